@@ -33,9 +33,7 @@ struct SiteConfig {
 // empty; a missing key reads "???". Never touches the network.
 SiteConfig LoadSiteConfig(const QString& appDir);
 
-// The text content of the first element named `key` at any depth below the
-// root <Website> element of `xml`, or `fallback` when there is none.
-// Exposed for the loader's own tests.
+// The same, from the file's bytes.
 SiteConfig ParseSiteConfig(const QByteArray& xml);
 
 } // namespace brivana

@@ -7,7 +7,7 @@ inline const QString kAppTitle = QStringLiteral("Brivanet");
 
 // A message with an OK button only; returns when the user has closed it.
 class MessageBox {
-public:
+  public:
     virtual ~MessageBox() = default;
     virtual void show(const QString& text, const QString& title = kAppTitle) = 0;
 };

@@ -1,0 +1,87 @@
+#include "app/site_config.h"
+
+#include "platform/xml/xml_document.h"
+
+#include <QFile>
+
+namespace brivana {
+
+namespace {
+
+// Files larger than this are no configuration file of ours.
+constexpr qint64 kMaxConfigBytes = 4 * 1024 * 1024;
+
+const QString kMissing = QStringLiteral("???");
+
+QString Trimmed(QString text) {
+    while (!text.isEmpty() && text.front().isSpace())
+        text.remove(0, 1);
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+const std::array<std::pair<const char*, QString SiteConfig::*>, 22>& SiteConfig::keys() {
+    static const std::array<std::pair<const char*, QString SiteConfig::*>, 22> k{{
+        {"WebsiteName", &SiteConfig::WebsiteName},
+        {"SrchKeyWord", &SiteConfig::SrchKeyWord},
+        {"InvalidKeyWord", &SiteConfig::InvalidKeyWord},
+        {"URLPrefix", &SiteConfig::URLPrefix},
+        {"LastTrade", &SiteConfig::LastTrade},
+        {"LastTradePf", &SiteConfig::LastTradePf},
+        {"LastTradeSf", &SiteConfig::LastTradeSf},
+        {"TradeTime", &SiteConfig::TradeTime},
+        {"TradeTimePf", &SiteConfig::TradeTimePf},
+        {"TradeTimeSf", &SiteConfig::TradeTimeSf},
+        {"Bid", &SiteConfig::Bid},
+        {"BidPf", &SiteConfig::BidPf},
+        {"BidSf", &SiteConfig::BidSf},
+        {"Ask", &SiteConfig::Ask},
+        {"AskPf", &SiteConfig::AskPf},
+        {"AskSf", &SiteConfig::AskSf},
+        {"Volume", &SiteConfig::Volume},
+        {"VolumePf", &SiteConfig::VolumePf},
+        {"VolumeSf", &SiteConfig::VolumeSf},
+        {"PrevClose", &SiteConfig::PrevClose},
+        {"PrevClosePf", &SiteConfig::PrevClosePf},
+        {"PrevCloseSf", &SiteConfig::PrevCloseSf},
+    }};
+    return k;
+}
+
+SiteConfig ParseSiteConfig(const QByteArray& xml) {
+    SiteConfig config;
+    auto doc = XmlDocument::Parse(xml);
+    // An unusable document, or one whose root is not <Website>, leaves every
+    // field empty: the banner then shows its disconnected state.
+    if (!doc || doc->rootName() != QLatin1String("Website"))
+        return config;
+    for (const auto& [key, field] : SiteConfig::keys())
+        config.*field = doc->descendantText(QString::fromLatin1(key)).value_or(kMissing);
+
+    // The two host keys are optional; a blank one keeps the built-in default.
+    if (auto service = doc->descendantText(QStringLiteral("ServiceAddress"))) {
+        QString address = Trimmed(*service);
+        while (address.endsWith(QLatin1Char('/')))
+            address.chop(1);
+        if (!address.isEmpty())
+            config.ServiceAddress = address;
+    }
+    if (auto prefix = doc->descendantText(QStringLiteral("QuotePagePrefix"))) {
+        const QString address = Trimmed(*prefix);
+        if (!address.isEmpty())
+            config.QuotePagePrefix = address;
+    }
+    return config;
+}
+
+SiteConfig LoadSiteConfig(const QString& appDir) {
+    QFile file(appDir + QStringLiteral("/Data/KeyData.xml"));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxConfigBytes)
+        return SiteConfig{};
+    return ParseSiteConfig(file.readAll());
+}
+
+} // namespace brivana

@@ -1,0 +1,30 @@
+#include "app/startup.h"
+
+#include "app/single_instance.h"
+#include "platform/message_box.h"
+#include "store/store.h"
+
+namespace brivana {
+
+StartupOutcome Startup(AppState& state, const QString& appDir, SingleInstance& instance,
+                       MessageBox& messages, std::unique_ptr<Store>& store) {
+    if (!instance.acquire())
+        return StartupOutcome::AlreadyRunning;
+
+    state.appDir = appDir;
+    QString error;
+    store = Store::Open(state.path(QStringLiteral("Data/Brivana.mdb")), error);
+    if (!store) {
+        messages.show(error);
+        return StartupOutcome::DatabaseFailed;
+    }
+    state.StockDatabase = store.get();
+    state.siteConfig = LoadSiteConfig(appDir);
+    return StartupOutcome::Ready;
+}
+
+int ExitStatus(StartupOutcome outcome) {
+    return outcome == StartupOutcome::DatabaseFailed ? 1 : 0;
+}
+
+} // namespace brivana

@@ -1,0 +1,188 @@
+#include "store/store.h"
+
+#include "platform/sqlite/sqlite_database.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace brivana {
+
+DbValue NullToDefault(const DbValue& value, const DbValue& fallback) {
+    return IsNull(value) ? fallback : value;
+}
+
+QString NumberText(double value) {
+    if (value == 0)
+        return QStringLiteral("0");
+    return QString::number(value, 'g', 15);
+}
+
+QString ValueText(const DbValue& value) {
+    if (const auto* text = std::get_if<QString>(&value))
+        return *text;
+    if (const auto* i = std::get_if<qint64>(&value))
+        return QString::number(*i);
+    if (const auto* d = std::get_if<double>(&value))
+        return NumberText(*d);
+    return QString();
+}
+
+bool IsPlainDecimal(const QString& text) {
+    static const QRegularExpression plain(
+        QStringLiteral(R"(\A[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\z)"));
+    return plain.match(text).hasMatch();
+}
+
+namespace {
+
+QString TextOf(const SqlRows& r, const std::vector<DbValue>& row, const char* column) {
+    const int i = r.column(QString::fromLatin1(column));
+    return i < 0 ? QString() : ValueText(row[size_t(i)]);
+}
+
+DbValue ValueOf(const SqlRows& r, const std::vector<DbValue>& row, const char* column) {
+    const int i = r.column(QString::fromLatin1(column));
+    return i < 0 ? DbValue{} : row[size_t(i)];
+}
+
+StockRow ToStockRow(const SqlRows& r, const std::vector<DbValue>& row) {
+    return StockRow{TextOf(r, row, "StockID"), ValueOf(r, row, "StockName"),
+                    ValueOf(r, row, "StockMarket"), ValueOf(r, row, "LQAlrtBottom"),
+                    ValueOf(r, row, "LQAlrtTop")};
+}
+
+StoreResult<std::optional<SettingRow>> FirstSetting(SqlRows r) {
+    StoreResult<std::optional<SettingRow>> out;
+    out.error = r.error;
+    if (r.ok() && !r.rows.empty())
+        out.value = SettingRow{ValueOf(r, r.rows[0], "Data1"), ValueOf(r, r.rows[0], "Data2")};
+    return out;
+}
+
+StoreResult<QStringList> Column(SqlRows r, const char* column) {
+    StoreResult<QStringList> out;
+    out.error = r.error;
+    for (const auto& row : r.rows)
+        out.value << TextOf(r, row, column);
+    return out;
+}
+
+} // namespace
+
+std::unique_ptr<Store> Store::Open(const QString& path, QString& error) {
+    auto db = SqliteDatabase::Open(path, error);
+    if (!db)
+        return nullptr;
+    return std::unique_ptr<Store>(new Store(std::move(db)));
+}
+
+Store::Store(std::unique_ptr<SqliteDatabase> db) : db_(std::move(db)) {}
+Store::~Store() = default;
+
+StoreResult<QStringList> Store::Countries() {
+    return Column(db_->Query("SELECT DISTINCT CNum, Country FROM tblStockMarket ORDER BY CNum"),
+                  "Country");
+}
+
+StoreResult<QStringList> Store::Exchanges(const QString& country) {
+    return Column(db_->Query("SELECT * FROM tblStockMarket WHERE Country = ?1", {country}),
+                  "Exchange");
+}
+
+StoreResult<std::optional<QString>> Store::ExchangeSuffix(const QString& exchange) {
+    SqlRows r = db_->Query("SELECT * FROM tblStockMarket WHERE Exchange = ?1", {exchange}, 1);
+    StoreResult<std::optional<QString>> out;
+    out.error = r.error;
+    if (r.ok() && !r.rows.empty())
+        out.value = TextOf(r, r.rows[0], "Suffix");
+    return out;
+}
+
+StoreResult<int16_t> Store::CountStocks() {
+    SqlRows r = db_->Query("SELECT count(*) FROM tblStockData");
+    StoreResult<int16_t> out;
+    out.error = r.error;
+    if (r.ok() && !r.rows.empty()) {
+        const auto* n = std::get_if<qint64>(&r.rows[0][0]);
+        const qint64 count = n ? *n : 0;
+        out.value = int16_t(std::min<qint64>(count, std::numeric_limits<int16_t>::max()));
+    }
+    return out;
+}
+
+StoreResult<std::vector<StockRow>> Store::Stocks() {
+    SqlRows r = db_->Query("SELECT * FROM tblStockData ORDER BY StockID");
+    StoreResult<std::vector<StockRow>> out;
+    out.error = r.error;
+    for (const auto& row : r.rows)
+        out.value.push_back(ToStockRow(r, row));
+    return out;
+}
+
+StoreResult<std::optional<StockRow>> Store::Stock(const QString& symbol) {
+    SqlRows r = db_->Query("SELECT * FROM tblStockData WHERE StockID = ?1", {symbol}, 1);
+    StoreResult<std::optional<StockRow>> out;
+    out.error = r.error;
+    if (r.ok() && !r.rows.empty())
+        out.value = ToStockRow(r, r.rows[0]);
+    return out;
+}
+
+StoreResult<std::optional<SettingRow>> Store::SoundSetting() {
+    return FirstSetting(
+        db_->Query("SELECT * FROM tblSystemInfo WHERE RecFunction = 'sound'", {}, 1));
+}
+
+StoreResult<std::optional<SettingRow>> Store::LoginSetting() {
+    return FirstSetting(
+        db_->Query("SELECT * FROM tblSystemInfo WHERE RecFunction = 'login'", {}, 1));
+}
+
+StoreStatus Store::ReplaceStock(const QString& symbol, const QString& name, const QString& market) {
+    // The delete and the insert form one change: a failure leaves the old row.
+    if (QString e = db_->Execute("BEGIN IMMEDIATE"); !e.isEmpty())
+        return {e};
+    QString error = db_->Execute("DELETE FROM tblStockData WHERE StockID = ?1", {symbol});
+    if (error.isEmpty())
+        error = db_->Execute("INSERT INTO tblStockData "
+                             "(StockID, StockName, StockMarket, LQAlrtBottom, LQAlrtTop) "
+                             "VALUES (?1, ?2, ?3, 0, 0)",
+                             {symbol, name, market});
+    if (error.isEmpty())
+        error = db_->Execute("COMMIT");
+    if (!error.isEmpty())
+        db_->Execute("ROLLBACK");
+    return {error};
+}
+
+StoreStatus Store::DeleteStock(const QString& symbol) {
+    return {db_->Execute("DELETE FROM tblStockData WHERE StockID = ?1", {symbol})};
+}
+
+StoreStatus Store::SaveThresholds(const QString& bottom, const QString& top,
+                                  const QString& symbol) {
+    if (!IsPlainDecimal(bottom) || !IsPlainDecimal(top))
+        return {QStringLiteral("A threshold is not a plain decimal number.")};
+    const double low = bottom.toDouble();
+    const double high = top.toDouble();
+    if (!std::isfinite(low) || !std::isfinite(high))
+        return {QStringLiteral("A threshold is out of range.")};
+    return {
+        db_->Execute("UPDATE tblStockData SET LQAlrtBottom = ?1, LQAlrtTop = ?2 WHERE StockID = ?3",
+                     {low, high, symbol})};
+}
+
+StoreStatus Store::SaveSoundSetting(const QString& soundSwitch, const QString& file) {
+    return {
+        db_->Execute("UPDATE tblSystemInfo SET Data1 = ?1, Data2 = ?2 WHERE RecFunction = 'sound'",
+                     {soundSwitch, file})};
+}
+
+StoreStatus Store::SaveLogin(const QString& name, const QString& password) {
+    return {
+        db_->Execute("UPDATE tblSystemInfo SET Data1 = ?1, Data2 = ?2 WHERE RecFunction = 'login'",
+                     {name, password})};
+}
+
+} // namespace brivana

@@ -1,0 +1,88 @@
+#pragma once
+// The local store: every statement the program sends to Data/Brivana.mdb,
+// one named operation each. Values always travel as bound parameters, so the
+// stored text equals the typed text (apostrophes included) and no value can
+// change what a statement does. A statement the engine refuses comes back as
+// an error carrying the engine's text; nothing throws.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/db_value.h"
+
+namespace brivana {
+
+class SqliteDatabase;
+
+// The value, or `fallback` when it is null.
+DbValue NullToDefault(const DbValue& value, const DbValue& fallback = QString());
+// The value as display text: numbers in plain decimal form ("12.5", "0").
+QString ValueText(const DbValue& value);
+// The text of a number: plain decimal, "." as the point, no trailing zeros,
+// at most 15 significant digits.
+QString NumberText(double value);
+// True for a plain decimal number: optional sign, digits with at most one
+// ".", optional exponent; nothing else (no blanks, separators or letters).
+bool IsPlainDecimal(const QString& text);
+
+template <class T> struct StoreResult {
+    T value{};
+    QString error; // the engine's text when the statement was refused
+    bool ok() const { return error.isEmpty(); }
+};
+struct StoreStatus {
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+struct StockRow {
+    QString StockID;
+    DbValue StockName, StockMarket, LQAlrtBottom, LQAlrtTop;
+};
+
+struct SettingRow {
+    DbValue Data1, Data2;
+};
+
+class Store {
+  public:
+    // Opens an existing database file read-write; never creates one.
+    // On failure returns nullptr and sets `error` to the engine's text.
+    static std::unique_ptr<Store> Open(const QString& path, QString& error);
+    ~Store();
+
+    // Countries, distinct (number, name) pairs in ascending number order.
+    StoreResult<QStringList> Countries();
+    // The exchanges of one country, in stored order.
+    StoreResult<QStringList> Exchanges(const QString& country);
+    // The suffix of the first row for the exchange (null reads as empty);
+    // no value when the exchange has no row.
+    StoreResult<std::optional<QString>> ExchangeSuffix(const QString& exchange);
+    // Number of watch-list rows (16-bit count).
+    StoreResult<int16_t> CountStocks();
+    // The watch list in ascending StockID order.
+    StoreResult<std::vector<StockRow>> Stocks();
+    // The first row whose StockID equals `symbol`.
+    StoreResult<std::optional<StockRow>> Stock(const QString& symbol);
+    StoreResult<std::optional<SettingRow>> SoundSetting();
+    StoreResult<std::optional<SettingRow>> LoginSetting();
+
+    // Deletes every row of `symbol` and inserts it anew with thresholds 0,
+    // in one transaction.
+    StoreStatus ReplaceStock(const QString& symbol, const QString& name, const QString& market);
+    StoreStatus DeleteStock(const QString& symbol);
+    // Both texts must be plain decimal numbers; anything else is refused
+    // before it reaches the engine.
+    StoreStatus SaveThresholds(const QString& bottom, const QString& top, const QString& symbol);
+    StoreStatus SaveSoundSetting(const QString& soundSwitch, const QString& file);
+    StoreStatus SaveLogin(const QString& name, const QString& password);
+
+  private:
+    explicit Store(std::unique_ptr<SqliteDatabase> db);
+    std::unique_ptr<SqliteDatabase> db_;
+};
+
+} // namespace brivana

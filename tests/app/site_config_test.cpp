@@ -1,0 +1,126 @@
+// The site configuration file: which element gives each key's text.
+#include "app/site_config.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace brivana;
+
+namespace {
+
+struct ConfigCase {
+    const char* name;
+    QByteArray xml;
+    // Expected (key, value) pairs; every key not listed reads "???"
+    // unless `allEmpty` says the whole file was unusable.
+    std::vector<std::pair<const char*, QString>> expected;
+    bool allEmpty = false;
+};
+
+class SiteConfigCases : public ::testing::TestWithParam<ConfigCase> {};
+
+TEST_P(SiteConfigCases, ReadsEachKey) {
+    const ConfigCase& c = GetParam();
+    const SiteConfig config = ParseSiteConfig(c.xml);
+    for (const auto& [key, field] : SiteConfig::keys()) {
+        QString want = c.allEmpty ? QString() : QStringLiteral("???");
+        for (const auto& [k, v] : c.expected)
+            if (QLatin1String(k) == QLatin1String(key))
+                want = v;
+        EXPECT_EQ(config.*field, want) << "key " << key;
+    }
+}
+
+const QByteArray kBomb = R"(<?xml version="1.0"?>
+<!DOCTYPE Website [
+ <!ENTITY a "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa">
+ <!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">
+ <!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">
+ <!ENTITY d "&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;">
+ <!ENTITY e "&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;">
+ <!ENTITY f "&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;">
+ <!ENTITY g "&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;">
+ <!ENTITY h "&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;">
+]>
+<Website><Bid>x&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;y</Bid></Website>)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, SiteConfigCases,
+    ::testing::Values(
+        ConfigCase{"nested_and_mixed",
+                   "<Website><a><b><Bid>12 <i>x</i> y</Bid></b></a><Ask></Ask>"
+                   "<WebsiteName>http://h/</WebsiteName></Website>",
+                   {{"Bid", "12 x y"}, {"Ask", ""}, {"WebsiteName", "http://h/"}}},
+        ConfigCase{"first_in_document_order",
+                   "<Website><x><Volume>deep</Volume></x><Volume>shallow</Volume></Website>",
+                   {{"Volume", "deep"}}},
+        ConfigCase{"names_are_case_sensitive",
+                   "<Website><bid>1</bid><BID>2</BID><SrchKeyWord>ok</SrchKeyWord></Website>",
+                   {{"SrchKeyWord", "ok"}}},
+        ConfigCase{"attributes_and_whitespace_kept",
+                   "<Website><LastTrade kind=\"x\"> Last Trade: </LastTrade></Website>",
+                   {{"LastTrade", " Last Trade: "}}},
+        ConfigCase{"latin1_declared",
+                   QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+                              "<Website><Bid>B\xF6rse \xE9t\xE9</Bid></Website>"),
+                   {{"Bid", QString::fromUtf8("Börse été")}}},
+        ConfigCase{"utf8_by_default",
+                   "<Website><Ask>Geldkurs ü</Ask></Website>",
+                   {{"Ask", QString::fromUtf8("Geldkurs ü")}}},
+        ConfigCase{"wrong_root", "<Site><Website><Bid>1</Bid></Website></Site>", {}, true},
+        ConfigCase{"malformed", "<Website><Bid>1</Bid>", {}, true},
+        ConfigCase{"empty_file", "", {}, true}, ConfigCase{"not_xml", "just some words", {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SiteConfig, EntityBombEndsWithoutExpanding) {
+    // Refused as a whole or read without its entities: either way no growth.
+    const SiteConfig config = ParseSiteConfig(kBomb);
+    EXPECT_LT(config.Bid.size(), 16);
+}
+
+TEST(SiteConfig, ExternalEntitiesAreNeverRead) {
+    QTemporaryDir dir;
+    QFile secret(dir.filePath("secret.txt"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("TOPSECRET");
+    secret.close();
+    const QByteArray xml = "<?xml version=\"1.0\"?><!DOCTYPE Website [<!ENTITY x SYSTEM \"file://" +
+                           secret.fileName().toUtf8() +
+                           "\">]><Website><Bid>a&x;b</Bid><Ask>&x;</Ask></Website>";
+    const SiteConfig config = ParseSiteConfig(xml);
+    EXPECT_FALSE(config.Bid.contains("TOPSECRET"));
+    EXPECT_FALSE(config.Ask.contains("TOPSECRET"));
+}
+
+TEST(SiteConfig, HostKeysAreOptional) {
+    SiteConfig plain = ParseSiteConfig("<Website><Bid>b</Bid></Website>");
+    EXPECT_EQ(plain.ServiceAddress, SiteConfig::defaultServiceAddress());
+    EXPECT_EQ(plain.QuotePagePrefix, SiteConfig::defaultQuotePagePrefix());
+    EXPECT_TRUE(plain.ServiceAddress.startsWith("https://"));
+
+    SiteConfig own =
+        ParseSiteConfig("<Website><ServiceAddress> http://127.0.0.1:9/ </ServiceAddress>"
+                        "<QuotePagePrefix>http://q:1/q?s=</QuotePagePrefix></Website>");
+    EXPECT_EQ(own.ServiceAddress, "http://127.0.0.1:9");
+    EXPECT_EQ(own.QuotePagePrefix, "http://q:1/q?s=");
+}
+
+TEST(SiteConfig, LoadsFromTheDataFolderAndMissingFileLeavesFieldsEmpty) {
+    QTemporaryDir dir;
+    SiteConfig none = LoadSiteConfig(dir.path());
+    for (const auto& [key, field] : SiteConfig::keys())
+        EXPECT_TRUE((none.*field).isEmpty()) << key;
+
+    QDir(dir.path()).mkpath("Data");
+    QFile file(dir.filePath("Data/KeyData.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Website><PrevClose>Prev Close:</PrevClose></Website>");
+    file.close();
+    SiteConfig loaded = LoadSiteConfig(dir.path());
+    EXPECT_EQ(loaded.PrevClose, "Prev Close:");
+    EXPECT_EQ(loaded.Bid, "???");
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+// Start-up: one copy per user, the database opened or the engine's error shown.
+#include "app/app_state.h"
+#include "app/single_instance.h"
+#include "app/startup.h"
+#include "platform/message_box.h"
+#include "support/test_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace brivana;
+
+namespace {
+
+struct RecordingMessages : MessageBox {
+    QStringList shown;
+    void show(const QString& text, const QString& title) override { shown << title + ": " + text; }
+};
+
+TEST(Startup, MissingDatabaseShowsTheEngineErrorAndFails) {
+    QTemporaryDir dir;
+    qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
+    SingleInstance instance("startup_test_missing");
+    RecordingMessages messages;
+    AppState state;
+    std::unique_ptr<Store> store;
+    const auto outcome = Startup(state, dir.path(), instance, messages, store);
+    EXPECT_EQ(outcome, StartupOutcome::DatabaseFailed);
+    EXPECT_NE(ExitStatus(outcome), 0);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0], "Brivanet: unable to open database file");
+    EXPECT_FALSE(store);
+    EXPECT_FALSE(QFile::exists(dir.filePath("Data/Brivana.mdb")));
+}
+
+TEST(Startup, OpensTheDatabaseAndLoadsTheConfiguration) {
+    TestDatabase db;
+    QFile xml(db.dir.filePath("Data/KeyData.xml"));
+    ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+    xml.write("<Website><Bid>Bid:</Bid></Website>");
+    xml.close();
+    qputenv("XDG_RUNTIME_DIR", db.dir.path().toUtf8());
+    SingleInstance instance("startup_test_ok");
+    RecordingMessages messages;
+    AppState state;
+    std::unique_ptr<Store> store;
+    EXPECT_EQ(Startup(state, db.dir.path(), instance, messages, store), StartupOutcome::Ready);
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(state.StockDatabase, store.get());
+    EXPECT_EQ(state.siteConfig.Bid, "Bid:");
+    EXPECT_EQ(state.path("Alert/1.WAV"), db.dir.path() + "/Alert/1.WAV");
+
+    SingleInstance second("startup_test_ok");
+    AppState other;
+    std::unique_ptr<Store> otherStore;
+    EXPECT_EQ(Startup(other, db.dir.path(), second, messages, otherStore),
+              StartupOutcome::AlreadyRunning);
+    EXPECT_FALSE(otherStore);
+}
+
+// The real program, copied into an application directory of its own.
+class ProgramInstances : public ::testing::Test {
+  protected:
+    TestDatabase db;
+    QTemporaryDir runtime;
+    QString program = db.dir.filePath("brivana");
+
+    void SetUp() override {
+        ASSERT_TRUE(QFile::copy(BRIVANA_APP_DIR "/brivana", program));
+        QFile::setPermissions(program, QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QString lockPath() const { return runtime.filePath("brivana.lock"); }
+
+    std::unique_ptr<QProcess> start() {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        p->setProcessEnvironment(env);
+        p->start(program, {});
+        EXPECT_TRUE(p->waitForStarted());
+        return p;
+    }
+    // The lock file names its holder's process id on its first line.
+    bool waitForLockHolder(qint64 pid) {
+        for (int i = 0; i < 500; ++i) {
+            QFile lock(lockPath());
+            if (lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed().toLongLong() == pid)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+};
+
+TEST_F(ProgramInstances, SecondCopyEndsAtOnceAndAKilledCopyDoesNotBlock) {
+    auto first = start();
+    ASSERT_TRUE(waitForLockHolder(first->processId()));
+
+    auto second = start();
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    ::kill(pid_t(first->processId()), SIGKILL);
+    ASSERT_TRUE(first->waitForFinished(10000));
+
+    auto third = start();
+    EXPECT_TRUE(waitForLockHolder(third->processId()));
+    EXPECT_EQ(third->state(), QProcess::Running);
+    third->kill();
+    third->waitForFinished();
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// The store on real SQLite files made from the shipped schema and rows.
+#include "platform/sqlite/sqlite_database.h"
+#include "store/store.h"
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+
+using namespace brivana;
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+  protected:
+    TestDatabase file;
+    std::unique_ptr<Store> store = file.open();
+
+    // A second connection, as another process would have.
+    std::unique_ptr<SqliteDatabase> other() {
+        QString error;
+        auto db = SqliteDatabase::Open(file.path, error);
+        EXPECT_TRUE(db) << error.toStdString();
+        return db;
+    }
+};
+
+TEST_F(StoreTest, ReadsShippedMarketsAndSettings) {
+    auto countries = store->Countries();
+    ASSERT_TRUE(countries.ok());
+    ASSERT_GE(countries.value.size(), 10);
+    EXPECT_EQ(countries.value.front(), "United States");
+    EXPECT_EQ(countries.value.count("Germany"), 1);
+
+    auto exchanges = store->Exchanges("Canada");
+    EXPECT_EQ(exchanges.value, QStringList({"Toronto Stock Exchange", "TSX Venture Exchange"}));
+    EXPECT_EQ(store->ExchangeSuffix("Toronto Stock Exchange").value, QString(".TO"));
+    EXPECT_EQ(store->ExchangeSuffix("NYSE").value, QString(""));
+    EXPECT_FALSE(store->ExchangeSuffix("Nowhere").value.has_value());
+
+    other()->Execute("INSERT INTO tblStockMarket VALUES (99, 'Testland', 'Null Board', NULL)");
+    EXPECT_EQ(store->ExchangeSuffix("Null Board").value, QString(""));
+
+    auto sound = store->SoundSetting().value;
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(ValueText(sound->Data1), "true");
+    EXPECT_EQ(ValueText(sound->Data2), "1.WAV");
+}
+
+TEST_F(StoreTest, ReplaceStockReplacesRowAndResetsThresholds) {
+    ASSERT_TRUE(store->ReplaceStock("ACME", "Acme Old", "NYSE").ok());
+    ASSERT_TRUE(store->SaveThresholds("10.5", "20", "ACME").ok());
+    ASSERT_TRUE(store->ReplaceStock("ACME", "Acme New", "NASDAQ").ok());
+    ASSERT_TRUE(store->ReplaceStock("ABC.TO", "Abc", "TOR").ok());
+
+    auto rows = store->Stocks().value;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].StockID, "ABC.TO"); // ascending StockID
+    EXPECT_EQ(rows[1].StockID, "ACME");
+    EXPECT_EQ(ValueText(rows[1].StockName), "Acme New");
+    EXPECT_EQ(ValueText(rows[1].LQAlrtBottom), "0");
+    EXPECT_EQ(ValueText(rows[1].LQAlrtTop), "0");
+    EXPECT_EQ(store->CountStocks().value, 2);
+
+    ASSERT_TRUE(store->DeleteStock("ACME").ok());
+    EXPECT_FALSE(store->Stock("ACME").value.has_value());
+    EXPECT_EQ(store->CountStocks().value, 1);
+}
+
+TEST_F(StoreTest, ValuesAreStoredExactlyAndCannotChangeStatements) {
+    const QString symbol = "X'); DROP TABLE tblStockData;--";
+    ASSERT_TRUE(store->ReplaceStock(symbol, "O'Brien's \"Best\"", "Mkt'").ok());
+    auto row = store->Stock(symbol).value;
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->StockID, symbol);
+    EXPECT_EQ(ValueText(row->StockName), "O'Brien's \"Best\"");
+    EXPECT_EQ(ValueText(row->StockMarket), "Mkt'");
+    ASSERT_TRUE(store->SaveThresholds("1", "2", symbol).ok());
+    EXPECT_EQ(ValueText(store->Stock(symbol).value->LQAlrtTop), "2");
+    EXPECT_EQ(store->CountStocks().value, 1); // the table is still there
+
+    ASSERT_TRUE(store->SaveLogin("it's me' --", "pa'ss").ok());
+    auto login = store->LoginSetting().value;
+    EXPECT_EQ(ValueText(login->Data1), "it's me' --");
+    EXPECT_EQ(ValueText(login->Data2), "pa'ss");
+}
+
+TEST_F(StoreTest, ThresholdsMustBePlainDecimals) {
+    ASSERT_TRUE(store->ReplaceStock("ACME", "Acme", "NYSE").ok());
+    const std::vector<std::pair<QString, QString>> accepted = {
+        {"00000", "0"},  {"12.5", "12.5"}, {"-3", "-3"}, {"+4", "4"},
+        {"1e3", "1000"}, {".5", "0.5"},    {"7.", "7"},  {"2.50E-1", "0.25"}};
+    for (const auto& [text, stored] : accepted) {
+        EXPECT_TRUE(store->SaveThresholds(text, text, "ACME").ok()) << text.toStdString();
+        EXPECT_EQ(ValueText(store->Stock("ACME").value->LQAlrtBottom), stored)
+            << text.toStdString();
+    }
+    const QStringList refused = {"",      "1,5", "1e3x", "12;DROP", " 1",  "1 000", "$5",
+                                 "1.2.3", "e5",  ".",    "0x10",    "inf", "1e999", "１"};
+    for (const QString& text : refused) {
+        EXPECT_FALSE(store->SaveThresholds(text, "1", "ACME").ok()) << text.toStdString();
+        EXPECT_FALSE(store->SaveThresholds("1", text, "ACME").ok()) << text.toStdString();
+    }
+    EXPECT_EQ(ValueText(store->Stock("ACME").value->LQAlrtTop), "0.25");
+}
+
+TEST_F(StoreTest, UpdatesOfMissingRowsChangeNothing) {
+    EXPECT_TRUE(store->SaveThresholds("1", "2", "GONE").ok());
+    EXPECT_EQ(store->CountStocks().value, 0);
+    other()->Execute("DELETE FROM tblSystemInfo WHERE RecFunction = 'sound'");
+    EXPECT_TRUE(store->SaveSoundSetting("false", "2.WAV").ok());
+    auto sound = store->SoundSetting();
+    EXPECT_TRUE(sound.ok());
+    EXPECT_FALSE(sound.value.has_value());
+}
+
+TEST_F(StoreTest, RefusedStatementsReturnTheEngineText) {
+    ASSERT_TRUE(store->ReplaceStock("ACME", "Acme", "NYSE").ok());
+
+    // Locked by another connection: writes are refused, nothing is half done.
+    auto locker = other();
+    ASSERT_EQ(locker->Execute("BEGIN EXCLUSIVE"), "");
+    StoreStatus replaced = store->ReplaceStock("ACME", "Changed", "X");
+    EXPECT_FALSE(replaced.ok());
+    EXPECT_TRUE(replaced.error.contains("locked")) << replaced.error.toStdString();
+    EXPECT_FALSE(store->DeleteStock("ACME").ok());
+    ASSERT_EQ(locker->Execute("ROLLBACK"), "");
+    EXPECT_EQ(ValueText(store->Stock("ACME").value->StockName), "Acme");
+
+    // An insert the engine refuses rolls the delete back.
+    locker->Execute("CREATE TRIGGER refuse BEFORE INSERT ON tblStockData "
+                    "BEGIN SELECT RAISE(ABORT, 'insert refused'); END");
+    replaced = store->ReplaceStock("ACME", "Changed", "X");
+    EXPECT_EQ(replaced.error, "insert refused");
+    EXPECT_EQ(ValueText(store->Stock("ACME").value->StockName), "Acme");
+
+    // A missing table.
+    locker->Execute("DROP TABLE tblStockData");
+    auto rows = store->Stocks();
+    EXPECT_FALSE(rows.ok());
+    EXPECT_TRUE(rows.error.contains("no such table")) << rows.error.toStdString();
+    EXPECT_FALSE(store->CountStocks().ok());
+    EXPECT_FALSE(store->Stock("ACME").ok());
+}
+
+TEST(StoreOpen, RefusesMissingAndForeignFilesWithoutCreatingThem) {
+    QTemporaryDir dir;
+    QString error;
+    const QString missing = dir.filePath("Data/Brivana.mdb");
+    EXPECT_FALSE(Store::Open(missing, error));
+    EXPECT_TRUE(error.contains("unable to open")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(missing));
+
+    QFile text(dir.filePath("text.mdb"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray("this is not a database file, just some text.").repeated(200));
+    text.close();
+    error.clear();
+    EXPECT_FALSE(Store::Open(text.fileName(), error));
+    EXPECT_TRUE(error.contains("not a database")) << error.toStdString();
+}
+
+TEST(NumberText, PlainDecimalWithoutTrailingZeros) {
+    EXPECT_EQ(NumberText(0), "0");
+    EXPECT_EQ(NumberText(12.5), "12.5");
+    EXPECT_EQ(NumberText(-0.25), "-0.25");
+    EXPECT_EQ(NumberText(123456789012.0), "123456789012");
+    EXPECT_EQ(NumberText(1.0 / 3.0), "0.333333333333333");
+    EXPECT_EQ(ValueText(NullToDefault(DbValue{})), "");
+    EXPECT_EQ(ValueText(NullToDefault(DbValue{qint64(7)})), "7");
+}
+
+} // namespace
