@@ -1,0 +1,109 @@
+#include "platform/http/curl_http_client.h"
+
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+namespace brivana {
+
+namespace {
+
+void GlobalInitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    HttpResponse* response;
+    std::size_t maxBodyBytes;
+    bool headerSeen = false;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    std::string& body = t->response->body;
+    const size_t room = t->maxBodyBytes - body.size();
+    if (n > room) {
+        body.append(data, room);
+        return 0; // ends the transfer with a write error: the body is incomplete
+    }
+    body.append(data, n);
+    return n;
+}
+
+size_t OnHeader(char*, size_t size, size_t count, void* user) {
+    static_cast<Transfer*>(user)->headerSeen = true;
+    return size * count;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+} // namespace
+
+CurlHttpClient::CurlHttpClient(std::chrono::milliseconds connectTimeout,
+                               std::chrono::milliseconds totalTimeout, std::size_t maxBodyBytes)
+    : connectTimeout_(connectTimeout), totalTimeout_(totalTimeout), maxBodyBytes_(maxBodyBytes) {
+    GlobalInitOnce();
+}
+
+HttpResponse CurlHttpClient::get(const std::string& url) {
+    HttpResponse response;
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        return response;
+    }
+    Transfer transfer{&response, maxBodyBytes_};
+
+    // Ask any cache on the way for a fresh copy; nothing is cached here either.
+    curl_slist* list = nullptr;
+    for (const char* h : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
+        if (curl_slist* grown = curl_slist_append(list, h)) {
+            list = grown;
+        }
+    }
+    std::unique_ptr<curl_slist, SlistDeleter> headers(list);
+
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    // Straight to the server: an empty proxy name switches off the proxy
+    // variables of the environment as well, and "*" bypasses any left.
+    curl_easy_setopt(c, CURLOPT_PROXY, "");
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout_.count()));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(totalTimeout_.count()));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
+
+    const CURLcode rc = curl_easy_perform(c);
+
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    char* contentType = nullptr;
+    curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &contentType);
+
+    response.connected = transfer.headerSeen;
+    response.complete = rc == CURLE_OK;
+    response.status = status;
+    if (contentType) {
+        response.contentType = contentType;
+    }
+    return response;
+}
+
+} // namespace brivana

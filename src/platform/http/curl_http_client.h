@@ -1,0 +1,34 @@
+#pragma once
+// HttpClient over libcurl: one blocking GET, straight to the server.
+#include "platform/http_client.h"
+#include <chrono>
+#include <cstddef>
+
+namespace brivana {
+
+class CurlHttpClient : public HttpClient {
+  public:
+    // The agent name every request carries.
+    static constexpr const char* kUserAgent = "vb wininet";
+    // Limits that keep a hanging or runaway server from holding the program.
+    static constexpr std::chrono::milliseconds kConnectTimeout{30'000};
+    static constexpr std::chrono::milliseconds kTotalTimeout{60'000};
+    static constexpr std::size_t kMaxBodyBytes = 16u * 1024u * 1024u;
+    static constexpr long kMaxRedirects = 10;
+
+    explicit CurlHttpClient(std::chrono::milliseconds connectTimeout = kConnectTimeout,
+                            std::chrono::milliseconds totalTimeout = kTotalTimeout,
+                            std::size_t maxBodyBytes = kMaxBodyBytes);
+
+    // Never throws. No proxy (environment variables included), no cache,
+    // http and https only, redirects followed up to kMaxRedirects. A body
+    // longer than the cap is cut at the cap and reported incomplete.
+    HttpResponse get(const std::string& url) override;
+
+  private:
+    std::chrono::milliseconds connectTimeout_;
+    std::chrono::milliseconds totalTimeout_;
+    std::size_t maxBodyBytes_;
+};
+
+} // namespace brivana
