@@ -1,0 +1,19 @@
+#pragma once
+// The program's two ways of reading the web: a page into text, a body into
+// a file. Both block until the transfer has ended and report nothing.
+#include "platform/http_client.h"
+#include <QString>
+
+namespace brivana {
+
+// The body of the answer to a GET of `url`, whatever its status, decoded to
+// text; the part read so far when the transfer broke; the empty text when no
+// connection could be opened. The address is passed on as it is.
+QString FetchPage(HttpClient& client, const QString& url);
+
+// Fetches `url` into a temporary file beside `path` and renames it into place
+// only when the transfer completed with a 2xx status. Otherwise the file at
+// `path` stays exactly as it was (or absent).
+void DownloadToFile(HttpClient& client, const QString& url, const QString& path);
+
+} // namespace brivana
