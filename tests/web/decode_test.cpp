@@ -1,0 +1,65 @@
+// Decoding of response bodies: declared charsets, then UTF-8, then Windows-1252.
+#include "qstring_print.h"
+#include "web/page_decode.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace brivana;
+
+namespace {
+
+struct DecodeCase {
+    const char* what;
+    std::string body, contentType;
+    QString expected;
+};
+
+TEST(WebDecode, PageBytes) {
+    const QString eAcute = QString::fromUtf8("\u00e9");
+    const QString mojibake = QString::fromUtf8("\u00c3\u00a9"); // UTF-8 é read as 1252
+    const std::vector<DecodeCase> cases = {
+        {"ascii", "<td>12.5</td>", "", "<td>12.5</td>"},
+        {"undeclared utf-8", "caf\xC3\xA9", "text/html", "caf" + eAcute},
+        {"undeclared windows-1252", "caf\xE9 \x80\x96\x81", "text/html",
+         QString::fromUtf8("caf\u00e9 \u20ac\u2013\u0081")},
+        {"utf-8 cut inside a character is not utf-8", "ab\xC3", "", QString::fromUtf8("ab\u00c3")},
+        {"header charset", "\xC3\xA9", "text/html; charset=windows-1252", mojibake},
+        {"quoted header charset", "\xE9", "text/html; Charset=\"ISO-8859-1\"", eAcute},
+        {"meta charset", "<meta charset=\"iso-8859-1\">\xC3\xA9", "text/html",
+         "<meta charset=\"iso-8859-1\">" + mojibake},
+        {"http-equiv meta",
+         "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\xC3\xA9",
+         "",
+         "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">" +
+             mojibake},
+        {"header beats meta", "<meta charset=windows-1252>\xC3\xA9", "text/html; charset=utf-8",
+         "<meta charset=windows-1252>" + eAcute},
+        {"unknown charset falls back to sniffing", "\xC3\xA9", "text/html; charset=x-unknown",
+         eAcute},
+        {"utf-8 byte-order mark", "\xEF\xBB\xBF\xC3\xA9", "text/html; charset=windows-1252",
+         eAcute},
+    };
+    for (const DecodeCase& c : cases) {
+        EXPECT_EQ(DecodePageBytes(c.body, c.contentType), c.expected) << c.what;
+    }
+}
+
+TEST(WebDecode, Windows1252LeavesAsciiAndLatin1Alone) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        all += static_cast<char>(b);
+    }
+    const QString text = DecodeWindows1252(all);
+    ASSERT_EQ(text.size(), 256);
+    for (int b = 0; b < 256; ++b) {
+        if (b < 0x80 || b >= 0xA0) {
+            EXPECT_EQ(text[b].unicode(), b);
+        }
+    }
+    EXPECT_EQ(text[0x80].unicode(), 0x20AC);
+    EXPECT_EQ(text[0x8D].unicode(), 0x008D);
+    EXPECT_EQ(text[0x9F].unicode(), 0x0178);
+}
+
+} // namespace
