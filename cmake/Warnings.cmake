@@ -8,3 +8,8 @@ if(BRIVANA_SANITIZE)
   target_link_options(brivana_options INTERFACE -fsanitize=address,undefined)
 endif()
 target_include_directories(brivana_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
+if(BRIVANA_FUZZ)
+  # Coverage for libFuzzer in every library; the fuzz targets add the driver.
+  target_compile_options(brivana_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(brivana_options INTERFACE -fsanitize=address,undefined)
+endif()
