@@ -7,7 +7,7 @@
 namespace brivana {
 
 class BannerDocking {
-public:
+  public:
     virtual ~BannerDocking() = default;
     // Recomputes AppState::screenMetrics.
     virtual void ReadScreenMetrics() = 0;

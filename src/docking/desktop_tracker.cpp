@@ -1,0 +1,331 @@
+#include "docking/desktop_tracker.h"
+
+#include "docking/checked_int.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace brivana {
+
+using docking::add16;
+using docking::add32;
+using docking::mul16;
+using docking::Overflow;
+using docking::sub16;
+using docking::sub32;
+using docking::to16;
+using docking::to32;
+
+namespace {
+
+const QString BannerTitle = QStringLiteral("frmBanner");
+const QString DesktopTitle = QStringLiteral("Program Manager");
+
+} // namespace
+
+DesktopTracker::DesktopTracker(WindowSystem& windows, AppState& state)
+    : windows_(windows), state_(state) {}
+
+int16_t DesktopTracker::BannerDivisorFor(int16_t screenHeight) {
+    if (screenHeight < 700)
+        return 9;
+    if (screenHeight < 800)
+        return 12;
+    if (screenHeight < 1000)
+        return 13;
+    if (screenHeight < 1100)
+        return 14;
+    if (screenHeight < 1200)
+        return 15;
+    if (screenHeight < 1300)
+        return 17;
+    return 18;
+}
+
+int32_t DesktopTracker::BannerWindowHeight(int16_t bannerHeight) {
+    const double factor = 1.0 + 5.0 / 100.0;
+    return to32(docking::roundHalfEven(bannerHeight * factor));
+}
+
+QString DesktopTracker::TitleOf(const TopWindow& window, int& length) {
+    length = static_cast<int>(std::min<qsizetype>(window.title.size(), TitleCapacity));
+    return window.title.left(length);
+}
+
+const DesktopSnapshot& DesktopTracker::snapshot(bool refresh) {
+    if (!snapshot_ || (refresh && windows_.changedSinceLastScan())) {
+        snapshot_ = windows_.scan();
+        // Forget the last moves of windows that are gone.
+        std::unordered_set<WindowId> present;
+        for (const TopWindow& w : snapshot_->windows)
+            present.insert(w.id);
+        std::erase_if(lastMoves_, [&](const auto& kv) { return !present.contains(kv.first); });
+    }
+    return *snapshot_;
+}
+
+// ---- Screen metrics and banner placement ----------------------------------
+
+void DesktopTracker::ReadScreenMetrics() {
+    try {
+        readScreenMetrics(true);
+    } catch (...) {
+        // A value that does not fit ends the reading; the fields read so far stay.
+    }
+}
+
+void DesktopTracker::readScreenMetrics(bool refresh) {
+    const DesktopSnapshot& desk = snapshot(refresh);
+    ScreenMetrics& m = state_.screenMetrics;
+    m.ScreenHeight = to16(desk.screenHeight);
+    m.ScreenWidth = to16(desk.screenWidth);
+
+    // Without a taskbar nothing is reserved below the banner.
+    ScanWindow = 0;
+    ScanPlacement = WindowPlacement{};
+    if (desk.taskbar)
+        ScanPlacement.normal = *desk.taskbar;
+
+    m.BannerDivisor = BannerDivisorFor(m.ScreenHeight);
+    m.TaskbarHeight = to16(sub32(ScanPlacement.normal.bottom, ScanPlacement.normal.top));
+    m.BannerHeight =
+        to16(docking::roundHalfEven(static_cast<double>(m.ScreenHeight) / m.BannerDivisor));
+
+    ScanWindow = 0;
+    ScanPrevWindow = 0;
+    ScanCount = 0;
+}
+
+void DesktopTracker::PlaceBanner(quintptr bannerWindow) {
+    try {
+        WindowId banner = static_cast<WindowId>(bannerWindow);
+        if (banner == 0) {
+            // Look for the banner by its title, top of the stacking order first.
+            for (const TopWindow& w : snapshot(true).windows) {
+                int length = 0;
+                const QString title = TitleOf(w, length) + QLatin1Char(' ');
+                if (title.startsWith(BannerTitle)) {
+                    banner = w.id;
+                    break;
+                }
+            }
+            if (banner == 0)
+                return;
+        }
+        const ScreenMetrics& m = state_.screenMetrics;
+        const int16_t line = sub16(sub16(m.ScreenHeight, m.BannerHeight), m.TaskbarHeight);
+        const int32_t height = BannerWindowHeight(m.BannerHeight);
+        banner_ = banner;
+        windows_.dockBanner(banner, add32(m.TaskbarHeight, m.BannerHeight), m.ScreenWidth);
+        windows_.setWindowPos(banner, 0, line, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        windows_.setWindowPos(banner, 0, 0, m.ScreenWidth, height, SWP_NOMOVE | SWP_NOZORDER);
+    } catch (...) {
+        // Metrics that do not fit leave the banner where it is.
+    }
+}
+
+// ---- Window tracking -------------------------------------------------------
+
+bool DesktopTracker::ArrangeDesktop() {
+    // Each step that fails ends there; the next one still runs.
+    try {
+        ScanTopWindows();
+    } catch (...) {
+    }
+    try {
+        if (MarkChangedWindows()) {
+            for (size_t i = 1; i < currentWindows_.size(); ++i) {
+                if (currentWindows_[i].IsChanged)
+                    MakeRoomForBanner(currentWindows_[i].WindowHandle);
+            }
+            RememberWindows();
+        }
+    } catch (...) {
+    }
+    const ScreenMetrics& m = state_.screenMetrics;
+    const int16_t height = m.ScreenHeight;
+    const int16_t width = m.ScreenWidth;
+    try {
+        readScreenMetrics(false); // the desktop as this tick's scan saw it
+    } catch (...) {
+    }
+    return m.ScreenHeight != height || m.ScreenWidth != width;
+}
+
+void DesktopTracker::ScanTopWindows() {
+    const DesktopSnapshot& desk = snapshot(true);
+    const int16_t taskbar = state_.screenMetrics.TaskbarHeight;
+    ScanPrevWindow = 0;
+    ScanCount = 0;
+    for (const TopWindow& w : desk.windows) {
+        ScanWindow = w.id;
+        TitleText = TitleOf(w, TitleLength);
+        while (TitleText.endsWith(QLatin1Char(' ')))
+            TitleText.chop(1);
+        ScanPlacement = w.placement;
+
+        const bool candidate = ScanPlacement.showCmd != ShowMinimized && w.visible &&
+                               !TitleText.isEmpty() && !TitleText.startsWith(BannerTitle) &&
+                               !TitleText.startsWith(DesktopTitle) && !w.panel;
+        if (candidate) {
+            std::optional<int32_t> key;
+            if (ScanPlacement.showCmd == ShowNormal) {
+                const WindowRect& r = ScanPlacement.normal;
+                if (sub32(r.bottom, r.top) > taskbar)
+                    key = r.bottom;
+            } else if (ScanPlacement.showCmd == ShowMaximized) {
+                key = ScanPlacement.maxY;
+            }
+            if (key) {
+                ScanCount = add16(ScanCount, 1);
+                currentWindows_.resize(static_cast<size_t>(ScanCount) + 1);
+                WindowEntry& entry = currentWindows_[static_cast<size_t>(ScanCount)];
+                entry = WindowEntry{};
+                entry.WindowHandle = ScanWindow;
+                entry.IsChanged = true;
+                entry.PlaceKey = to16(*key); // a key this large ends the scan here
+            }
+        }
+        ScanPrevWindow = ScanWindow;
+    }
+    ScanWindow = 0;
+    ScanPrevWindow = 0;
+}
+
+bool DesktopTracker::MarkChangedWindows() {
+    bool changed = false;
+    for (size_t i = 1; i < currentWindows_.size(); ++i) {
+        WindowEntry& entry = currentWindows_[i];
+        if (IsKnownWindow(entry.WindowHandle, entry.PlaceKey)) {
+            entry.IsChanged = false;
+        } else {
+            entry.IsChanged = true;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool DesktopTracker::IsKnownWindow(WindowId window, int32_t key) const {
+    return std::any_of(knownWindows_.begin(), knownWindows_.end(), [&](const WindowEntry& e) {
+        return e.WindowHandle == window && e.PlaceKey == key;
+    });
+}
+
+void DesktopTracker::MakeRoomForBanner(WindowId window) {
+    if (!windows_.placement(window, ScanPlacement))
+        return; // the window is gone: nothing to move
+    const ScreenMetrics& m = state_.screenMetrics;
+    const int16_t S = m.ScreenHeight;
+    const int16_t W = m.ScreenWidth;
+    const int16_t T = m.TaskbarHeight;
+    const int16_t B = m.BannerHeight;
+    const int16_t L = sub16(sub16(S, B), T);
+    const WindowRect r = ScanPlacement.normal;
+
+    if (ScanPlacement.showCmd == ShowNormal) {
+        if (!(r.bottom != r.top && r.top < sub16(S, T) && r.left != r.right))
+            return;
+        if (r.bottom < L)
+            return; // already clear of the banner; a bottom on the line is in the way
+        const int32_t h = sub32(r.bottom, r.top);
+        std::vector<Request> requests;
+        const auto moveToTopAndShrink = [&] {
+            requests.push_back({r.left, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER});
+            try {
+                requests.push_back({0, 0, sub32(r.right, r.left), L, SWP_NOMOVE});
+            } catch (const Overflow&) {
+                applyMoves(window, r, std::move(requests)); // the move is made, the size is not
+                throw;
+            }
+        };
+        if (r.top < sub16(sub16(S, B), mul16(2, T))) {
+            if (h > L)
+                moveToTopAndShrink();
+            else
+                requests.push_back({r.left, sub32(L, h), 0, 0, SWP_NOSIZE | SWP_NOZORDER});
+        } else {
+            if (h < L)
+                requests.push_back({r.left, sub32(sub32(r.top, B), T), 0, 0, SWP_NOSIZE});
+            else
+                moveToTopAndShrink();
+        }
+        applyMoves(window, r, std::move(requests));
+    } else if (ScanPlacement.showCmd == ShowMaximized) {
+        windows_.fitMaximized(window, add16(W, 10), add16(L, 5), SWP_NOMOVE | SWP_NOZORDER);
+    }
+}
+
+void DesktopTracker::applyMoves(WindowId window, const WindowRect& rect,
+                                std::vector<Request> requests) {
+    auto last = lastMoves_.find(window);
+    if (last != lastMoves_.end() && last->second.requests == requests) {
+        LastMove& lm = last->second;
+        if (!lm.after && rect != lm.before) {
+            // The window is where the same requests left it: making them
+            // again would leave it there once more.
+            lm.after = rect;
+            return;
+        }
+        if (lm.after && rect == *lm.after)
+            return;
+    }
+    for (const Request& q : requests) {
+        // A move within the stacking order to where the window already is changes nothing.
+        if (q.flags == (SWP_NOSIZE | SWP_NOZORDER) && q.x == rect.left && q.y == rect.top)
+            continue;
+        windows_.setWindowPos(window, q.x, q.y, q.cx, q.cy, q.flags);
+    }
+    lastMoves_[window] = LastMove{std::move(requests), rect, std::nullopt};
+}
+
+void DesktopTracker::RememberWindows() {
+    if (currentWindows_.empty())
+        return;
+    const size_t n = currentWindows_.size() - 1;
+    if (n == 0)
+        return;
+    for (size_t i = 0; i <= n; ++i) {
+        if (i >= knownWindows_.size())
+            return; // no room beyond the last entry: the rest is not remembered
+        knownWindows_[i].WindowHandle = currentWindows_[i].WindowHandle;
+        knownWindows_[i].PlaceKey = currentWindows_[i].PlaceKey;
+    }
+    for (size_t i = n + 1; i < knownWindows_.size(); ++i)
+        knownWindows_[i] = WindowEntry{};
+}
+
+void DesktopTracker::ClearKnownWindows() {
+    for (int i = 0; i < ClearedKnownWindows; ++i)
+        knownWindows_[static_cast<size_t>(i)] = WindowEntry{};
+}
+
+void DesktopTracker::RestoreWindows() {
+    if (banner_ != 0) {
+        windows_.undockBanner(banner_);
+        banner_ = 0;
+    }
+    lastMoves_.clear();
+    try {
+        const ScreenMetrics& m = state_.screenMetrics;
+        for (const WindowEntry& entry : knownWindows_) {
+            if (entry.WindowHandle == 0)
+                continue;
+            if (!windows_.placement(entry.WindowHandle, ScanPlacement))
+                continue;
+            const WindowRect& r = ScanPlacement.normal;
+            if (ScanPlacement.showCmd == ShowNormal) {
+                if (sub32(r.bottom, r.top) > m.TaskbarHeight && r.left != r.right)
+                    windows_.setWindowPos(entry.WindowHandle, r.left, add32(r.top, m.BannerHeight),
+                                          0, 0, SWP_NOSIZE);
+            } else if (ScanPlacement.showCmd == ShowMaximized) {
+                windows_.fitMaximized(entry.WindowHandle, m.ScreenWidth, m.ScreenHeight,
+                                      SWP_NOMOVE | SWP_NOZORDER);
+            }
+        }
+    } catch (...) {
+        // A rectangle too large to handle ends the restoring.
+    }
+}
+
+} // namespace brivana

@@ -1,0 +1,101 @@
+#pragma once
+// Screen metrics, banner placement and the window tracking that keeps other
+// top-level windows above the banner line, over a WindowSystem.
+//
+// Widths follow the banner's arithmetic: the metrics and the place keys are
+// 16-bit, window rectangles 32-bit. A result that does not fit ends the step
+// it happens in (ArrangeDesktop then goes on with its next step); nothing
+// escapes to the caller.
+#include "app/app_state.h"
+#include "docking/banner_docking.h"
+#include "platform/window_system.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace brivana {
+
+// One tracked window.
+struct WindowEntry {
+    WindowId WindowHandle = 0; // 0: empty entry
+    int16_t PlaceKey = 0;      // bottom of a normal window, y of a maximised one
+    bool IsChanged = false;    // not found in KnownWindows at the last comparison
+};
+
+class DesktopTracker : public BannerDocking {
+  public:
+    static constexpr int KnownWindowCount = 151;    // indices 0 to 150
+    static constexpr int ClearedKnownWindows = 101; // ClearKnownWindows empties 0 to 100
+    static constexpr int TitleCapacity = 20;
+
+    DesktopTracker(WindowSystem& windows, AppState& state);
+
+    // BannerDocking
+    void ReadScreenMetrics() override;
+    // Docks the given window; with 0, the first window in stacking order whose
+    // title begins with "frmBanner".
+    void PlaceBanner(quintptr bannerWindow) override;
+    bool ArrangeDesktop() override;
+    void ClearKnownWindows() override;
+    void RestoreWindows() override;
+
+    // The steps of ArrangeDesktop. Each may throw docking::Overflow.
+    void ScanTopWindows();
+    bool MarkChangedWindows();
+    bool IsKnownWindow(WindowId window, int32_t key) const;
+    void MakeRoomForBanner(WindowId window);
+    void RememberWindows();
+
+    // Index 0 is always empty; no indices at all before the first recording.
+    const std::vector<WindowEntry>& CurrentWindows() const { return currentWindows_; }
+    const std::array<WindowEntry, KnownWindowCount>& KnownWindows() const { return knownWindows_; }
+
+    // The banner's divisor for a screen height.
+    static int16_t BannerDivisorFor(int16_t screenHeight);
+    // The banner window's height for a banner height: 5 % more, rounded half to even.
+    static int32_t BannerWindowHeight(int16_t bannerHeight);
+
+  private:
+    struct Request {
+        int32_t x = 0, y = 0, cx = 0, cy = 0;
+        uint32_t flags = 0;
+        friend bool operator==(const Request&, const Request&) = default;
+    };
+    // The last move/size made on a window, to tell whether making it again
+    // could change anything (a window manager may keep a window where it was
+    // or put it a few pixels off the requested place).
+    struct LastMove {
+        std::vector<Request> requests;
+        WindowRect before;
+        std::optional<WindowRect> after;
+    };
+
+    const DesktopSnapshot& snapshot(bool refresh);
+    void readScreenMetrics(bool refresh); // throws docking::Overflow
+    void applyMoves(WindowId window, const WindowRect& rect, std::vector<Request> requests);
+    static QString TitleOf(const TopWindow& window, int& length);
+
+    WindowSystem& windows_;
+    AppState& state_;
+    std::optional<DesktopSnapshot> snapshot_;
+
+    // Scan scratch.
+    WindowId ScanWindow = 0;
+    WindowId ScanPrevWindow = 0;
+    int16_t ScanCount = 0;
+    WindowPlacement ScanPlacement;
+    int32_t TitleLength = 0;
+    QString TitleText;
+
+    std::vector<WindowEntry> currentWindows_;
+    std::array<WindowEntry, KnownWindowCount> knownWindows_{};
+
+    WindowId banner_ = 0;
+    std::unordered_map<WindowId, LastMove> lastMoves_;
+};
+
+} // namespace brivana

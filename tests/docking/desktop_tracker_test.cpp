@@ -1,0 +1,410 @@
+// The docking logic on an in-memory desktop: metrics, banner placement and
+// the tick-by-tick arrangement of other windows.
+#include "docking/desktop_tracker.h"
+#include "docking/testing/fake_window_system.h"
+
+#include <gtest/gtest.h>
+
+namespace brivana {
+namespace {
+
+using testing::FakeCall;
+using testing::FakeWindowSystem;
+
+FakeCall Move(WindowId w, int32_t x, int32_t y, uint32_t flags) {
+    return {FakeCall::SetWindowPos, w, x, y, 0, 0, flags};
+}
+FakeCall Size(WindowId w, int32_t cx, int32_t cy, uint32_t flags) {
+    return {FakeCall::SetWindowPos, w, 0, 0, cx, cy, flags};
+}
+FakeCall FitMax(WindowId w, int32_t cx, int32_t cy) {
+    return {FakeCall::FitMaximized, w, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER};
+}
+
+// ---- banner height -----------------------------------------------------------
+
+struct HeightRow {
+    int16_t screenHeight;
+    int16_t divisor;
+    int16_t bannerHeight;
+    int32_t windowHeight;
+};
+
+class BannerHeightTest : public ::testing::TestWithParam<HeightRow> {};
+
+TEST_P(BannerHeightTest, FollowsTheScreenHeight) {
+    const HeightRow row = GetParam();
+    FakeWindowSystem desk(1024, row.screenHeight);
+    desk.setTaskbar(WindowRect{0, row.screenHeight - 30, 1024, row.screenHeight});
+    AppState state;
+    DesktopTracker tracker(desk, state);
+    tracker.ReadScreenMetrics();
+    EXPECT_EQ(state.screenMetrics.ScreenHeight, row.screenHeight);
+    EXPECT_EQ(state.screenMetrics.BannerDivisor, row.divisor);
+    EXPECT_EQ(state.screenMetrics.BannerHeight, row.bannerHeight);
+    EXPECT_EQ(DesktopTracker::BannerWindowHeight(state.screenMetrics.BannerHeight),
+              row.windowHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommonScreens, BannerHeightTest,
+                         ::testing::Values(HeightRow{600, 9, 67, 70}, HeightRow{699, 9, 78, 82},
+                                           HeightRow{700, 12, 58, 61}, HeightRow{768, 12, 64, 67},
+                                           HeightRow{798, 12, 66, 69}, // 66.5 to even
+                                           HeightRow{800, 13, 62, 65}, HeightRow{900, 13, 69, 72},
+                                           HeightRow{1024, 14, 73, 77}, HeightRow{1050, 14, 75, 79},
+                                           HeightRow{1099, 14, 78, 82}, // 78.5 to even
+                                           HeightRow{1100, 15, 73, 77}, HeightRow{1200, 17, 71, 75},
+                                           HeightRow{1299, 17, 76, 80}, HeightRow{1300, 18, 72, 76},
+                                           HeightRow{1440, 18, 80, 84}));
+
+// ---- a 1024 x 768 desktop with a 30-pixel taskbar: T 30, B 64, L 674 --------
+
+class DockingTest : public ::testing::Test {
+  protected:
+    static constexpr WindowId Banner = 0xB0;
+    FakeWindowSystem desk{1024, 768};
+    AppState state;
+    DesktopTracker tracker{desk, state};
+
+    DockingTest() { desk.setTaskbar(WindowRect{0, 738, 1024, 768}); }
+    void load() {
+        tracker.ReadScreenMetrics();
+        tracker.PlaceBanner(Banner);
+        tracker.ClearKnownWindows();
+        desk.calls.clear();
+    }
+    // One tick; returns the moves it made.
+    std::vector<FakeCall> tick() {
+        desk.calls.clear();
+        EXPECT_FALSE(tracker.ArrangeDesktop());
+        return desk.moves();
+    }
+    std::vector<WindowId> recorded() const {
+        std::vector<WindowId> ids;
+        for (size_t i = 1; i < tracker.CurrentWindows().size(); ++i)
+            ids.push_back(tracker.CurrentWindows()[i].WindowHandle);
+        return ids;
+    }
+};
+
+TEST_F(DockingTest, MetricsAndPlacementOnA1024x768Screen) {
+    tracker.ReadScreenMetrics();
+    const ScreenMetrics& m = state.screenMetrics;
+    EXPECT_EQ(m.ScreenWidth, 1024);
+    EXPECT_EQ(m.ScreenHeight, 768);
+    EXPECT_EQ(m.TaskbarHeight, 30);
+    EXPECT_EQ(m.BannerHeight, 64);
+
+    tracker.PlaceBanner(Banner);
+    const std::vector<FakeCall> expected{
+        {FakeCall::Dock, Banner, 0, 0, 1024, 94, 0}, // reserves taskbar + banner
+        Move(Banner, 0, 674, SWP_NOSIZE | SWP_NOZORDER),
+        Size(Banner, 1024, 67, SWP_NOMOVE | SWP_NOZORDER)};
+    EXPECT_EQ(desk.calls, expected);
+
+    desk.calls.clear();
+    tracker.RestoreWindows();
+    EXPECT_EQ(desk.calls, (std::vector<FakeCall>{{FakeCall::Undock, Banner, 0, 0, 0, 0, 0}}));
+}
+
+TEST_F(DockingTest, WithoutAWindowIdTheBannerIsFoundByTitleInStackingOrder) {
+    desk.addNormal(1, "frmbanner", {0, 0, 100, 100}); // letter case differs: not the banner
+    desk.addNormal(2, "frmBanner clone", {0, 0, 100, 100});
+    desk.addNormal(3, "frmBanner", {0, 0, 100, 100});
+    tracker.ReadScreenMetrics();
+    tracker.PlaceBanner(0);
+    ASSERT_EQ(desk.moves().size(), 2u);
+    EXPECT_EQ(desk.moves()[0], Move(2, 0, 674, 5));
+
+    FakeWindowSystem empty;
+    DesktopTracker other(empty, state);
+    other.PlaceBanner(0);
+    EXPECT_TRUE(empty.calls.empty());
+}
+
+TEST_F(DockingTest, NoTaskbarLeavesNoRoomBelowTheBanner) {
+    desk.setTaskbar(std::nullopt);
+    desk.addNormal(1, "Editor", {0, 0, 500, 500});
+    load();
+    tick();
+    EXPECT_EQ(state.screenMetrics.TaskbarHeight, 0);
+}
+
+TEST_F(DockingTest, MetricsThatDoNotFitSixteenBitsStopTheReading) {
+    tracker.ReadScreenMetrics();
+    const ScreenMetrics before = state.screenMetrics;
+
+    desk.setScreen(1024, 40000);
+    tracker.ReadScreenMetrics();
+    EXPECT_EQ(state.screenMetrics.ScreenHeight, before.ScreenHeight);
+    EXPECT_EQ(state.screenMetrics.ScreenWidth, before.ScreenWidth);
+
+    // A huge taskbar: the screen size is read, the heights are not.
+    desk.setScreen(1280, 1024);
+    desk.setTaskbar(WindowRect{0, -40000, 1280, 1024});
+    tracker.ReadScreenMetrics();
+    EXPECT_EQ(state.screenMetrics.ScreenHeight, 1024);
+    EXPECT_EQ(state.screenMetrics.BannerDivisor, 14);
+    EXPECT_EQ(state.screenMetrics.TaskbarHeight, before.TaskbarHeight);
+    EXPECT_EQ(state.screenMetrics.BannerHeight, before.BannerHeight);
+}
+
+// ---- room-making for one window ----------------------------------------------
+
+struct RoomCase {
+    const char* name;
+    WindowRect rect;
+    std::vector<FakeCall> moves; // made on the first tick
+    bool recorded = true;
+};
+
+class RoomMakingTest : public DockingTest, public ::testing::WithParamInterface<RoomCase> {};
+
+TEST_P(RoomMakingTest, FirstTick) {
+    const RoomCase& c = GetParam();
+    desk.addNormal(7, "Editor", c.rect);
+    load();
+    EXPECT_EQ(tick(), c.moves);
+    EXPECT_EQ(recorded(), c.recorded ? std::vector<WindowId>{7} : std::vector<WindowId>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoomMakingTest,
+    ::testing::Values(
+        RoomCase{"ReachingIntoTheBand_MovedToTheLine", {20, 100, 420, 700}, {Move(7, 20, 74, 5)}},
+        RoomCase{"TallerThanTheRoom_MovedToTopAndShrunk",
+                 {20, 50, 420, 740},
+                 {Move(7, 20, 0, 5), Size(7, 400, 674, 2)}},
+        RoomCase{"StartingLow_MovedUpAndRaised", {20, 700, 420, 760}, {Move(7, 20, 606, 1)}},
+        RoomCase{"StartingLowAsTallAsTheRoom_MovedToTopAndShrunk",
+                 {20, 650, 420, 1324},
+                 {Move(7, 20, 0, 5), Size(7, 400, 674, 2)}},
+        RoomCase{"StartingHighAsTallAsTheRoom_MovedToTop", {20, 10, 420, 684}, {Move(7, 20, 0, 5)}},
+        RoomCase{"BottomOnTheLine_AlreadyThere", {20, 100, 420, 674}, {}},
+        RoomCase{"BottomAboveTheLine_LeftAlone", {20, 100, 420, 673}, {}},
+        RoomCase{"TopOnTheTaskbar_LeftAlone", {20, 738, 420, 800}, {}},
+        RoomCase{"NoWidth_LeftAlone", {20, 100, 20, 700}, {}},
+        RoomCase{"AsTallAsTheTaskbar_NotRecorded", {20, 700, 420, 730}, {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DockingTest, MovingUpFromLowRaisesTheWindow) {
+    desk.addNormal(1, "Top", {0, 0, 300, 300});
+    desk.addNormal(2, "Low", {20, 700, 420, 760});
+    load();
+    tick();
+    EXPECT_EQ(desk.stackingOrder(), (std::vector<WindowId>{2, 1}));
+    EXPECT_EQ(desk.rect(2), (WindowRect{20, 606, 420, 666}));
+}
+
+TEST_F(DockingTest, MaximisedWindowIsFittedAboveTheBanner) {
+    desk.addMaximized(5, "Browser");
+    load();
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{FitMax(5, 1034, 679)}));
+    EXPECT_EQ(recorded(), std::vector<WindowId>{5});
+    EXPECT_EQ(tracker.CurrentWindows()[1].PlaceKey, 0); // keyed on its maximised y
+}
+
+TEST_F(DockingTest, WindowsThatAreNeverTracked) {
+    const WindowRect inTheWay{20, 100, 420, 700};
+    desk.addNormal(1, "Minimised", inTheWay).placement.showCmd = ShowMinimized;
+    desk.addNormal(2, "Hidden", inTheWay).visible = false;
+    desk.addNormal(3, "", inTheWay);
+    desk.addNormal(4, "   ", inTheWay); // blank titles count as none
+    desk.addNormal(5, "Program Manager", inTheWay);
+    desk.addNormal(6, "frmBanner", inTheWay);
+    desk.addNormal(7, "frmBanner 2", inTheWay);
+    desk.addNormal(8, "Panel", inTheWay).panel = true;
+    desk.addNormal(9, "Odd state", inTheWay).placement.showCmd = 0;
+    desk.addNormal(10, "FRMBANNER", inTheWay); // not the banner's title
+    load();
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(10, 20, 74, 5)}));
+    EXPECT_EQ(recorded(), std::vector<WindowId>{10});
+}
+
+// ---- from tick to tick -------------------------------------------------------
+
+TEST_F(DockingTest, AMovedWindowIsLookedAtOnceMoreThenLeftAlone) {
+    desk.addNormal(1, "Editor", {20, 100, 420, 700});
+    load();
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(1, 20, 74, 5)}));
+    EXPECT_TRUE(tracker.IsKnownWindow(1, 700));
+
+    // Its new key makes it count as changed; its bottom on the line is looked
+    // at again, and it is remembered where it is now.
+    const int queries = desk.placementQueries;
+    EXPECT_TRUE(tick().empty());
+    EXPECT_EQ(desk.placementQueries, queries + 1);
+    EXPECT_TRUE(tracker.IsKnownWindow(1, 674));
+    EXPECT_FALSE(tracker.IsKnownWindow(1, 700));
+
+    // Idle from then on: no scan, no query, no move.
+    const int scans = desk.scans;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(tick().empty());
+    EXPECT_EQ(desk.scans, scans);
+    EXPECT_EQ(desk.placementQueries, queries + 1);
+
+    // The user drags it back into the band: arranged again.
+    desk.userMove(1, {20, 150, 420, 750});
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(1, 20, 74, 5)}));
+}
+
+TEST_F(DockingTest, AMoveTheWindowManagerAdjustsIsNotRepeated) {
+    // A window manager that keeps a border of 5 pixels below where it was asked.
+    desk.afterMove = [](testing::FakeWindow& w) {
+        w.placement.normal.top += 5;
+        w.placement.normal.bottom += 5;
+    };
+    desk.addNormal(1, "Editor", {20, 100, 420, 700});
+    load();
+    EXPECT_EQ(tick().size(), 1u); // to y 74, ends at 79
+    EXPECT_EQ(desk.rect(1).bottom, 679);
+    EXPECT_TRUE(tick().empty()); // still across the line, but the same move would land there again
+    EXPECT_TRUE(tick().empty());
+    EXPECT_TRUE(tracker.IsKnownWindow(1, 679));
+
+    desk.userMove(1, {20, 120, 420, 720});
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(1, 20, 74, 5)}));
+}
+
+TEST_F(DockingTest, WindowsThatComeBackInTheSamePlaceAreNotArrangedAgain) {
+    desk.addNormal(1, "Editor", {20, 100, 420, 600});
+    desk.addNormal(2, "Viewer", {20, 100, 420, 600});
+    load();
+    tick();
+    desk.find(1)->placement.showCmd = ShowMinimized;
+    desk.touch();
+    tick();
+    EXPECT_EQ(recorded(), std::vector<WindowId>{2});
+    EXPECT_TRUE(tracker.IsKnownWindow(1, 600)); // nothing new was arranged: still known
+    desk.find(1)->placement.showCmd = ShowNormal;
+    desk.touch();
+    tick();
+    EXPECT_FALSE(tracker.CurrentWindows()[1].IsChanged);
+}
+
+TEST_F(DockingTest, KnownWindowsHoldEntriesUpTo150) {
+    for (WindowId id = 1; id <= 160; ++id)
+        desk.addNormal(id, QString("Window %1").arg(id), {0, 0, 200, 200});
+    load();
+    tick();
+    const auto& known = tracker.KnownWindows();
+    EXPECT_EQ(known[0].WindowHandle, 0u);
+    EXPECT_EQ(known[150].WindowHandle, 150u);
+    EXPECT_EQ(tracker.CurrentWindows().size(), 161u);
+
+    // The ten beyond the last entry count as changed on every tick.
+    const int queries = desk.placementQueries;
+    EXPECT_TRUE(tick().empty());
+    EXPECT_EQ(desk.placementQueries, queries + 10);
+    EXPECT_TRUE(tracker.CurrentWindows()[160].IsChanged);
+    EXPECT_FALSE(tracker.CurrentWindows()[150].IsChanged);
+}
+
+TEST_F(DockingTest, ClearingKeepsTheEntriesFrom101On) {
+    for (WindowId id = 1; id <= 120; ++id)
+        desk.addNormal(id, QString("Window %1").arg(id), {0, 0, 200, 200});
+    load();
+    tick();
+    tracker.ClearKnownWindows();
+    EXPECT_EQ(tracker.KnownWindows()[100].WindowHandle, 0u);
+    EXPECT_EQ(tracker.KnownWindows()[101].WindowHandle, 101u);
+
+    desk.touch();
+    tick();
+    EXPECT_FALSE(tracker.CurrentWindows()[101].IsChanged);
+    EXPECT_TRUE(tracker.CurrentWindows()[100].IsChanged);
+
+    // When something changes, a smaller set empties what lies beyond it.
+    for (WindowId id = 11; id <= 120; ++id)
+        desk.remove(id);
+    tick();
+    EXPECT_EQ(tracker.KnownWindows()[11].WindowHandle, 11u); // nothing new: nothing remembered
+    desk.userMove(1, {0, 0, 200, 210});
+    tick();
+    EXPECT_EQ(tracker.KnownWindows()[10].WindowHandle, 10u);
+    EXPECT_EQ(tracker.KnownWindows()[11].WindowHandle, 0u);
+    EXPECT_EQ(tracker.KnownWindows()[150].WindowHandle, 0u);
+}
+
+TEST_F(DockingTest, AScanThatRecordsNothingKeepsTheList) {
+    desk.addNormal(1, "Editor", {20, 100, 420, 600});
+    load();
+    tick();
+    desk.find(1)->visible = false;
+    desk.touch();
+    tick();
+    EXPECT_EQ(recorded(), std::vector<WindowId>{1});
+}
+
+// ---- errors that end a step --------------------------------------------------
+
+TEST_F(DockingTest, AKeyTooLargeEndsTheScanAtThatWindow) {
+    desk.addNormal(1, "First", {20, 100, 420, 700});
+    desk.addNormal(2, "Far below", {20, 39000, 420, 40000});
+    desk.addNormal(3, "Third", {20, 100, 420, 700});
+    load();
+    // The scan stops at the second window, which stays listed with key 0;
+    // the arranging and the screen check still run.
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(1, 20, 74, 5)}));
+    EXPECT_EQ(recorded(), (std::vector<WindowId>{1, 2}));
+    EXPECT_EQ(tracker.CurrentWindows()[2].PlaceKey, 0);
+    EXPECT_TRUE(tracker.IsKnownWindow(2, 0));
+    desk.setScreen(1280, 1024);
+    EXPECT_TRUE(tracker.ArrangeDesktop());
+}
+
+TEST_F(DockingTest, AnOverflowWhileMakingRoomEndsTheArranging) {
+    // Moved to the top, but its width does not fit 32 bits.
+    desk.addNormal(1, "Huge", {-2147483000, 50, 2000, 740});
+    desk.addNormal(2, "Editor", {20, 100, 420, 700});
+    load();
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(1, -2147483000, 0, 5)}));
+    // The second window is not reached ...
+    EXPECT_FALSE(tracker.IsKnownWindow(2, 700)); // ... and nothing is remembered
+    // ... but the screen check runs.
+    desk.setScreen(1280, 1024);
+    EXPECT_TRUE(tracker.ArrangeDesktop());
+    EXPECT_EQ(state.screenMetrics.ScreenHeight, 1024);
+}
+
+TEST_F(DockingTest, AWindowThatIsGoneIsSkipped) {
+    desk.addNormal(1, "Closing", {20, 100, 420, 700});
+    desk.addNormal(2, "Editor", {20, 100, 420, 700});
+    desk.unreadable.insert(1);
+    load();
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(2, 20, 74, 5)}));
+    EXPECT_TRUE(tracker.IsKnownWindow(1, 700));
+}
+
+TEST_F(DockingTest, ScreenSizeChangeAsksForTheBannerToReopen) {
+    load();
+    EXPECT_FALSE(tracker.ArrangeDesktop());
+    desk.setScreen(1280, 1024);
+    desk.setTaskbar(WindowRect{0, 994, 1280, 1024});
+    EXPECT_TRUE(tracker.ArrangeDesktop());
+    EXPECT_EQ(state.screenMetrics.ScreenWidth, 1280);
+    EXPECT_EQ(state.screenMetrics.BannerHeight, 73);
+    EXPECT_FALSE(tracker.ArrangeDesktop());
+}
+
+// ---- closing the banner --------------------------------------------------------
+
+TEST_F(DockingTest, RestoreMovesEveryKnownWindowDown) {
+    desk.addNormal(1, "Never moved", {20, 0, 420, 600});
+    desk.addMaximized(2, "Browser");
+    desk.addNormal(3, "Moved", {20, 100, 420, 700});
+    load();
+    tick();
+    tick();
+    desk.calls.clear();
+    tracker.RestoreWindows();
+    const std::vector<FakeCall> expected{{FakeCall::Undock, Banner, 0, 0, 0, 0, 0},
+                                         Move(1, 20, 64, 1),
+                                         FitMax(2, 1024, 768),
+                                         Move(3, 20, 138, 1)};
+    EXPECT_EQ(desk.calls, expected);
+}
+
+} // namespace
+} // namespace brivana
