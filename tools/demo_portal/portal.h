@@ -1,0 +1,63 @@
+#pragma once
+// The demo portal: the quote portal (reachability page, quote pages, symbol
+// look-up) and the product service (sign-in, sign-up, password help, home
+// page, advertisement) on one HTTP server.
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brivana::demo_portal {
+
+// Faults the portal can play, for tests of the program's failure handling.
+// They hit the quote and look-up pages unless said otherwise.
+enum class Fault {
+    None,
+    Hang,         // accept the request and never answer (until shutdown)
+    Cutoff,       // announce the whole page, send half of it, drop the connection
+    Huge,         // the page followed by 20 MiB of padding
+    Binary,       // 4 KiB of random bytes instead of a page
+    NoLabels,     // quote pages without the value labels (layout changed)
+    RedirectLoop, // a redirect to the same address, forever
+    SigninDown,   // sign-in answers 503 (no "yes")
+    Offline,      // the reachability page answers 503 without the search word
+};
+
+std::optional<Fault> ParseFault(std::string_view name);
+const char* FaultName(Fault fault);
+
+// The demo account the sign-in accepts.
+inline constexpr const char* kDemoEmail = "demo@brivana.test";
+inline constexpr const char* kDemoPassword = "demo123";
+// Words the pages carry for the site configuration.
+inline constexpr const char* kSearchWord = "QUOTEPORTAL";
+inline constexpr const char* kInvalidWord = "NOSUCHSYMBOL";
+
+class Portal {
+  public:
+    Portal(std::uint64_t seed, Fault fault);
+
+    // Registers every page and the request log on `server`.
+    void install(httplib::Server& server);
+
+    // Releases requests held by the Hang fault; call before stopping the server.
+    void shutdown();
+
+  private:
+    void serveFaulty(const httplib::Request& req, httplib::Response& res, const std::string& page);
+    std::string quotePage(const std::string& symbol, bool withLabels) const;
+
+    std::uint64_t seed_;
+    std::atomic<Fault> fault_;
+    std::string advert_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool stopping_ = false;
+};
+
+} // namespace brivana::demo_portal
