@@ -1,0 +1,276 @@
+#include "control_panel/control_panel.h"
+
+#include "app/app_state.h"
+#include "platform/message_box.h"
+#include "store/store.h"
+#include "web/page_fetch.h"
+#include "web/scanners.h"
+#include "web/text.h"
+
+#include <QUrl>
+#include <cassert>
+#include <cmath>
+
+namespace brivana {
+
+namespace {
+
+// The busy pointer for the length of a look-up; ended early before a message.
+class BusyPointer {
+  public:
+    explicit BusyPointer(ControlPanelView& view) : view_(view) { view_.setBusy(true); }
+    ~BusyPointer() { end(); }
+    void end() {
+        if (busy_) {
+            busy_ = false;
+            view_.setBusy(false);
+        }
+    }
+
+  private:
+    ControlPanelView& view_;
+    bool busy_ = true;
+};
+
+// A stored threshold read as a number (a null or a non-number reads as 0).
+double NumberOf(const DbValue& value) {
+    if (const auto* d = std::get_if<double>(&value))
+        return *d;
+    if (const auto* i = std::get_if<qint64>(&value))
+        return double(*i);
+    if (const auto* text = std::get_if<QString>(&value))
+        return IsThresholdNumber(*text) ? text->toDouble() : 0.0;
+    return 0.0;
+}
+
+} // namespace
+
+LookupFindings ReadLookupPage(const QString& page) {
+    LookupFindings found;
+    found.market = ExtractLettersAfter(page, QStringLiteral("<small><b>"), QStringLiteral("("),
+                                       QStringLiteral(":"));
+    // "(" + market + ":" written backwards: found in the reversed page, it is
+    // the last occurrence in the page, and the scan runs towards its start.
+    const QString keyword = QLatin1Char(':') + ReverseText(found.market) + QLatin1Char('(');
+    found.name = ReverseText(
+        ExtractAfter(ReverseText(page), keyword, QStringLiteral("<"), QStringLiteral(">")));
+    return found;
+}
+
+QString SymbolAddress(const QString& prefix, const QString& symbol) {
+    return prefix + QString::fromLatin1(QUrl::toPercentEncoding(symbol));
+}
+
+bool IsThresholdNumber(const QString& text) {
+    return IsPlainDecimal(text) && std::isfinite(text.toDouble());
+}
+
+const QStringList& SoundChoices() {
+    static const QStringList files = {QStringLiteral("1.WAV"),      QStringLiteral("2.WAV"),
+                                      QStringLiteral("3.WAV"),      QStringLiteral("4.WAV"),
+                                      QStringLiteral("female.WAV"), QStringLiteral("male.WAV")};
+    return files;
+}
+
+bool ReadSoundSwitch(const QString& data1) {
+    return data1.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+}
+
+int SoundChoiceIndex(const QStringList& choices, const QString& file) {
+    int chosen = 0;
+    for (int i = 0; i < choices.size(); ++i) {
+        if (choices[i] == file)
+            chosen = i;
+    }
+    return chosen;
+}
+
+ControlPanel::ControlPanel(AppState& state, HttpClient& http, MessageBox& messages,
+                           ControlPanelView& view)
+    : state_(state), store_(*state.StockDatabase), http_(http), messages_(messages), view_(view) {
+    assert(state.StockDatabase);
+}
+
+void ControlPanel::Report(const QString& error) {
+    if (opening_) {
+        if (openingError_.isEmpty())
+            openingError_ = error;
+        return;
+    }
+    messages_.show(error);
+}
+
+void ControlPanel::Open() {
+    opening_ = true;
+    openingError_.clear();
+    LoadCountries();
+    LoadExchanges();
+    FillWatchList();
+    if (const auto selected = view_.selectedEntry())
+        ShowSymbolDetails(*selected);
+    LoadSoundChoices();
+    opening_ = false;
+    if (!openingError_.isEmpty())
+        messages_.show(openingError_);
+}
+
+void ControlPanel::LoadCountries() {
+    const auto countries = store_.Countries();
+    if (!countries.ok())
+        Report(countries.error);
+    view_.addCountries(countries.value);
+    if (view_.countryCount() > 0) {
+        view_.selectCountry(0);
+        // Selecting an entry counts as a choice of the user.
+        LoadExchanges();
+    }
+}
+
+void ControlPanel::LoadExchanges() {
+    const auto exchanges = store_.Exchanges(view_.countryText());
+    if (!exchanges.ok())
+        Report(exchanges.error);
+    view_.setExchanges(exchanges.value);
+}
+
+std::optional<QString> ControlPanel::ComposeSymbol() {
+    const QString typed = view_.typedSymbol();
+    if (typed.contains(QLatin1Char('.')))
+        return typed;
+    const auto suffix = store_.ExchangeSuffix(view_.exchangeText());
+    if (!suffix.ok()) {
+        Report(suffix.error);
+        return std::nullopt;
+    }
+    return typed + suffix.value.value_or(QString());
+}
+
+bool ControlPanel::LookUpSymbol() {
+    BusyPointer busy(view_);
+    if (IsBlank(view_.typedSymbol()))
+        return false;
+    const auto symbol = ComposeSymbol();
+    if (!symbol)
+        return false;
+    const QString trimmed = TrimSpaces(*symbol);
+    const SiteConfig& site = state_.siteConfig;
+    if (PageContains(http_, SymbolAddress(site.QuotePagePrefix, trimmed), site.InvalidKeyWord)) {
+        busy.end(); // no busy pointer over a box that waits for the user
+        messages_.show(kSymbolNotFound);
+        return false;
+    }
+    state_.LookupPageText = QString();
+    state_.LookupPageText = FetchPage(http_, SymbolAddress(site.URLPrefix, trimmed));
+    const LookupFindings found = ReadLookupPage(state_.LookupPageText);
+    view_.setLookedUpMarket(found.market);
+    view_.setLookedUpName(found.name);
+    return true;
+}
+
+void ControlPanel::FillWatchList() {
+    const auto rows = store_.Stocks();
+    if (!rows.ok())
+        Report(rows.error);
+    std::vector<WatchEntry> entries;
+    entries.reserve(rows.value.size());
+    for (const StockRow& row : rows.value) {
+        entries.push_back({row.StockID, ValueText(NullToDefault(row.StockName)),
+                           ValueText(NullToDefault(row.StockMarket)),
+                           ValueText(NullToDefault(row.LQAlrtBottom)),
+                           ValueText(NullToDefault(row.LQAlrtTop))});
+    }
+    view_.setWatchList(entries);
+}
+
+void ControlPanel::ShowSymbolDetails(const QString& symbol) {
+    const auto row = store_.Stock(symbol);
+    if (!row.ok()) {
+        Report(row.error);
+        return;
+    }
+    if (!row.value)
+        return;
+    view_.showDetails({row.value->StockID, ValueText(row.value->StockName),
+                       ValueText(row.value->StockMarket),
+                       NumberText(NumberOf(row.value->LQAlrtBottom)),
+                       NumberText(NumberOf(row.value->LQAlrtTop))});
+}
+
+void ControlPanel::AddStock() {
+    const auto count = store_.CountStocks();
+    if (!count.ok()) {
+        Report(count.error);
+        return;
+    }
+    if (count.value >= kMaxWatchedSymbols) {
+        messages_.show(kWatchListFull);
+        return;
+    }
+    const auto composed = ComposeSymbol();
+    if (!composed)
+        return;
+    const QString symbol = composed->toUpper();
+    if (!LookUpSymbol())
+        return;
+    const QString name = TrimSpaces(view_.lookedUpName());
+    const QString market = TrimSpaces(view_.lookedUpMarket());
+    const StoreStatus replaced = store_.ReplaceStock(symbol, name, market);
+    if (!replaced.ok()) {
+        Report(replaced.error);
+        return;
+    }
+    FillWatchList();
+}
+
+void ControlPanel::DeleteSymbol() {
+    const auto selected = view_.selectedEntry();
+    if (!selected)
+        return;
+    const StoreStatus deleted = store_.DeleteStock(TrimSpaces(*selected));
+    if (!deleted.ok()) {
+        Report(deleted.error);
+        return;
+    }
+    FillWatchList();
+}
+
+void ControlPanel::SaveThresholds() {
+    const QString bottom = TrimSpaces(view_.bottomText());
+    const QString top = TrimSpaces(view_.topText());
+    const QString symbol = view_.shownSymbol();
+    // Anything but two plain numbers and a shown symbol is left alone, silently.
+    if (!IsThresholdNumber(bottom) || !IsThresholdNumber(top) || IsBlank(symbol))
+        return;
+    const StoreStatus saved = store_.SaveThresholds(bottom, top, symbol);
+    if (!saved.ok())
+        Report(saved.error);
+}
+
+void ControlPanel::Save() {
+    SaveThresholds();
+    SaveSoundSetting();
+    FillWatchList();
+}
+
+void ControlPanel::LoadSoundChoices() {
+    QString data1, data2;
+    const auto setting = store_.SoundSetting();
+    if (!setting.ok())
+        Report(setting.error);
+    if (setting.value) {
+        data1 = ValueText(setting.value->Data1);
+        data2 = ValueText(setting.value->Data2);
+    }
+    view_.setSoundChoices(SoundChoices());
+    view_.setSoundOn(ReadSoundSwitch(data1));
+    view_.selectSound(SoundChoiceIndex(SoundChoices(), data2));
+}
+
+void ControlPanel::SaveSoundSetting() {
+    const QString soundSwitch = view_.soundOn() ? QStringLiteral("true") : QStringLiteral("false");
+    const StoreStatus saved = store_.SaveSoundSetting(soundSwitch, view_.soundText());
+    if (!saved.ok())
+        Report(saved.error);
+}
+
+} // namespace brivana

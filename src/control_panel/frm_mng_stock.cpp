@@ -1,0 +1,335 @@
+#include "control_panel/frm_mng_stock.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <cmath>
+
+namespace brivana {
+
+namespace {
+
+// Layout is given in twips (1/1440 inch) and placed at the screen's logical DPI.
+class Twips {
+  public:
+    explicit Twips(const QWidget& w) : dpiX_(w.logicalDpiX()), dpiY_(w.logicalDpiY()) {}
+    int x(double twips) const { return int(std::nearbyint(twips * dpiX_ / 1440.0)); }
+    int y(double twips) const { return int(std::nearbyint(twips * dpiY_ / 1440.0)); }
+    QRect rect(double left, double top, double width, double height) const {
+        return {x(left), y(top), x(width), y(height)};
+    }
+
+  private:
+    int dpiX_, dpiY_;
+};
+
+template <class W> W* Place(W* widget, const char* name, const QRect& where) {
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(where);
+    return widget;
+}
+
+QLabel* SkinLabel(QWidget* parent, const char* name, const QString& caption, const QRect& where) {
+    return Place(new QLabel(caption, parent), name, where);
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& where) {
+    auto* button = Place(new QPushButton(caption, parent), name, where);
+    button->setAutoDefault(false); // Enter in a text box presses nothing
+    return button;
+}
+
+QLineEdit* ThresholdBox(QWidget* parent, const char* name, const char* colour, const QRect& where) {
+    auto* box = Place(new QLineEdit(QStringLiteral("00000"), parent), name, where);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A widget's own style sheet wins over the skin's.
+    box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: #000000; }")
+                           .arg(QLatin1String(colour)));
+    return box;
+}
+
+struct Column {
+    const char* heading;
+    double width;
+    bool right;
+};
+constexpr Column kColumns[] = {{"Stock Symbol", 1200, false},
+                               {"Stock Name", 2000, false},
+                               {"Market", 1200, false},
+                               {"Bottom", 700, true},
+                               {"Top", 700, true}};
+
+} // namespace
+
+frmMngStock::frmMngStock(AppState& state, Services& services, QWidget* parent)
+    : QDialog(parent), state_(state) {
+    setObjectName(QStringLiteral("frmMngStock"));
+    setWindowTitle(QStringLiteral("Brivana Control Panel   "));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowModality(Qt::ApplicationModal);
+    const Twips t(*this);
+    setFixedSize(t.x(7185), t.y(7125));
+    BuildControls();
+
+    logic_ = std::make_unique<ControlPanel>(state, services.http, services.messages,
+                                            static_cast<ControlPanelView&>(*this));
+    ApplySkin();
+    logic_->Open();
+}
+
+frmMngStock::~frmMngStock() = default;
+
+void frmMngStock::BuildControls() {
+    const Twips t(*this);
+
+    Frame1 = Place(new QGroupBox(QStringLiteral("Find Symbol"), this), "Frame1",
+                   t.rect(45, 0, 7125, 2130));
+    SkinLabel(Frame1, "SkinLabel8", QStringLiteral("Country:"), t.rect(90, 270, 630, 255));
+    cboCountry = Place(new QComboBox(Frame1), "cboCountry", t.rect(720, 270, 1455, 315));
+    SkinLabel(Frame1, "SkinLabel9", QStringLiteral("Exchange:"), t.rect(2475, 270, 810, 255));
+    cboExchange = Place(new QComboBox(Frame1), "cboExchange", t.rect(3285, 270, 3750, 315));
+    SkinLabel(Frame1, "SkinLabel10", QStringLiteral("Symbol:"), t.rect(90, 720, 630, 255));
+    txtStockID = Place(new QLineEdit(Frame1), "txtStockID", t.rect(720, 720, 1455, 285));
+    cmdFind =
+        Button(Frame1, "cmdFind", QStringLiteral("Look up Symbol"), t.rect(2475, 720, 2010, 330));
+    cmdAdd = Button(Frame1, "cmdAdd", QStringLiteral("Add Stock"), t.rect(4635, 720, 1335, 330));
+    SkinLabel(Frame1, "SkinLabel3", QStringLiteral("Stock Name:"), t.rect(90, 1350, 1215, 255));
+    SkinLabel(Frame1, "SkinLabel4", QStringLiteral("Market:"), t.rect(3510, 1350, 1215, 255));
+    sknlblStockName = SkinLabel(Frame1, "sknlblStockName", {}, t.rect(90, 1665, 3015, 390));
+    sknlblMarket = SkinLabel(Frame1, "sknlblMarket", {}, t.rect(3510, 1665, 3015, 390));
+
+    Frame2 = Place(new QGroupBox(this), "Frame2", t.rect(45, 2250, 7125, 4650));
+    lvStock = Place(new QTreeWidget(Frame2), "lvStock", t.rect(45, 270, 7035, 2805));
+    lvStock->setRootIsDecorated(false);
+    lvStock->setItemsExpandable(false);
+    lvStock->setUniformRowHeights(true);
+    lvStock->setAllColumnsShowFocus(true);
+    lvStock->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvStock->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvStock->setColumnCount(int(std::size(kColumns)));
+    lvStock->header()->setStretchLastSection(false);
+    lvStock->header()->setSectionsMovable(false);
+    for (int i = 0; i < int(std::size(kColumns)); ++i) {
+        lvStock->headerItem()->setText(i, QLatin1String(kColumns[i].heading));
+        if (kColumns[i].right)
+            lvStock->headerItem()->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
+        lvStock->header()->resizeSection(i, t.x(kColumns[i].width));
+    }
+
+    SkinLabel(Frame2, "SkinLabel7", QStringLiteral("Stock ID:"), t.rect(270, 3195, 990, 255));
+    sknStockID = SkinLabel(Frame2, "sknStockID", {}, t.rect(1260, 3195, 2970, 255));
+    SkinLabel(Frame2, "SkinLabel5", QStringLiteral("Stock Name:"), t.rect(270, 3555, 990, 255));
+    sknStockName = SkinLabel(Frame2, "sknStockName", {}, t.rect(1260, 3555, 2970, 255));
+    SkinLabel(Frame2, "SkinLabel6", QStringLiteral("Market:"), t.rect(270, 3915, 990, 255));
+    sknMarket = SkinLabel(Frame2, "sknMarket", {}, t.rect(1260, 3915, 2250, 255));
+    cmdSave = Button(Frame2, "cmdSave", QStringLiteral("Save"), t.rect(4185, 3195, 1155, 330));
+    cmdDel =
+        Button(Frame2, "cmdDel", QStringLiteral("Delete Symbol"), t.rect(5445, 3195, 1605, 330));
+    SkinLabel(Frame2, "SkinLabel1", QStringLiteral("Bottom"), t.rect(270, 4275, 555, 285));
+    txtAlertBottom = ThresholdBox(Frame2, "txtAlertBottom", "#ff0000", t.rect(870, 4275, 735, 285));
+    SkinLabel(Frame2, "SkinLabel2", QStringLiteral("Top"), t.rect(1755, 4275, 735, 285));
+    txtAlertTop = ThresholdBox(Frame2, "txtAlertTop", "#00ff00", t.rect(2130, 4275, 735, 285));
+
+    // The two option buttons are one group; the index is the button's id.
+    optSound = new QButtonGroup(this);
+    optSound->setObjectName(QStringLiteral("optSound"));
+    optSound->setExclusive(true);
+    auto* enable = Place(new QRadioButton(QStringLiteral("Enable Alert Sound"), Frame2), "optSound",
+                         t.rect(3600, 3960, 1725, 195));
+    auto* disable = Place(new QRadioButton(QStringLiteral("Disable Alert Sound"), Frame2),
+                          "optSound", t.rect(3600, 4320, 2130, 195));
+    enable->setProperty("index", 0);
+    disable->setProperty("index", 1);
+    optSound->addButton(enable, 0);
+    optSound->addButton(disable, 1);
+    cboSound = Place(new QComboBox(Frame2), "cboSound", t.rect(5445, 3960, 1455, 315));
+
+    // Events. `activated` is the user's choice; the program's own selecting
+    // runs the handler itself (ControlPanel::LoadCountries).
+    connect(cboCountry, &QComboBox::activated, this, [this] { cboCountry_Click(); });
+    connect(cmdFind, &QPushButton::clicked, this, [this] { cmdFind_Click(); });
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
+    connect(cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(lvStock, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { lvStock_ItemClick(item); });
+    // Moving the selection with the keyboard counts as a click on the entry.
+    connect(lvStock, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (!filling_ && item)
+            lvStock_ItemClick(item);
+    });
+    // One entry stays selected while the list holds any.
+    connect(lvStock, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (lvStock->selectedItems().isEmpty() && lvStock->topLevelItemCount() > 0) {
+            QTreeWidgetItem* keep = lvStock->currentItem();
+            (keep ? keep : lvStock->topLevelItem(0))->setSelected(true);
+        }
+    });
+    connect(optSound, &QButtonGroup::idClicked, this, [this](int id) { optSound_Click(id); });
+}
+
+void frmMngStock::ApplySkin() {
+    QFile skin(state_.path(QStringLiteral("Skins/V-Avaded.skn")));
+    if (!skin.open(QIODevice::ReadOnly | QIODevice::Text))
+        return; // the default look
+    setStyleSheet(QString::fromUtf8(skin.readAll()));
+}
+
+void frmMngStock::cboCountry_Click() {
+    logic_->LoadExchanges();
+}
+void frmMngStock::cmdFind_Click() {
+    logic_->LookUpSymbol();
+}
+void frmMngStock::cmdAdd_Click() {
+    logic_->AddStock();
+}
+void frmMngStock::cmdDel_Click() {
+    logic_->DeleteSymbol();
+}
+void frmMngStock::cmdSave_Click() {
+    logic_->Save();
+}
+
+void frmMngStock::lvStock_ItemClick(QTreeWidgetItem* item) {
+    logic_->ShowSymbolDetails(item->text(0));
+}
+
+void frmMngStock::optSound_Click(int index) {
+    cboSound->setEnabled(index == 0);
+}
+
+void frmMngStock::addCountries(const QStringList& countries) {
+    cboCountry->addItems(countries);
+}
+int frmMngStock::countryCount() const {
+    return cboCountry->count();
+}
+void frmMngStock::selectCountry(int index) {
+    cboCountry->setCurrentIndex(index);
+}
+QString frmMngStock::countryText() const {
+    return cboCountry->currentText();
+}
+
+void frmMngStock::setExchanges(const QStringList& exchanges) {
+    cboExchange->clear();
+    cboExchange->addItems(exchanges);
+    if (cboExchange->count() > 0)
+        cboExchange->setCurrentIndex(0);
+}
+
+QString frmMngStock::exchangeText() const {
+    return cboExchange->currentText();
+}
+QString frmMngStock::typedSymbol() const {
+    return txtStockID->text();
+}
+void frmMngStock::setLookedUpMarket(const QString& market) {
+    sknlblMarket->setText(market);
+}
+void frmMngStock::setLookedUpName(const QString& name) {
+    sknlblStockName->setText(name);
+}
+QString frmMngStock::lookedUpName() const {
+    return sknlblStockName->text();
+}
+QString frmMngStock::lookedUpMarket() const {
+    return sknlblMarket->text();
+}
+
+void frmMngStock::setBusy(bool busy) {
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void frmMngStock::setWatchList(const std::vector<WatchEntry>& entries) {
+    filling_ = true;
+    lvStock->clear();
+    QList<QTreeWidgetItem*> items;
+    for (const WatchEntry& e : entries) {
+        auto* item = new QTreeWidgetItem({e.symbol, e.name, e.market, e.bottom, e.top});
+        item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
+        items << item;
+    }
+    lvStock->addTopLevelItems(items);
+    if (!items.isEmpty()) {
+        lvStock->setCurrentItem(items.first());
+        items.first()->setSelected(true);
+    }
+    filling_ = false;
+}
+
+std::optional<QString> frmMngStock::selectedEntry() const {
+    if (lvStock->topLevelItemCount() == 0)
+        return std::nullopt;
+    const auto selected = lvStock->selectedItems();
+    QTreeWidgetItem* item = selected.isEmpty() ? lvStock->currentItem() : selected.first();
+    return (item ? item : lvStock->topLevelItem(0))->text(0);
+}
+
+void frmMngStock::showDetails(const WatchEntry& d) {
+    sknStockID->setText(d.symbol);
+    sknStockName->setText(d.name);
+    sknMarket->setText(d.market);
+    txtAlertTop->setText(d.top);
+    txtAlertBottom->setText(d.bottom);
+}
+
+QString frmMngStock::shownSymbol() const {
+    return sknStockID->text();
+}
+QString frmMngStock::bottomText() const {
+    return txtAlertBottom->text();
+}
+QString frmMngStock::topText() const {
+    return txtAlertTop->text();
+}
+
+void frmMngStock::setSoundChoices(const QStringList& files) {
+    cboSound->clear();
+    cboSound->addItems(files);
+}
+
+void frmMngStock::setSoundOn(bool on) {
+    optSound->button(on ? 0 : 1)->setChecked(true);
+    optSound_Click(on ? 0 : 1); // choosing a button by the program raises its Click
+}
+
+bool frmMngStock::soundOn() const {
+    return optSound->button(0)->isChecked();
+}
+void frmMngStock::selectSound(int index) {
+    cboSound->setCurrentIndex(index);
+}
+QString frmMngStock::soundText() const {
+    return cboSound->currentText();
+}
+
+void OpenControlPanel(AppState& state, Services& services, QWidget* banner) {
+    if (!state.StockDatabase)
+        return;
+    // The banner may go away while the panel is open (the tray's exit): the
+    // guard then knows the panel went with it.
+    QPointer<frmMngStock> panel = new frmMngStock(state, services, banner);
+    panel->exec();
+    delete panel.data();
+}
+
+} // namespace brivana

@@ -1,0 +1,94 @@
+#pragma once
+// The control panel window: the watch list and the alert sound, edited in a
+// modal dialog that is built anew at every opening.
+#include "control_panel/control_panel.h"
+
+#include <QDialog>
+#include <memory>
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace brivana {
+
+struct AppState;
+struct Services;
+
+class frmMngStock : public QDialog, private ControlPanelView {
+  public:
+    // Builds the window and runs its opening sequence (skin, lists, details,
+    // sound setting).
+    frmMngStock(AppState& state, Services& services, QWidget* parent = nullptr);
+    ~frmMngStock() override;
+
+  private:
+    void BuildControls();
+    void ApplySkin();
+    void cboCountry_Click();
+    void cmdFind_Click();
+    void cmdAdd_Click();
+    void cmdDel_Click();
+    void cmdSave_Click();
+    void lvStock_ItemClick(QTreeWidgetItem* item);
+    void optSound_Click(int index);
+
+    // ControlPanelView
+    void addCountries(const QStringList& countries) override;
+    int countryCount() const override;
+    void selectCountry(int index) override;
+    QString countryText() const override;
+    void setExchanges(const QStringList& exchanges) override;
+    QString exchangeText() const override;
+    QString typedSymbol() const override;
+    void setLookedUpMarket(const QString& market) override;
+    void setLookedUpName(const QString& name) override;
+    QString lookedUpName() const override;
+    QString lookedUpMarket() const override;
+    void setBusy(bool busy) override;
+    void setWatchList(const std::vector<WatchEntry>& entries) override;
+    std::optional<QString> selectedEntry() const override;
+    void showDetails(const WatchEntry& details) override;
+    QString shownSymbol() const override;
+    QString bottomText() const override;
+    QString topText() const override;
+    void setSoundChoices(const QStringList& files) override;
+    void setSoundOn(bool on) override;
+    bool soundOn() const override;
+    void selectSound(int index) override;
+    QString soundText() const override;
+
+    AppState& state_;
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QComboBox* cboCountry = nullptr;
+    QComboBox* cboExchange = nullptr;
+    QLineEdit* txtStockID = nullptr;
+    QPushButton* cmdFind = nullptr;
+    QPushButton* cmdAdd = nullptr;
+    QLabel* sknlblStockName = nullptr;
+    QLabel* sknlblMarket = nullptr;
+    QTreeWidget* lvStock = nullptr;
+    QLabel* sknStockID = nullptr;
+    QLabel* sknStockName = nullptr;
+    QLabel* sknMarket = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdDel = nullptr;
+    QLineEdit* txtAlertBottom = nullptr;
+    QLineEdit* txtAlertTop = nullptr;
+    QButtonGroup* optSound = nullptr;
+    QComboBox* cboSound = nullptr;
+    bool filling_ = false; // the program is refilling lvStock
+    std::unique_ptr<ControlPanel> logic_;
+};
+
+// Opens the control panel modally over the banner and returns when the user
+// has closed it. The banner's timer keeps ticking meanwhile.
+void OpenControlPanel(AppState& state, Services& services, QWidget* banner);
+
+} // namespace brivana
