@@ -1,13 +1,181 @@
 #include "signin/frm_signin.h"
 
+#include "app/app_state.h"
+#include "app/services.h"
+#include "platform/message_box.h"
+#include "platform/url_opener.h"
+#include "signin/credential_cache.h"
+#include "signin/sign_in.h"
+#include "signin/signin_handover.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+
+#include <cmath>
+
 namespace brivana {
 
-frmSignin::frmSignin(AppState& state, Services& services, QWidget* parent)
-    : QWidget(parent), state_(state), services_(services) {
+const QString frmSignin::kRefusal =
+    QStringLiteral("Sorry, we could not sign you in because the sign-in name you entered does "
+                   "not exist or your password is incorrect.");
+
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+
+// Twips to pixels at the screen's logical resolution, half to even.
+int Px(int twips, double dpi) {
+    return static_cast<int>(std::nearbyint(twips * dpi / kTwipsPerInch));
+}
+
+// The picture in the window's top right corner: a rising quote line on a
+// blue tile.
+QPixmap CornerPicture(int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1f, 0x5f, 0xbf));
+    p.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 6.0, size / 6.0);
+    QPainterPath line;
+    line.moveTo(size * 0.15, size * 0.75);
+    line.lineTo(size * 0.40, size * 0.50);
+    line.lineTo(size * 0.58, size * 0.62);
+    line.lineTo(size * 0.85, size * 0.25);
+    p.setPen(
+        QPen(Qt::white, std::max(2.0, size / 12.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(line);
+    return pixmap;
+}
+
+} // namespace
+
+frmSignin::frmSignin(AppState& state, Services& services, SignInHandover& handover, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      state_(state), services_(services), handover_(handover) {
     setObjectName(QStringLiteral("frmSignin"));
     setWindowTitle(QStringLiteral("Sign-in Brivana "));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(393, 134); // 5895 x 2010 twips at 96 dpi
+
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    auto place = [&](QWidget* w, const char* name, int left, int top, int width, int height) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->setGeometry(Px(left, dpi), Px(top, dpi), Px(width, dpi), Px(height, dpi));
+    };
+
+    SkinLabel1 = new QLabel(QStringLiteral("Account"), this);
+    place(SkinLabel1, "SkinLabel1", 225, 90, 915, 240);
+    txtUsername = new QLineEdit(this);
+    place(txtUsername, "txtUsername", 1350, 90, 1635, 285);
+    SkinLabel2 = new QLabel(QStringLiteral("Password"), this);
+    place(SkinLabel2, "SkinLabel2", 225, 495, 915, 240);
+    txtPassword = new QLineEdit(this);
+    place(txtPassword, "txtPassword", 1350, 495, 1635, 285);
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    cmdNewUser = new QPushButton(QStringLiteral("New User?"), this);
+    place(cmdNewUser, "cmdNewUser", 3150, 495, 1260, 315);
+    chkRmbPassword =
+        new QCheckBox(QStringLiteral("I want this computer remember my name and password"), this);
+    place(chkRmbPassword, "chkRmbPassword", 225, 810, 5295, 375);
+    chkRmbPassword->setChecked(true);
+    cmdConnect = new QPushButton(QStringLiteral("Connect"), this);
+    place(cmdConnect, "cmdConnect", 150, 1260, 1260, 315);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    place(cmdCancel, "cmdCancel", 1590, 1260, 1260, 315);
+    Cmd_forgot_password = new QPushButton(QStringLiteral("I Forgot the password !"), this);
+    place(Cmd_forgot_password, "Cmd_forgot_password", 3225, 1260, 2535, 315);
+    imgLogo = new QLabel(this);
+    place(imgLogo, "imgLogo", 4545, 0, 480, 480);
+    imgLogo->setPixmap(CornerPicture(imgLogo->width()));
+
+    // The keyboard walks the controls in the order they stand in the window.
+    setTabOrder(txtUsername, txtPassword);
+    setTabOrder(txtPassword, cmdNewUser);
+    setTabOrder(cmdNewUser, chkRmbPassword);
+    setTabOrder(chkRmbPassword, cmdConnect);
+    setTabOrder(cmdConnect, cmdCancel);
+    setTabOrder(cmdCancel, Cmd_forgot_password);
+
+    connect(cmdConnect, &QPushButton::clicked, this, [this] { cmdConnect_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdNewUser, &QPushButton::clicked, this, [this] { cmdNewUser_Click(); });
+    connect(Cmd_forgot_password, &QPushButton::clicked, this,
+            [this] { Cmd_forgot_password_Click(); });
+
+    // Fixed single border, centred on the screen.
+    setFixedSize(Px(5895, dpi), Px(2010, dpi));
+    if (screen) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+
+    Form_Load();
+}
+
+void frmSignin::Form_Load() {
+    LoadFromCache();
+    ApplySkin();
+}
+
+void frmSignin::ApplySkin() {
+    // The skin is a style sheet; without a readable file the window keeps the
+    // default look.
+    QFile skin(state_.path(QStringLiteral("Skins/V-Avaded.skn")));
+    if (skin.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(skin.readAll()));
+}
+
+void frmSignin::LoadFromCache() {
+    const Credentials remembered =
+        CredentialCache(state_.StockDatabase, services_.keyring, services_.messages).Load();
+    txtUsername->setText(remembered.name);
+    txtPassword->setText(remembered.password);
+}
+
+void frmSignin::SaveToCache() {
+    CredentialCache(state_.StockDatabase, services_.keyring, services_.messages)
+        .Save(txtUsername->text(), txtPassword->text());
+}
+
+void frmSignin::cmdConnect_Click() {
+    cmdConnect->setEnabled(false);
+    if (SignIn(state_, services_.http, txtUsername->text(), txtPassword->text())) {
+        if (chkRmbPassword->isChecked())
+            SaveToCache();
+        handover_.ShowBanner();
+        close();
+        handover_.ShowAndHideStart();
+        return;
+    }
+    services_.messages.show(kRefusal, QStringLiteral("Brivanet"));
+    cmdConnect->setEnabled(true);
+}
+
+void frmSignin::cmdCancel_Click() {
+    close();
+}
+
+void frmSignin::cmdNewUser_Click() {
+    services_.urls.open(state_.siteConfig.ServiceAddress +
+                        QStringLiteral("/registration/signup.php"));
+}
+
+void frmSignin::Cmd_forgot_password_Click() {
+    services_.urls.open(state_.siteConfig.ServiceAddress +
+                        QStringLiteral("/registration/forgot.php"));
 }
 
 } // namespace brivana

@@ -1,19 +1,55 @@
 #pragma once
-#include <QDialog>
+// The sign-in window: the first window the user sees. Connect sends the name
+// and password to the product's web service; a sign-in it accepts may be
+// remembered and hands over to the banner and the tray.
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace brivana {
 
 struct AppState;
 struct Services;
+class SignInHandover;
 
-// The sign-in window: the first window the user sees.
 class frmSignin : public QWidget {
   public:
-    frmSignin(AppState& state, Services& services, QWidget* parent = nullptr);
+    static const QString kRefusal;
+
+    // Loads the window: the remembered name and password, then the skin.
+    frmSignin(AppState& state, Services& services, SignInHandover& handover,
+              QWidget* parent = nullptr);
+
+    // Fills the two boxes from what was remembered.
+    void LoadFromCache();
+    // Remembers the two boxes' texts exactly as they stand.
+    void SaveToCache();
 
   private:
+    void Form_Load();
+    void ApplySkin();
+    void cmdConnect_Click();
+    void cmdCancel_Click();
+    void cmdNewUser_Click();
+    void Cmd_forgot_password_Click();
+
     AppState& state_;
     Services& services_;
+    SignInHandover& handover_;
+
+    QLabel* SkinLabel1;
+    QLineEdit* txtUsername;
+    QLabel* SkinLabel2;
+    QLineEdit* txtPassword;
+    QPushButton* cmdNewUser;
+    QCheckBox* chkRmbPassword;
+    QPushButton* cmdConnect;
+    QPushButton* cmdCancel;
+    QPushButton* Cmd_forgot_password;
+    QLabel* imgLogo;
 };
 
 } // namespace brivana

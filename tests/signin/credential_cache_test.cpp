@@ -1,0 +1,90 @@
+// The remembered sign-in over a real database file and a recording keyring.
+#include "fakes.h"
+#include "signin/credential_cache.h"
+#include "support/test_database.h"
+#include "web/qstring_print.h"
+
+#include <gtest/gtest.h>
+
+using namespace brivana;
+using namespace brivana::test;
+
+namespace {
+
+class CredentialCacheTest : public ::testing::Test {
+  protected:
+    CredentialCacheTest() : store(db.open()) {}
+
+    CredentialCache cache() { return CredentialCache(store.get(), keyring, messages); }
+
+    SettingRow row() {
+        auto r = store->LoginSetting();
+        EXPECT_TRUE(r.ok() && r.value);
+        return r.value.value_or(SettingRow{});
+    }
+
+    TestDatabase db;
+    std::unique_ptr<Store> store;
+    FakeKeyring keyring;
+    FakeMessages messages;
+};
+
+TEST_F(CredentialCacheTest, NothingRememberedGivesEmptyBoxesWithoutAskingTheKeyring) {
+    const Credentials c = cache().Load();
+    EXPECT_EQ(c.name, QString());
+    EXPECT_EQ(c.password, QString());
+    EXPECT_EQ(keyring.calls, 0);
+}
+
+TEST_F(CredentialCacheTest, NameGoesToTheRowAsTypedAndPasswordToTheKeyring) {
+    const QString name = QStringLiteral("  o'brien@example.test ");
+    const QString password = QStringLiteral(" it's & secret ");
+    cache().Save(name, password);
+
+    EXPECT_EQ(ValueText(row().Data1), name);
+    EXPECT_EQ(ValueText(row().Data2), QString());
+    EXPECT_EQ(keyring.entries.value(CredentialCache::KeyFor(name)), password);
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    const Credentials c = cache().Load();
+    EXPECT_EQ(c.name, name);
+    EXPECT_EQ(c.password, password);
+}
+
+TEST_F(CredentialCacheTest, WithoutKeyringTheNameIsRememberedAndTheUserToldOnce) {
+    keyring.available = false;
+    cache().Save(QStringLiteral("demo"), QStringLiteral("pw"));
+
+    EXPECT_EQ(ValueText(row().Data1), QStringLiteral("demo"));
+    EXPECT_EQ(ValueText(row().Data2), QString());
+    EXPECT_EQ(messages.shown, QStringList{CredentialCache::kPasswordNotRemembered});
+
+    const Credentials c = cache().Load();
+    EXPECT_EQ(c.name, QStringLiteral("demo"));
+    EXPECT_EQ(c.password, QString());
+}
+
+TEST_F(CredentialCacheTest, PasswordLeftInTheRowMovesToTheKeyringAtTheNextSave) {
+    ASSERT_TRUE(store->SaveLogin(QStringLiteral("demo"), QStringLiteral("old secret")).ok());
+
+    Credentials c = cache().Load();
+    EXPECT_EQ(c.name, QStringLiteral("demo"));
+    EXPECT_EQ(c.password, QStringLiteral("old secret"));
+
+    cache().Save(c.name, c.password);
+    EXPECT_EQ(ValueText(row().Data2), QString());
+    EXPECT_EQ(keyring.entries.value(CredentialCache::KeyFor(QStringLiteral("demo"))),
+              QStringLiteral("old secret"));
+    c = cache().Load();
+    EXPECT_EQ(c.password, QStringLiteral("old secret"));
+}
+
+TEST_F(CredentialCacheTest, AnotherNameReplacesTheRememberedPassword) {
+    cache().Save(QStringLiteral("first"), QStringLiteral("1"));
+    cache().Save(QStringLiteral("second"), QStringLiteral("2"));
+    EXPECT_EQ(keyring.entries.keys(),
+              QStringList{CredentialCache::KeyFor(QStringLiteral("second"))});
+    EXPECT_EQ(cache().Load().password, QStringLiteral("2"));
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// The sign-in request over the real HTTP client against a service on the
+// loopback interface: what counts as accepted, and that the name and
+// password reach the service exactly as typed.
+#include "app/app_state.h"
+#include "platform/http/curl_http_client.h"
+#include "signin/sign_in.h"
+#include "web/local_servers.h"
+#include "web/qstring_print.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+using namespace brivana;
+using brivana::test::LocalHttpServer;
+using brivana::test::RawPort;
+
+namespace {
+
+struct Received {
+    std::string target;
+    std::vector<std::pair<std::string, std::string>> params;
+};
+
+class SignInService : public ::testing::Test {
+  protected:
+    SignInService() {
+        web.server.Get("/registration/signin.php",
+                       [this](const httplib::Request& req, httplib::Response& res) {
+                           std::lock_guard lock(mutex);
+                           Received r{req.target, {}};
+                           for (const auto& [k, v] : req.params)
+                               r.params.emplace_back(k, v);
+                           received.push_back(r);
+                           res.set_content(reply, "text/html");
+                       });
+        web.start();
+        state.siteConfig.ServiceAddress =
+            QStringLiteral("http://127.0.0.1:") + QString::number(web.port());
+    }
+
+    Received only() {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(received.size(), 1u);
+        return received.empty() ? Received{} : received.front();
+    }
+
+    LocalHttpServer web;
+    std::mutex mutex;
+    std::vector<Received> received;
+    std::string reply;
+    AppState state;
+    CurlHttpClient http;
+};
+
+TEST_F(SignInService, AcceptsExactlyWhenTheReplyHoldsLowerCaseYes) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"yes", true},  {"eyes", true},  {"<html>ok: yes</html>", true},
+        {"YES", false}, {"Yes", false},  {"", false},
+        {"no", false},  {"y e s", false}};
+    for (const auto& [body, accepted] : cases) {
+        reply = body;
+        state.PageText = QStringLiteral("left over");
+        EXPECT_EQ(SignIn(state, http, QStringLiteral("demo"), QStringLiteral("pw")), accepted)
+            << body;
+        EXPECT_EQ(state.PageText, QString::fromStdString(body));
+    }
+}
+
+TEST_F(SignInService, NameAndPasswordArriveAsTypedWithNoExtraKey) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QStringLiteral("a&b#c+d%e f'g"), QStringLiteral("p&passwd=x#y+z%20 q'r")},
+        {QStringLiteral("x=1&email=evil"), QStringLiteral("%41%")},
+        {QStringLiteral("m\u00fcller@example.test"), QStringLiteral("\u20ac?/")},
+        {QString(), QString()},
+    };
+    for (const auto& [name, password] : cases) {
+        received.clear();
+        ASSERT_FALSE(SignIn(state, http, name, password));
+        const Received r = only();
+        ASSERT_EQ(r.params.size(), 2u) << r.target;
+        EXPECT_EQ(r.params[0].first, "email");
+        EXPECT_EQ(QString::fromStdString(r.params[0].second), name) << r.target;
+        EXPECT_EQ(r.params[1].first, "passwd");
+        EXPECT_EQ(QString::fromStdString(r.params[1].second), password) << r.target;
+    }
+}
+
+TEST_F(SignInService, BlanksAroundAreNotSentButOtherWhiteSpaceIs) {
+    ASSERT_FALSE(SignIn(state, http, QStringLiteral("  demo@brivana.test  "),
+                        QStringLiteral(" pass word ")));
+    Received r = only();
+    ASSERT_EQ(r.params.size(), 2u);
+    EXPECT_EQ(r.params[0].second, "demo@brivana.test");
+    EXPECT_EQ(r.params[1].second, "pass word");
+
+    received.clear();
+    ASSERT_FALSE(SignIn(state, http, QStringLiteral("\tdemo"), QStringLiteral("pw\t")));
+    r = only();
+    ASSERT_EQ(r.params.size(), 2u);
+    EXPECT_EQ(r.params[0].second, "\tdemo");
+    EXPECT_EQ(r.params[1].second, "pw\t");
+}
+
+TEST(SignInAddress, EndsInPasswdForEmptyBoxes) {
+    EXPECT_EQ(SignInAddress(QStringLiteral("https://h"), QString(), QString()),
+              QStringLiteral("https://h/registration/signin.php?email=&passwd="));
+}
+
+TEST(SignInUnreachable, IsRefusedWithAnEmptyPage) {
+    RawPort closed(false);
+    AppState state;
+    state.siteConfig.ServiceAddress = QString::fromStdString(closed.url(""));
+    state.PageText = QStringLiteral("left over");
+    CurlHttpClient http;
+    EXPECT_FALSE(SignIn(state, http, QStringLiteral("demo"), QStringLiteral("pw")));
+    EXPECT_TRUE(state.PageText.isEmpty());
+}
+
+} // namespace
