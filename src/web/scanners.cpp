@@ -3,6 +3,7 @@
 #include "web/page_fetch.h"
 #include "web/text.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace brivana {
@@ -77,9 +78,7 @@ QString ReverseText(const QString& text) {
     QString out(n, Qt::Uninitialized);
     const QChar* src = text.constData();
     QChar* dst = out.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        dst[n - 1 - i] = src[i];
-    }
+    std::reverse_copy(src, src + n, dst);
     // A reversed surrogate pair reads low, high: put each back in order.
     for (qsizetype i = 0; i + 1 < n; ++i) {
         if (dst[i].isLowSurrogate() && dst[i + 1].isHighSurrogate()) {

@@ -113,6 +113,42 @@ TEST(WebText, TrimAndFind) {
     EXPECT_EQ(FindText("abc", "B", 1), 0);
 }
 
+// FindText against QString::indexOf on many small texts over a small
+// alphabet (dense partial matches), and on long texts where the search has to
+// give up its fast path.
+TEST(WebText, FindTextAgreesWithQtSearch) {
+    const QString alphabet = "ab<:A ";
+    quint32 state = 12345;
+    const auto next = [&state](quint32 n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    const auto random = [&](qsizetype size) {
+        QString s;
+        for (qsizetype i = 0; i < size; ++i) {
+            s += alphabet[next(alphabet.size())];
+        }
+        return s;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        const QString text = random(next(40));
+        const QString what = random(1 + next(4));
+        const qsizetype start = 1 + next(text.size() + 2);
+        const qsizetype expected =
+            start > text.size() ? 0 : text.indexOf(what, start - 1, Qt::CaseSensitive) + 1;
+        ASSERT_EQ(FindText(text, what, start), expected)
+            << text.toStdString() << " / " << what.toStdString() << " from " << start;
+    }
+    const QString dense = QString(100'000, u'a') + "ab";
+    EXPECT_EQ(FindText(dense, "aab", 1), 100'000);
+    EXPECT_EQ(FindText(dense, "aac", 1), 0);
+    QString tags;
+    for (int i = 0; i < 20'000; ++i) {
+        tags += "<td><b>x</b></td>";
+    }
+    EXPECT_EQ(FindText(tags + "<small><b>(NYSE:", "<small><b>", 1), tags.size() + 1);
+}
+
 class FakeClient : public HttpClient {
   public:
     HttpResponse get(const std::string& url) override {
