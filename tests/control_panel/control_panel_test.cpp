@@ -1,0 +1,481 @@
+// The control panel's behaviour through a plain view: a real database file
+// and a quote portal on loopback.
+#include "control_panel/control_panel.h"
+#include "panel_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace brivana;
+using namespace brivana::test;
+
+namespace {
+
+// The controls as plain values.
+struct FakeView : ControlPanelView {
+    explicit FakeView(LocalPortal& portal) : portal(portal) {}
+    LocalPortal& portal;
+
+    QStringList countries, exchanges;
+    int country = -1, exchange = -1;
+    QString typed, name, market;
+    std::vector<WatchEntry> list;
+    int selected = -1;
+    WatchEntry details{"", "", "", "00000", "00000"};
+    QStringList sounds;
+    bool on = false;
+    int sound = -1;
+    int busyCalls = 0;
+
+    void addCountries(const QStringList& c) override { countries += c; }
+    int countryCount() const override { return int(countries.size()); }
+    void selectCountry(int i) override { country = i; }
+    QString countryText() const override { return countries.value(country); }
+    void setExchanges(const QStringList& e) override {
+        exchanges = e;
+        exchange = e.isEmpty() ? -1 : 0;
+    }
+    QString exchangeText() const override { return exchanges.value(exchange); }
+    QString typedSymbol() const override { return typed; }
+    void setLookedUpMarket(const QString& m) override { market = m; }
+    void setLookedUpName(const QString& n) override { name = n; }
+    QString lookedUpName() const override { return name; }
+    QString lookedUpMarket() const override { return market; }
+    void setBusy(bool busy) override {
+        ++busyCalls;
+        portal.busy = busy;
+    }
+    void setWatchList(const std::vector<WatchEntry>& e) override {
+        list = e;
+        selected = e.empty() ? -1 : 0;
+    }
+    std::optional<QString> selectedEntry() const override {
+        if (selected < 0)
+            return std::nullopt;
+        return list[size_t(selected)].symbol;
+    }
+    void showDetails(const WatchEntry& d) override { details = d; }
+    QString shownSymbol() const override { return details.symbol; }
+    QString bottomText() const override { return details.bottom; }
+    QString topText() const override { return details.top; }
+    void setSoundChoices(const QStringList& s) override {
+        sounds = s;
+        sound = -1;
+    }
+    void setSoundOn(bool o) override { on = o; }
+    bool soundOn() const override { return on; }
+    void selectSound(int i) override { sound = i; }
+    QString soundText() const override { return sounds.value(sound); }
+
+    void chooseExchange(const QString& text) {
+        exchanges = {text};
+        exchange = 0;
+    }
+    QStringList listSymbols() const {
+        QStringList out;
+        for (const auto& e : list)
+            out << e.symbol;
+        return out;
+    }
+};
+
+class ControlPanelTest : public ::testing::Test {
+  protected:
+    PanelWorld world;
+    FakeView view{world.portal};
+    ControlPanel panel{world.state, world.http, world.messages, view};
+};
+
+// ---- Opening -------------------------------------------------------------
+
+TEST_F(ControlPanelTest, OpeningFillsListsWatchListDetailsAndSound) {
+    world.AddRow("ZED", "1", "2", "Zed Corp", "NYSE");
+    world.AddRow("ACW", "12.5", "99", "Acme Widgets Inc", "NYSE");
+    panel.Open();
+
+    EXPECT_EQ(view.countries.value(0), "United States");
+    EXPECT_EQ(view.countries.count("Germany"), 1);
+    EXPECT_EQ(view.country, 0);
+    EXPECT_EQ(view.exchanges,
+              QStringList({"NYSE", "NASDAQ", "American Stock Exchange", "OTC Bulletin Board"}));
+    EXPECT_EQ(view.exchangeText(), "NYSE");
+
+    ASSERT_EQ(view.list.size(), 2u);
+    EXPECT_EQ(view.list[0], (WatchEntry{"ACW", "Acme Widgets Inc", "NYSE", "12.5", "99"}));
+    EXPECT_EQ(view.selected, 0);
+    EXPECT_EQ(view.details, (WatchEntry{"ACW", "Acme Widgets Inc", "NYSE", "12.5", "99"}));
+
+    EXPECT_EQ(view.sounds, SoundChoices());
+    EXPECT_TRUE(view.on);
+    EXPECT_EQ(view.soundText(), "1.WAV");
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+}
+
+TEST_F(ControlPanelTest, EmptyMarketTableGivesEmptyListsAndTypedSymbol) {
+    world.Sql("DELETE FROM tblStockMarket");
+    panel.Open();
+    EXPECT_TRUE(view.countries.isEmpty());
+    EXPECT_TRUE(view.exchanges.isEmpty());
+    EXPECT_EQ(view.exchangeText(), "");
+    EXPECT_TRUE(view.list.empty());
+    EXPECT_EQ(view.details.bottom, "00000"); // nothing shown yet
+
+    view.typed = "acw";
+    world.portal.SetPage(kAcmePage);
+    EXPECT_TRUE(panel.LookUpSymbol());
+    EXPECT_EQ(world.portal.Requests(), QStringList({"q:acw", "lookup:acw"}));
+}
+
+TEST_F(ControlPanelTest, RefusedQueryAtOpeningIsReportedOnce) {
+    world.Sql("DROP TABLE tblStockData");
+    panel.Open();
+    ASSERT_EQ(world.messages.shown.size(), 1);
+    EXPECT_TRUE(world.messages.shown[0].contains("tblStockData"));
+    EXPECT_EQ(view.countries.value(0), "United States"); // the rest still loaded
+    EXPECT_EQ(view.sounds.size(), 6);
+}
+
+// ---- Look-up -------------------------------------------------------------
+
+struct LookupCase {
+    const char* label;
+    QString exchange; // chosen exchange
+    QString typed;
+    QString page; // look-up page for any symbol
+    QString requested;
+    QString market, name;
+};
+
+class LookupTest : public ControlPanelTest, public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(LookupTest, ComposesFetchesAndReads) {
+    const LookupCase& c = GetParam();
+    world.Sql("INSERT INTO tblStockMarket VALUES (99, 'Testland', 'Null Board', NULL)");
+    view.chooseExchange(c.exchange);
+    view.typed = c.typed;
+    world.portal.SetPage(c.page);
+
+    EXPECT_TRUE(panel.LookUpSymbol());
+    EXPECT_EQ(world.portal.Requests(), QStringList({"q:" + c.requested, "lookup:" + c.requested}));
+    EXPECT_EQ(view.market, c.market);
+    EXPECT_EQ(view.name, c.name);
+    EXPECT_EQ(world.state.LookupPageText, c.page);
+    EXPECT_FALSE(world.portal.busy); // the pointer is back
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+}
+
+const QString kVdyn = "<b>Veridian Dynamics plc</b><small><b> (LSE:VDYN.L)</b></small>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LookupTest,
+    ::testing::Values(
+        LookupCase{"WorkedExample", "NYSE", "ACW", kAcmePage, "ACW", "NYSE", "Acme Widgets Inc"},
+        LookupCase{"DotUsedAsTyped", "Toronto Stock Exchange", "vdyn.l", kVdyn, "vdyn.l", "LSE",
+                   "Veridian Dynamics plc"},
+        LookupCase{"SuffixAppended", "Toronto Stock Exchange", "cybd", kAcmePage, "cybd.TO", "NYSE",
+                   "Acme Widgets Inc"},
+        LookupCase{"EmptySuffix", "NASDAQ", "glob", kAcmePage, "glob", "NYSE", "Acme Widgets Inc"},
+        LookupCase{"NullSuffix", "Null Board", "glob", kAcmePage, "glob", "NYSE",
+                   "Acme Widgets Inc"},
+        LookupCase{"UnknownExchange", "", "glob", kAcmePage, "glob", "NYSE", "Acme Widgets Inc"},
+        // The suffix goes after the blanks; the addresses use the trimmed whole.
+        LookupCase{"BlanksAround", "Toronto Stock Exchange", "  abc ", kAcmePage, "abc .TO", "NYSE",
+                   "Acme Widgets Inc"},
+        LookupCase{"MarketWithDigitSkipped", "NYSE", "ACW",
+                   "<b>Acme</b><small><b> (N1:ACW) (NYSE:ACW)</b></small>", "ACW", "NYSE", "Acme"},
+        LookupCase{"MarketWithStopSkipped", "NYSE", "ACW",
+                   "<b>Acme</b><small><b>(x (N.Y:ACW) (NYSE:ACW)</b>", "ACW", "NYSE", "Acme"},
+        // The name is searched before the last "(NYSE:".
+        LookupCase{"NameBeforeLastOccurrence", "NYSE", "ACW",
+                   "<i>First</i><small><b> (NYSE:ACW)</b></small><i>Second</i><b> (NYSE:ACW)</b>",
+                   "ACW", "NYSE", "Second"},
+        // Name and market in one piece: the name comes from before that piece.
+        LookupCase{"NameAndMarketInOnePiece", "NYSE", "ACW",
+                   "<h1>Quotes</h1><small><b>Acme Widgets Inc (NYSE:ACW)</b></small>", "ACW",
+                   "NYSE", "Quotes"},
+        LookupCase{"NoSmallBold", "NYSE", "ACW", "<i>Acme</i> (:x) <b>Acme (x</b>", "ACW", "",
+                   "Acme"},
+        LookupCase{"EmptyPage", "NYSE", "ACW", "", "ACW", "", ""},
+        LookupCase{"Apostrophe", "NYSE", "ORLY",
+                   "<b> O'Reilly Media </b><small><b> (NASDAQ:ORLY)</b></small>", "ORLY", "NASDAQ",
+                   "O'Reilly Media"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ControlPanelTest, NotFoundKeepsPreviousNameAndMarket) {
+    view.chooseExchange("NYSE");
+    view.typed = "ACW";
+    world.portal.SetPage(kAcmePage);
+    ASSERT_TRUE(panel.LookUpSymbol());
+    world.portal.ClearRequests();
+
+    world.portal.SetUnknown("NOPE");
+    view.typed = " NOPE ";
+    EXPECT_FALSE(panel.LookUpSymbol());
+    EXPECT_EQ(world.messages.shown, QStringList({"Stock Symbol Not Found. "}));
+    EXPECT_EQ(world.portal.Requests(), QStringList({"q:NOPE"})); // no look-up page
+    EXPECT_EQ(view.name, "Acme Widgets Inc");
+    EXPECT_EQ(view.market, "NYSE");
+    EXPECT_FALSE(world.portal.busy);
+}
+
+TEST_F(ControlPanelTest, BlankSymbolFetchesNothing) {
+    view.chooseExchange("Toronto Stock Exchange");
+    for (const QString typed : {"", "   "}) {
+        view.typed = typed;
+        EXPECT_FALSE(panel.LookUpSymbol());
+    }
+    EXPECT_TRUE(world.portal.Requests().isEmpty());
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+    EXPECT_EQ(view.busyCalls % 2, 0); // every busy pointer was taken back
+}
+
+TEST(LookupPage, WorkedExampleAndEdges) {
+    EXPECT_EQ(ReadLookupPage(kAcmePage).market, "NYSE");
+    EXPECT_EQ(ReadLookupPage(kAcmePage).name, "Acme Widgets Inc");
+    // Without any "(:" the name is empty.
+    EXPECT_EQ(ReadLookupPage("<b>Acme</b>").name, "");
+    EXPECT_EQ(ReadLookupPage("").market, "");
+}
+
+// ---- Add -----------------------------------------------------------------
+
+struct AddCase {
+    const char* label;
+    QString exchange, typed, requested, stored;
+};
+
+class AddTest : public ControlPanelTest, public ::testing::WithParamInterface<AddCase> {};
+
+TEST_P(AddTest, StoresComposedSymbolInUpperCase) {
+    const AddCase& c = GetParam();
+    view.chooseExchange(c.exchange);
+    view.typed = c.typed;
+    world.portal.SetPage(kAcmePage);
+    panel.AddStock();
+    EXPECT_EQ(world.portal.Requests(), QStringList({"q:" + c.requested, "lookup:" + c.requested}));
+    EXPECT_EQ(world.Rows(), QStringList({c.stored + "|Acme Widgets Inc|NYSE|0|0"}));
+    EXPECT_EQ(view.listSymbols(), QStringList({c.stored}));
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AddTest,
+                         ::testing::Values(AddCase{"SuffixAppended", "Toronto Stock Exchange",
+                                                   "abc", "abc.TO", "ABC.TO"},
+                                           AddCase{"DotKeptAsTyped", "Toronto Stock Exchange",
+                                                   "vdyn.l", "vdyn.l", "VDYN.L"},
+                                           AddCase{"BlanksKept", "Toronto Stock Exchange", " abc ",
+                                                   "abc .TO", " ABC .TO"},
+                                           AddCase{"Apostrophe", "NYSE", "o'k", "o'k", "O'K"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ControlPanelTest, AddingListedSymbolReplacesRowWithThresholdsZero) {
+    world.AddRow("ACW", "5", "10", "Old Name", "OLD");
+    world.AddRow("ZED", "1", "2");
+    panel.FillWatchList();
+    panel.ShowSymbolDetails("ZED");
+
+    view.chooseExchange("NYSE");
+    view.typed = "acw";
+    world.portal.SetPage(kAcmePage);
+    panel.AddStock();
+
+    EXPECT_EQ(world.Rows(), QStringList({"ACW|Acme Widgets Inc|NYSE|0|0", "ZED|Name|NYSE|1|2"}));
+    EXPECT_EQ(view.list[0], (WatchEntry{"ACW", "Acme Widgets Inc", "NYSE", "0", "0"}));
+    EXPECT_EQ(view.selected, 0);
+    EXPECT_EQ(view.details.symbol, "ZED"); // the details area is not touched by an add
+}
+
+TEST_F(ControlPanelTest, TwentyRowsRefuseEvenListedSymbol) {
+    for (int i = 1; i < 20; ++i)
+        world.AddRow(QString("S%1").arg(i, 2, 10, QChar('0')));
+    world.AddRow("ACW", "5", "10");
+    const QStringList before = world.Rows();
+    ASSERT_EQ(before.size(), 20);
+
+    view.chooseExchange("NYSE");
+    view.typed = "ACW";
+    world.portal.SetPage(kAcmePage);
+    panel.AddStock();
+    EXPECT_EQ(world.messages.shown, QStringList({"You just have 20 stock symbols access right."}));
+    EXPECT_TRUE(world.portal.Requests().isEmpty());
+    EXPECT_EQ(world.Rows(), before);
+
+    // Nineteen leave room: the listed symbol is replaced.
+    ASSERT_TRUE(world.store->DeleteStock("S01").ok());
+    panel.AddStock();
+    EXPECT_EQ(world.messages.shown.size(), 1);
+    EXPECT_EQ(world.Rows().size(), 19);
+    EXPECT_TRUE(world.Rows().contains("ACW|Acme Widgets Inc|NYSE|0|0"));
+}
+
+TEST_F(ControlPanelTest, UnreadableLookupPageStoresEmptyNameAndMarket) {
+    view.chooseExchange("NYSE");
+    view.typed = "ACW";
+    world.portal.SetPage(QString()); // 404 with no body
+    panel.AddStock();
+    EXPECT_EQ(world.Rows(), QStringList({"ACW|||0|0"}));
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+}
+
+TEST_F(ControlPanelTest, FailedLookupAddsNothing) {
+    world.portal.SetUnknown("NOPE");
+    view.chooseExchange("NYSE");
+    for (const QString typed : {"NOPE", "  "}) {
+        view.typed = typed;
+        panel.AddStock();
+    }
+    EXPECT_EQ(world.messages.shown, QStringList({"Stock Symbol Not Found. "}));
+    EXPECT_TRUE(world.Rows().isEmpty());
+}
+
+TEST_F(ControlPanelTest, RefusedWriteIsShownAndNothingElseHappens) {
+    world.AddRow("ZED");
+    // From here on the engine refuses every new row.
+    world.Sql("CREATE TRIGGER no_insert BEFORE INSERT ON tblStockData "
+              "BEGIN SELECT RAISE(ABORT, 'watch list is read-only'); END");
+    view.chooseExchange("NYSE");
+    view.typed = "ACW";
+    world.portal.SetPage(kAcmePage);
+    EXPECT_NO_FATAL_FAILURE(panel.AddStock());
+    EXPECT_EQ(world.messages.shown, QStringList({"watch list is read-only"}));
+    EXPECT_EQ(world.Rows(), QStringList({"ZED|Name|NYSE|0|0"}));
+}
+
+// ---- Delete --------------------------------------------------------------
+
+TEST_F(ControlPanelTest, DeleteRemovesSelectedEntryTrimmedWithoutAsking) {
+    world.AddRow("AAA");
+    world.AddRow("BBB");
+    panel.Open();
+    ASSERT_EQ(view.details.symbol, "AAA");
+    view.list[0].symbol = "  AAA "; // the entry's text is trimmed before the delete
+    panel.DeleteSymbol();
+    EXPECT_EQ(world.Rows(), QStringList({"BBB|Name|NYSE|0|0"}));
+    EXPECT_EQ(view.listSymbols(), QStringList({"BBB"}));
+    EXPECT_EQ(view.details.symbol, "AAA"); // still shows the deleted symbol
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+
+    panel.DeleteSymbol();
+    panel.DeleteSymbol(); // empty list: nothing
+    EXPECT_TRUE(world.Rows().isEmpty());
+    EXPECT_TRUE(view.list.empty());
+}
+
+// ---- Save ----------------------------------------------------------------
+
+TEST_F(ControlPanelTest, SaveStoresTrimmedThresholdsSoundAndRefillsList) {
+    world.AddRow("ACW", "5", "10");
+    panel.Open();
+    view.details.bottom = " 00000 ";
+    view.details.top = "12.50";
+    view.on = false;
+    view.sound = 3;
+    panel.Save();
+    EXPECT_EQ(world.Rows(), QStringList({"ACW|Name|NYSE|0|12.5"}));
+    EXPECT_EQ(world.Sound(), "false|4.WAV");
+    EXPECT_EQ(view.list[0].bottom, "0");
+    EXPECT_EQ(view.list[0].top, "12.5");
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+}
+
+TEST_F(ControlPanelTest, ThresholdsThatAreNotPlainNumbersAreIgnoredSilently) {
+    world.AddRow("ACW", "5", "10");
+    panel.Open();
+    for (const QString bad :
+         {"1,5", "1e3x", "12;DROP", "", "   ", "$5", "1 000", "1e999", "0x10"}) {
+        for (const bool badIsBottom : {true, false}) {
+            view.details.bottom = badIsBottom ? bad : "1";
+            view.details.top = badIsBottom ? "2" : bad;
+            view.on = false;
+            panel.Save();
+            EXPECT_EQ(world.Rows(), QStringList({"ACW|Name|NYSE|5|10"})) << bad.toStdString();
+            // The rest of Save still runs.
+            EXPECT_EQ(world.Sound(), "false|1.WAV");
+            ASSERT_TRUE(world.store->SaveSoundSetting("true", "1.WAV").ok());
+        }
+    }
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+}
+
+TEST_F(ControlPanelTest, SaveAfterShownSymbolWasDeletedChangesNothing) {
+    world.AddRow("ACW", "5", "10");
+    world.AddRow("ZED", "1", "2");
+    panel.Open();
+    ASSERT_EQ(view.details.symbol, "ACW");
+    panel.DeleteSymbol();
+    view.details.bottom = "7";
+    view.details.top = "8";
+    panel.Save();
+    EXPECT_EQ(world.Rows(), QStringList({"ZED|Name|NYSE|1|2"}));
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+
+    // No symbol shown at all: nothing either.
+    view.details = {" ", "", "", "3", "4"};
+    panel.SaveThresholds();
+    EXPECT_EQ(world.Rows(), QStringList({"ZED|Name|NYSE|1|2"}));
+}
+
+TEST_F(ControlPanelTest, ApostrophesInNameAndMarketAreShownExactly) {
+    world.AddRow("ACW", "5", "10", "O'Reilly's Media", "Ma'rket");
+    panel.Open();
+    EXPECT_EQ(view.list[0], (WatchEntry{"ACW", "O'Reilly's Media", "Ma'rket", "5", "10"}));
+    EXPECT_EQ(view.details, view.list[0]);
+}
+
+// ---- Sound ---------------------------------------------------------------
+
+struct SoundCase {
+    QString data1, data2;
+    bool on;
+    QString shown;
+};
+
+TEST_F(ControlPanelTest, SoundSettingIsReadAsStored) {
+    const std::vector<SoundCase> cases = {
+        {"true", "3.WAV", true, "3.WAV"},
+        {"TRUE", "female.WAV", true, "female.WAV"},
+        {"false", "male.WAV", false, "male.WAV"},
+        {"False", "2.WAV", false, "2.WAV"},
+        {"FALSE", "4.WAV", false, "4.WAV"},
+        {"true", "1.wav", true, "1.WAV"},    // case matters: first entry
+        {"true", "male.wav", true, "1.WAV"}, // likewise
+        {"true", "other.WAV", true, "1.WAV"},
+        {"yes", "2.WAV", true, "2.WAV"}, // neither true nor false: on
+    };
+    for (const SoundCase& c : cases) {
+        ASSERT_TRUE(world.store->SaveSoundSetting(c.data1, c.data2).ok());
+        panel.LoadSoundChoices();
+        EXPECT_EQ(view.sounds, SoundChoices());
+        EXPECT_EQ(view.on, c.on) << c.data1.toStdString();
+        EXPECT_EQ(view.soundText(), c.shown) << c.data2.toStdString();
+    }
+}
+
+TEST_F(ControlPanelTest, SaveWritesShownSoundBack) {
+    ASSERT_TRUE(world.store->SaveSoundSetting("TRUE", "male.wav").ok());
+    panel.LoadSoundChoices();
+    panel.Save();
+    EXPECT_EQ(world.Sound(), "true|1.WAV");
+
+    ASSERT_TRUE(world.store->SaveSoundSetting("true", "female.WAV").ok());
+    panel.LoadSoundChoices();
+    view.on = false; // "Disable Alert Sound": the list keeps its choice
+    panel.Save();
+    EXPECT_EQ(world.Sound(), "false|female.WAV");
+}
+
+TEST_F(ControlPanelTest, MissingSoundRowShowsSoundOnWithFirstFile) {
+    world.Sql("DELETE FROM tblSystemInfo WHERE RecFunction = 'sound'");
+    panel.LoadSoundChoices();
+    EXPECT_TRUE(view.on);
+    EXPECT_EQ(view.soundText(), "1.WAV");
+    panel.SaveSoundSetting(); // updates no row, reports nothing
+    EXPECT_EQ(world.Sound(), "");
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+}
+
+TEST(SoundChoice, LastEqualEntryWins) {
+    EXPECT_EQ(SoundChoiceIndex({"a", "b", "a"}, "a"), 2);
+    EXPECT_EQ(SoundChoiceIndex({"a", "b"}, "c"), 0);
+}
+
+} // namespace
