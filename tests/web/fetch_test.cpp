@@ -95,6 +95,9 @@ class WebFetch : public ::testing::Test {
             agent = req.get_header_value("User-Agent");
             res.set_content("counted", "text/plain");
         });
+        s.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_param_value("s"), "text/plain");
+        });
         s.Get("/latin1", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("caf\xE9 \x80", "text/html; charset=ISO-8859-1");
         });
@@ -215,6 +218,12 @@ TEST_F(WebFetch, ProxyVariablesAreIgnored) {
     env.set("no_proxy", "");
     env.set("NO_PROXY", "");
     EXPECT_EQ(FetchPage(client, QString::fromStdString(web.url("/size/3"))), Text(TextBytes(3)));
+}
+
+TEST_F(WebFetch, AddressIsSentAsGivenWithBlanksEncoded) {
+    const QString url = QString::fromStdString(web.url("/echo?s="));
+    EXPECT_EQ(FetchPage(client, url + "BRK A"), "BRK A");
+    EXPECT_EQ(FetchPage(client, url + "A%26B"), "A&B");
 }
 
 TEST_F(WebFetch, DeclaredCharsetDecodesTheBody) {

@@ -69,8 +69,20 @@ HttpResponse CurlHttpClient::get(const std::string& url) {
     }
     std::unique_ptr<curl_slist, SlistDeleter> headers(list);
 
+    // curl refuses an address with a blank in it; send the blank as %20, as
+    // browsers and the platform's own internet functions do. Nothing else of
+    // the address is touched.
+    std::string address;
+    for (char ch : url) {
+        if (ch == ' ') {
+            address += "%20";
+        } else {
+            address += ch;
+        }
+    }
+
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_URL, address.c_str());
     curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());

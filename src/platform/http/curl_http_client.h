@@ -22,7 +22,8 @@ class CurlHttpClient : public HttpClient {
 
     // Never throws. No proxy (environment variables included), no cache,
     // http and https only, redirects followed up to kMaxRedirects. A body
-    // longer than the cap is cut at the cap and reported incomplete.
+    // longer than the cap is cut at the cap and reported incomplete. Blanks in
+    // the address go out as %20; the rest of it is sent as it is.
     HttpResponse get(const std::string& url) override;
 
   private:
