@@ -1,0 +1,197 @@
+// The sign-in window on Qt's offscreen platform, driven through its
+// controls by name, over a real database file and recording services.
+#include "app/app_state.h"
+#include "app/services.h"
+#include "fakes.h"
+#include "signin/credential_cache.h"
+#include "signin/frm_signin.h"
+#include "signin/signin_handover.h"
+#include "support/test_database.h"
+#include "web/qstring_print.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+using namespace brivana;
+using namespace brivana::test;
+
+namespace {
+
+class FrmSigninTest : public ::testing::Test, public SignInHandover {
+  protected:
+    FrmSigninTest() : store(db.open()) {
+        state.appDir = appDir.path();
+        state.StockDatabase = store.get();
+        state.siteConfig.ServiceAddress = QStringLiteral("https://svc.example");
+    }
+    ~FrmSigninTest() override { delete window; }
+
+    void ShowBanner() override {
+        handedOver << QStringLiteral("ShowBanner") + (window->isVisible() ? "" : " (hidden)");
+    }
+    void ShowAndHideStart() override {
+        handedOver << QStringLiteral("ShowAndHideStart") + (window->isVisible() ? "" : " (hidden)");
+    }
+
+    frmSignin* open() {
+        window = new frmSignin(state, services, *this);
+        window->show();
+        return window;
+    }
+    template <class T> T* control(const char* name) {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void type(const QString& name, const QString& password) {
+        control<QLineEdit>("txtUsername")->setText(name);
+        control<QLineEdit>("txtPassword")->setText(password);
+    }
+    QString storedName() { return ValueText(store->LoginSetting().value->Data1); }
+
+    QTemporaryDir appDir;
+    TestDatabase db;
+    std::unique_ptr<Store> store;
+    AppState state;
+    FakeHttp http;
+    FakeMessages messages;
+    FakeUrls urls;
+    SilentSound sound;
+    FakeKeyring keyring;
+    Services services{http, messages, urls, sound, keyring};
+    QStringList handedOver;
+    QPointer<frmSignin> window;
+};
+
+TEST_F(FrmSigninTest, OpensWithItsControlsCaptionsAndSize) {
+    open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Sign-in Brivana "));
+    EXPECT_EQ(control<QLabel>("SkinLabel1")->text(), QStringLiteral("Account"));
+    EXPECT_EQ(control<QLabel>("SkinLabel2")->text(), QStringLiteral("Password"));
+    EXPECT_EQ(control<QPushButton>("cmdNewUser")->text(), QStringLiteral("New User?"));
+    EXPECT_EQ(control<QPushButton>("cmdConnect")->text(), QStringLiteral("Connect"));
+    EXPECT_EQ(control<QPushButton>("cmdCancel")->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(control<QPushButton>("Cmd_forgot_password")->text(),
+              QStringLiteral("I Forgot the password !"));
+    auto* remember = control<QCheckBox>("chkRmbPassword");
+    EXPECT_EQ(remember->text(),
+              QStringLiteral("I want this computer remember my name and password"));
+    EXPECT_TRUE(remember->isChecked());
+    EXPECT_EQ(control<QLineEdit>("txtPassword")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(control<QLabel>("imgLogo")->pixmap().isNull());
+
+    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
+    EXPECT_EQ(window->size(), QSize(qRound(5895 * dpi / 1440), qRound(2010 * dpi / 1440)));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(control<QPushButton>("cmdCancel")->geometry(),
+              QRect(qRound(1590 * dpi / 1440), qRound(1260 * dpi / 1440),
+                    qRound(1260 * dpi / 1440), qRound(315 * dpi / 1440)));
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+TEST_F(FrmSigninTest, SkinIsAppliedOnlyWhenTheFileIsThere) {
+    open();
+    EXPECT_TRUE(window->styleSheet().isEmpty());
+    delete window;
+
+    QDir(appDir.path()).mkpath(QStringLiteral("Skins"));
+    QFile skin(appDir.filePath(QStringLiteral("Skins/V-Avaded.skn")));
+    ASSERT_TRUE(skin.open(QIODevice::WriteOnly));
+    skin.write("QPushButton { color: red; }");
+    skin.close();
+    open();
+    EXPECT_EQ(window->styleSheet(), QStringLiteral("QPushButton { color: red; }"));
+}
+
+TEST_F(FrmSigninTest, RememberedNameAndPasswordAreFilledIn) {
+    CredentialCache(store.get(), keyring, messages)
+        .Save(QStringLiteral(" demo "), QStringLiteral("pw"));
+    open();
+    EXPECT_EQ(control<QLineEdit>("txtUsername")->text(), QStringLiteral(" demo "));
+    EXPECT_EQ(control<QLineEdit>("txtPassword")->text(), QStringLiteral("pw"));
+}
+
+TEST_F(FrmSigninTest, RefusalShowsTheMessageAndKeepsTheWindow) {
+    open();
+    auto* connect = control<QPushButton>("cmdConnect");
+    bool enabledDuringRequest = true;
+    http.during = [&] { enabledDuringRequest = connect->isEnabled(); };
+    for (const char* body : {"YES", ""}) {
+        http.body = body;
+        type(QStringLiteral("demo"), QStringLiteral("wrong"));
+        connect->click();
+        EXPECT_FALSE(enabledDuringRequest);
+        EXPECT_TRUE(connect->isEnabled());
+    }
+    EXPECT_EQ(messages.shown, (QStringList{frmSignin::kRefusal, frmSignin::kRefusal}));
+    EXPECT_EQ(messages.titles, (QStringList{QStringLiteral("Brivanet"), QStringLiteral("Brivanet")}));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(control<QLineEdit>("txtPassword")->text(), QStringLiteral("wrong"));
+    EXPECT_TRUE(handedOver.isEmpty());
+    EXPECT_EQ(storedName(), QString());
+}
+
+TEST_F(FrmSigninTest, AcceptedSignInRemembersAndHandsOver) {
+    open();
+    http.body = "yes";
+    type(QStringLiteral("  demo@brivana.test "), QStringLiteral("demo123"));
+    control<QPushButton>("cmdConnect")->click();
+
+    EXPECT_EQ(http.requested,
+              QStringList{QStringLiteral("https://svc.example/registration/signin.php?"
+                                         "email=demo%40brivana.test&passwd=demo123")});
+    EXPECT_EQ(handedOver, (QStringList{QStringLiteral("ShowBanner"),
+                                       QStringLiteral("ShowAndHideStart (hidden)")}));
+    EXPECT_EQ(state.PageText, QStringLiteral("yes"));
+    EXPECT_EQ(storedName(), QStringLiteral("  demo@brivana.test "));
+    EXPECT_EQ(keyring.entries.value(CredentialCache::KeyFor(QStringLiteral("  demo@brivana.test "))),
+              QStringLiteral("demo123"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull()) << "the window is gone after the hand-over";
+}
+
+TEST_F(FrmSigninTest, ClearedRememberBoxLeavesWhatWasStored) {
+    CredentialCache(store.get(), keyring, messages)
+        .Save(QStringLiteral("old"), QStringLiteral("old pw"));
+    open();
+    http.body = "yes";
+    type(QStringLiteral("new"), QStringLiteral("new pw"));
+    control<QCheckBox>("chkRmbPassword")->click();
+    control<QPushButton>("cmdConnect")->click();
+    EXPECT_EQ(handedOver.size(), 2);
+    EXPECT_EQ(storedName(), QStringLiteral("old"));
+    EXPECT_EQ(keyring.entries.value(CredentialCache::KeyFor(QStringLiteral("old"))),
+              QStringLiteral("old pw"));
+}
+
+TEST_F(FrmSigninTest, ButtonsOpenThePagesAndCancelCloses) {
+    open();
+    control<QPushButton>("cmdNewUser")->click();
+    control<QPushButton>("Cmd_forgot_password")->click();
+    EXPECT_EQ(urls.opened,
+              (QStringList{QStringLiteral("https://svc.example/registration/signup.php"),
+                           QStringLiteral("https://svc.example/registration/forgot.php")}));
+    EXPECT_TRUE(http.requested.isEmpty());
+
+    control<QPushButton>("cmdCancel")->click();
+    EXPECT_FALSE(window->isVisible());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(handedOver.isEmpty());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
