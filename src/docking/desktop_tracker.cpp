@@ -124,6 +124,16 @@ void DesktopTracker::PlaceBanner(quintptr bannerWindow) {
     }
 }
 
+QRect DesktopTracker::BannerGeometry() const {
+    try {
+        const ScreenMetrics& m = state_.screenMetrics;
+        return QRect(0, sub16(sub16(m.ScreenHeight, m.BannerHeight), m.TaskbarHeight),
+                     m.ScreenWidth, BannerWindowHeight(m.BannerHeight));
+    } catch (...) {
+        return {};
+    }
+}
+
 // ---- Window tracking -------------------------------------------------------
 
 bool DesktopTracker::ArrangeDesktop() {

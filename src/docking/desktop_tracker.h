@@ -39,6 +39,7 @@ class DesktopTracker : public BannerDocking {
     // Docks the given window; with 0, the first window in stacking order whose
     // title begins with "frmBanner".
     void PlaceBanner(quintptr bannerWindow) override;
+    QRect BannerGeometry() const override;
     bool ArrangeDesktop() override;
     void ClearKnownWindows() override;
     void RestoreWindows() override;

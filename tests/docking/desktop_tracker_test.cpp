@@ -101,6 +101,7 @@ TEST_F(DockingTest, MetricsAndPlacementOnA1024x768Screen) {
         Move(Banner, 0, 674, SWP_NOSIZE | SWP_NOZORDER),
         Size(Banner, 1024, 67, SWP_NOMOVE | SWP_NOZORDER)};
     EXPECT_EQ(desk.calls, expected);
+    EXPECT_EQ(tracker.BannerGeometry(), QRect(0, 674, 1024, 67));
 
     desk.calls.clear();
     tracker.RestoreWindows();

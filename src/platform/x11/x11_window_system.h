@@ -1,0 +1,57 @@
+#pragma once
+// The desktop of an X11 server run by an EWMH window manager, over xcb.
+//
+// One connection of its own. A scan sends all its requests before reading
+// any reply (two round trips: the client list, then everything about each
+// client). Between scans the connection only collects events; when none that
+// matters arrived, changedSinceLastScan() is false and asks nothing of the
+// server.
+#include "platform/window_system.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace brivana {
+
+class X11WindowSystem : public WindowSystem {
+  public:
+    // Connects to the named display ($DISPLAY when null); nullptr when no
+    // display can be reached or it has no EWMH support to speak of.
+    static std::unique_ptr<X11WindowSystem> open(const char* displayName = nullptr);
+    ~X11WindowSystem() override;
+
+    DesktopSnapshot scan() override;
+    bool changedSinceLastScan() override;
+    bool placement(WindowId window, WindowPlacement& out) override;
+    bool setWindowPos(WindowId window, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                      uint32_t flags) override;
+    bool fitMaximized(WindowId window, int32_t cx, int32_t cy, uint32_t flags) override;
+    void dockBanner(WindowId banner, int32_t reserveBottom, int32_t width) override;
+    void undockBanner(WindowId banner) override;
+
+    // What the connection has cost so far.
+    struct Counters {
+        uint64_t roundTrips = 0; // waits for a reply to a request sent after the previous wait
+        uint64_t replies = 0;    // replies read
+        uint64_t scans = 0;
+        uint64_t events = 0; // events read
+    };
+    Counters counters() const;
+
+    // Sends what is queued and waits until the server has handled it.
+    void sync();
+
+    struct Impl;
+
+  private:
+    explicit X11WindowSystem(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d;
+};
+
+// The window system for the Qt platform the program runs on: the X11
+// backend under "xcb" when the display answers, nullptr otherwise (the
+// banner then places itself and no other window is tracked).
+std::unique_ptr<WindowSystem> OpenWindowSystem(const QString& qtPlatformName);
+
+} // namespace brivana
