@@ -4,11 +4,12 @@
 #include "app/services.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
-#include "platform/http_client.h"
-#include "platform/keyring.h"
+#include "platform/http/curl_http_client.h"
+#include "platform/keyring/secret_keyring.h"
 #include "platform/qt/qt_services.h"
 #include "platform/sound_player.h"
 #include "signin/frm_signin.h"
+#include "signin/signin_handover.h"
 #include "store/store.h"
 
 #include <QApplication>
@@ -18,16 +19,12 @@ using namespace brivana;
 
 namespace {
 // Stand-ins until the real backends are wired in.
-struct NoHttp : HttpClient {
-    HttpResponse get(const std::string&) override { return {}; }
-};
 struct NoSound : SoundPlayer {
     void play(const QString&) override {}
 };
-struct NoKeyring : Keyring {
-    Status write(const QString&, const QString&) override { return Status::Unavailable; }
-    Status read(const QString&, QString&) override { return Status::Unavailable; }
-    Status remove(const QString&) override { return Status::Unavailable; }
+struct NoHandover : SignInHandover {
+    void ShowBanner() override {}
+    void ShowAndHideStart() override {}
 };
 } // namespace
 
@@ -46,11 +43,12 @@ int main(int argc, char** argv) {
         return ExitStatus(outcome);
 
     QtUrlOpener urls;
-    NoHttp http;
+    CurlHttpClient http;
     NoSound sound;
-    NoKeyring keyring;
+    SecretKeyring keyring;
     Services services{http, messages, urls, sound, keyring};
-    auto* signin = new frmSignin(state, services);
+    NoHandover handover;
+    auto* signin = new frmSignin(state, services, handover);
     signin->show();
     return app.exec();
 }
