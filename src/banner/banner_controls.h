@@ -1,0 +1,42 @@
+#pragma once
+// The banner's placed controls, named as in the window (each control's
+// objectName), for the layout and the fonts.
+#include <QString>
+#include <array>
+
+namespace brivana {
+
+enum class Control : int {
+    cboStockID,
+    lblLiveQuoteValue,
+    lblStockTime,
+    lblBidValue,
+    lblAskValue,
+    lblVolumeValue,
+    lblDataDisplay,
+    lblWarnBottom,
+    lblWarnTop,
+    imgArrow,
+    imgSound,
+    lblLiveQuote,
+    lblBidAsk,
+    lblAlert,
+    lblChart,
+    cmdAddStock,
+    Image_vexasymbol,
+    lblCopyRight,
+    picLogo,
+    cmd_close,
+    imgBackGround,
+    picAdv,
+    Lbdata,
+    cmd_minmize,
+};
+inline constexpr int kControlCount = int(Control::cmd_minmize) + 1;
+
+// Every control, in the order above.
+const std::array<Control, kControlCount>& AllControls();
+// The control's name, which is also its widget's objectName.
+QString ControlName(Control control);
+
+} // namespace brivana

@@ -1,0 +1,52 @@
+#pragma once
+// The banner's display fields as the quote refresh, the alerts and the
+// advertisement see them. The banner window implements it on its controls;
+// tests use a plain record.
+#include <QString>
+
+namespace brivana {
+
+// Labels whose captions the logic reads and writes.
+enum class Field {
+    lblStockTime,
+    lblDataDisplay,
+    lblLiveQuoteValue,
+    lblBidValue,
+    lblAskValue,
+    lblVolumeValue,
+    lblWarnBottom,
+    lblWarnTop,
+    Lbdata,
+};
+
+// The picture of imgArrow: copied from pic_arrow_up / pic_arrow_down, or none.
+enum class Arrow { None, Up, Down };
+
+// Back colours of the two threshold indicators: red #FF0000, green #00C000,
+// or the desktop's window-background colour.
+enum class BackColour { Red, Green, WindowBackground };
+
+class BannerDisplay {
+  public:
+    virtual ~BannerDisplay() = default;
+
+    virtual QString caption(Field field) const = 0;
+    virtual void setCaption(Field field, const QString& text) = 0;
+    virtual void setArrow(Arrow arrow) = 0;
+    // `indicator` is Field::lblWarnBottom or Field::lblWarnTop.
+    virtual void setBackColour(Field indicator, BackColour colour) = 0;
+    // imgSound takes the picture of picEnSound (true) or picDisSound (false).
+    virtual void setSoundPicture(bool soundOn) = 0;
+    // Arrow with hourglass while true, the plain arrow after.
+    virtual void setBusyPointer(bool busy) = 0;
+    // Loads and starts the movie at `path` in picAdv; a path that names no
+    // picture leaves the panel empty.
+    virtual void setAdvertMovie(const QString& path) = 0;
+
+    // cboStockID: entry count, clear, add an entry (no selection, no Click).
+    virtual int symbolCount() const = 0;
+    virtual void clearSymbols() = 0;
+    virtual void addSymbol(const QString& symbol) = 0;
+};
+
+} // namespace brivana

@@ -1,0 +1,212 @@
+// Threshold alerts, the sound setting and the alert sound.
+#include "app/app_state.h"
+#include "banner/banner_logic.h"
+#include "banner/numeric_text.h"
+#include "fake_banner.h"
+#include "platform/http_client.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "support/test_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace brivana {
+namespace {
+
+using test::FakeDisplay;
+constexpr auto Red = BackColour::Red;
+constexpr auto Green = BackColour::Green;
+constexpr auto Bg = BackColour::WindowBackground;
+
+struct NoHttp : HttpClient {
+    HttpResponse get(const std::string&) override { return {}; }
+};
+
+class AlertsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        store = db.open();
+        ASSERT_TRUE(store);
+        state.appDir = db.dir.path();
+        state.StockDatabase = store.get();
+        ASSERT_TRUE(QDir(state.appDir).mkpath("Alert"));
+        touch("Alert/1.WAV");
+        touch("Alert/female.WAV");
+    }
+    void touch(const QString& relative) {
+        QFile f(state.path(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("RIFF");
+    }
+    void show(const QString& last, const QString& low, const QString& high) {
+        display.captions[Field::lblLiveQuoteValue] = last;
+        display.captions[Field::lblWarnBottom] = low;
+        display.captions[Field::lblWarnTop] = high;
+    }
+    std::pair<BackColour, BackColour> colours() {
+        return {display.colours.at(Field::lblWarnBottom), display.colours.at(Field::lblWarnTop)};
+    }
+
+    TestDatabase db;
+    std::unique_ptr<Store> store;
+    AppState state;
+    NoHttp http;
+    test::RecordingSound sound;
+    FakeDisplay display;
+    BannerLogic logic{state, http, sound, display, nullptr};
+};
+
+struct AlertCase {
+    const char* name;
+    const char *last, *low, *high;
+    std::vector<std::pair<BackColour, BackColour>> sequence; // one entry per evaluation
+};
+
+class AlertTable : public AlertsTest, public ::testing::WithParamInterface<AlertCase> {};
+
+TEST_P(AlertTable, IndicatorColoursOverSuccessiveEvaluations) {
+    const AlertCase& c = GetParam();
+    show(c.last, c.low, c.high);
+    for (size_t i = 0; i < c.sequence.size(); ++i) {
+        logic.CheckAlerts(3);
+        EXPECT_EQ(colours(), c.sequence[i]) << c.name << " evaluation " << i;
+    }
+    EXPECT_TRUE(sound.played.isEmpty()); // count 3: never a sound
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlertTable,
+    ::testing::Values(
+        AlertCase{"inside", "22", "20", "25", {{Red, Green}, {Red, Green}}},
+        AlertCase{"equal to low", "20", "20", "25", {{Red, Green}, {Red, Green}}},
+        AlertCase{"equal to high", "25", "20", "25", {{Red, Green}, {Red, Green}}},
+        // From BlinkPhase 0 the crossed indicator shows the background first.
+        AlertCase{"below low", "19.99", "20", "25", {{Bg, Green}, {Red, Green}, {Bg, Green}}},
+        AlertCase{"above high", "25.01", "20", "25", {{Red, Bg}, {Red, Green}, {Red, Bg}}},
+        // Both sides: the phase flips twice per evaluation, nothing blinks.
+        AlertCase{"both crossed", "22", "30", "10", {{Bg, Green}, {Bg, Green}, {Bg, Green}}},
+        AlertCase{"last not numeric", "", "20", "25", {{Red, Green}}},
+        AlertCase{"thresholds empty", "22", "", "", {{Red, Green}}},
+        AlertCase{"low not numeric", "5", "abc", "25", {{Red, Green}}},
+        AlertCase{"blanks and groups", " 1,000.5 ", "1,000.25", "2000", {{Red, Green}}}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    });
+
+TEST_F(AlertsTest, SoundPlaysOnlyOnTheRefreshTickOncePerCrossedSide) {
+    show("5", "10", "20");
+    for (int16_t count = 3; count <= 99; count = int16_t(count + 3))
+        logic.CheckAlerts(count);
+    EXPECT_TRUE(sound.played.isEmpty());
+    EXPECT_TRUE(display.soundPictures.empty()); // the setting is not even read
+
+    logic.CheckAlerts(0);
+    EXPECT_EQ(sound.played, QStringList{state.path("Alert/1.WAV")});
+    EXPECT_EQ(display.soundPictures, std::vector<bool>{true});
+
+    // Both sides crossed: the sound step runs twice.
+    sound.played.clear();
+    show("15", "20", "10");
+    logic.CheckAlerts(0);
+    EXPECT_EQ(sound.played.size(), 2);
+}
+
+struct SoundCase {
+    const char* name;
+    const char* sql; // run on the database first: the row changed, removed or unreadable
+    bool on;
+    const char* choice; // AlertSoundFile()
+    const char* played; // file under Alert/, or "" for silence
+};
+
+class SoundSettingTable : public AlertsTest, public ::testing::WithParamInterface<SoundCase> {};
+
+TEST_P(SoundSettingTable, SettingDecidesPictureAndSound) {
+    const SoundCase& c = GetParam();
+    {
+        QString error;
+        auto raw = SqliteDatabase::Open(db.path, error);
+        ASSERT_TRUE(raw) << error.toStdString();
+        ASSERT_EQ(raw->Execute(c.sql), "");
+    }
+    show("5", "10", "20");
+    logic.CheckAlerts(0);
+    EXPECT_EQ(display.soundPictures, std::vector<bool>{c.on});
+    EXPECT_EQ(logic.AlertSoundFile(), c.choice);
+    const QStringList expected =
+        *c.played ? QStringList{state.path(QString("Alert/") + c.played)} : QStringList{};
+    EXPECT_EQ(sound.played, expected);
+}
+
+#define SOUND_ROW(d1, d2)                                                                          \
+    "UPDATE tblSystemInfo SET Data1 = " d1 ", Data2 = " d2 " WHERE RecFunction = 'sound'"
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SoundSettingTable,
+    ::testing::Values(
+        SoundCase{"on", SOUND_ROW("'true'", "'female.WAV'"), true, "female.WAV", "female.WAV"},
+        SoundCase{"off", SOUND_ROW("'false'", "'female.WAV'"), false, "", ""},
+        SoundCase{"False counts as on", SOUND_ROW("'False'", "'1.WAV'"), true, "1.WAV", "1.WAV"},
+        SoundCase{"other case on disk", SOUND_ROW("'true'", "'1.wav'"), true, "1.wav", "1.WAV"},
+        SoundCase{"missing file", SOUND_ROW("'true'", "'9.WAV'"), true, "9.WAV", ""},
+        SoundCase{"empty choice", SOUND_ROW("'true'", "''"), true, "", ""},
+        SoundCase{"null values", SOUND_ROW("NULL", "NULL"), true, "", ""},
+        SoundCase{"row missing", "DELETE FROM tblSystemInfo WHERE RecFunction = 'sound'", true, "",
+                  ""},
+        SoundCase{"statement refused", "DROP TABLE tblSystemInfo", true, "", ""}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    });
+
+TEST_F(AlertsTest, PlayWavSoundMatchesTheFileNameIgnoringCase) {
+    touch("Alert/.hidden.WAV");
+    ASSERT_TRUE(QDir(state.appDir).mkpath("Alert/dir.WAV"));
+
+    EXPECT_TRUE(logic.PlayWAVSound(state.path("Alert/1.wav")));
+    EXPECT_TRUE(logic.PlayWAVSound(state.path("Alert/FEMALE.wav")));
+    EXPECT_FALSE(logic.PlayWAVSound(state.path("Alert/2.WAV")));       // missing
+    EXPECT_FALSE(logic.PlayWAVSound(state.path("Alert/")));            // no name
+    EXPECT_FALSE(logic.PlayWAVSound(state.path("Alert/dir.WAV")));     // a directory
+    EXPECT_FALSE(logic.PlayWAVSound(state.path("Alert/.hidden.WAV"))); // hidden
+    EXPECT_FALSE(logic.PlayWAVSound(state.path("Alert/*.WAV")));       // no wildcards
+    // The file on disk is what plays.
+    EXPECT_EQ(sound.played,
+              (QStringList{state.path("Alert/1.WAV"), state.path("Alert/female.WAV")}));
+}
+
+TEST(NumericText, FollowsTheUserLocale) {
+    struct Case {
+        QLocale locale;
+        const char* text;
+        std::optional<double> value;
+    };
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const std::vector<Case> cases = {
+        {us, "23.5", 23.5},        {us, " -1,234.5 ", -1234.5}, {us, "+7", 7.0},
+        {us, "", std::nullopt},    {us, "N/A", std::nullopt},   {us, "12abc", std::nullopt},
+        {us, "inf", std::nullopt}, {de, "23,5", 23.5},          {de, "1.234,5", 1234.5},
+    };
+    for (const Case& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(NumericValue(c.text), c.value) << c.locale.name().toStdString() << " " << c.text;
+    }
+    QLocale::setDefault(de);
+    EXPECT_EQ(NumberCaption(12.5), "12,5");
+    EXPECT_EQ(NumberCaption(1234.5), "1234,5");
+    QLocale::setDefault(us);
+    EXPECT_EQ(NumberCaption(0), "0");
+}
+
+} // namespace
+} // namespace brivana

@@ -1,0 +1,216 @@
+// The quote refresh against a portal on the loopback and a real database file.
+#include "app/app_state.h"
+#include "banner/banner_logic.h"
+#include "fake_banner.h"
+#include "platform/http/curl_http_client.h"
+#include "support/test_database.h"
+#include "web/local_servers.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+
+namespace brivana {
+namespace {
+
+using test::FakeDisplay;
+
+std::string QuotePage(const std::string& last, const std::string& prev,
+                      const std::string& volume = "1,234,567") {
+    return "<html><body><table>"
+           "<tr><th>Last Trade:</th><td><b>" +
+           last +
+           "</b></td></tr>"
+           "<tr><th>Trade Time:</th><td>10:42AM</td></tr>"
+           "<tr><th>Bid:</th><td> 22.10 </td></tr>"
+           "<tr><th>Ask:</th><td>22.30</td></tr>"
+           "<tr><th>Volume:</th><td>" +
+           volume +
+           "</td></tr>"
+           "<tr><th>Prev Close:</th><td>" +
+           prev +
+           "</td></tr>"
+           "</table></body></html>";
+}
+
+// A portal: "/" is the reachability page, "/q?s=" the quote pages.
+struct Portal {
+    test::LocalHttpServer server;
+    std::mutex mutex;
+    std::map<std::string, std::string> pages; // symbol -> quote page
+    std::vector<std::string> requested;
+
+    Portal() {
+        server.server.Get("/", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html>Welcome to QUOTEPORTAL</html>", "text/html");
+        });
+        server.server.Get("/q", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            const std::string symbol = req.get_param_value("s");
+            requested.push_back(symbol);
+            const auto it = pages.find(symbol);
+            if (it == pages.end()) {
+                res.status = 404;
+                return;
+            }
+            res.set_content(it->second, "text/html");
+        });
+        server.start();
+    }
+    void page(const std::string& symbol, const std::string& html) {
+        std::lock_guard lock(mutex);
+        pages[symbol] = html;
+    }
+    void clear() {
+        std::lock_guard lock(mutex);
+        pages.clear();
+    }
+};
+
+class RefreshQuoteTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        store = db.open();
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->ReplaceStock("ACME", "Acme Corp", "NYSE").ok());
+        ASSERT_TRUE(store->SaveThresholds("20", "25.5", "ACME").ok());
+        state.appDir = db.dir.path();
+        state.StockDatabase = store.get();
+        SiteConfig& c = state.siteConfig;
+        c.WebsiteName = QString::fromStdString(portal.server.url("/"));
+        c.SrchKeyWord = "QUOTEPORTAL";
+        c.LastTrade = "Last Trade:";
+        c.TradeTime = "Trade Time:";
+        c.Bid = "Bid:";
+        c.Ask = "Ask:";
+        c.Volume = "Volume:";
+        c.PrevClose = "Prev Close:";
+        c.QuotePagePrefix = QString::fromStdString(portal.server.url("/q?s="));
+    }
+
+    void disconnect() { state.siteConfig.WebsiteName = QString::fromStdString(refused.url("/")); }
+
+    TestDatabase db;
+    std::unique_ptr<Store> store;
+    Portal portal;
+    test::RawPort refused{false};
+    AppState state;
+    CurlHttpClient http;
+    test::RecordingSound sound;
+    test::RecordingTray tray;
+    FakeDisplay display;
+    BannerLogic logic{state, http, sound, display, &tray};
+};
+
+TEST_F(RefreshQuoteTest, ConnectedShowsStoredRowAndQuoteValues) {
+    portal.page("ACME", QuotePage("23.50", "22.00"));
+    logic.RefreshQuote("ACME");
+
+    EXPECT_EQ(display.caption(Field::lblDataDisplay),
+              " Stock Name :  Acme Corp    Stock Market:  NYSE");
+    EXPECT_EQ(display.caption(Field::lblWarnBottom), "20");
+    EXPECT_EQ(display.caption(Field::lblWarnTop), "25.5");
+    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "23.50");
+    EXPECT_EQ(display.caption(Field::lblStockTime), "Trade Time:10:42AM");
+    EXPECT_EQ(display.caption(Field::lblBidValue), "22.10");
+    EXPECT_EQ(display.caption(Field::lblAskValue), "22.30");
+    EXPECT_EQ(display.caption(Field::lblVolumeValue), "1,234,567"); // shown as it is
+    EXPECT_EQ(display.arrow, Arrow::Up);
+    EXPECT_EQ(tray.states, std::vector<bool>{true});
+    EXPECT_EQ(display.busy, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(state.PageText.contains("Prev Close:"));
+}
+
+TEST_F(RefreshQuoteTest, DisconnectedBlanksTheQuoteKeepsTheArrowAndReportsTheTray) {
+    portal.page("ACME", QuotePage("23.50", "24.00"));
+    logic.RefreshQuote("ACME");
+    ASSERT_EQ(display.arrow, Arrow::Down);
+
+    disconnect();
+    logic.RefreshQuote("ACME");
+    for (Field f :
+         {Field::lblDataDisplay, Field::lblWarnBottom, Field::lblWarnTop, Field::lblLiveQuoteValue,
+          Field::lblBidValue, Field::lblAskValue, Field::lblVolumeValue})
+        EXPECT_EQ(display.caption(f), "") << int(f);
+    EXPECT_EQ(display.caption(Field::lblStockTime), "Trade Time:");
+    EXPECT_EQ(display.arrow, Arrow::Down);
+    EXPECT_EQ(tray.states, (std::vector<bool>{true, false}));
+    EXPECT_EQ(display.busy.back(), false);
+}
+
+TEST_F(RefreshQuoteTest, EmptySymbolOrSymbolWithoutRowOnlyTestsTheConnection) {
+    portal.page("ACME", QuotePage("23.50", "22.00"));
+    logic.RefreshQuote("ACME");
+    const auto before = display.captions;
+
+    for (const QString& symbol : {QString(), QString("GONE")}) {
+        logic.RefreshQuote(symbol);
+        EXPECT_EQ(display.captions, before) << symbol.toStdString();
+        EXPECT_EQ(display.arrow, Arrow::Up);
+    }
+    EXPECT_EQ(tray.states, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(portal.requested, std::vector<std::string>{"ACME"}); // one quote page only
+
+    // With the connection down, an empty symbol still shows the disconnected state.
+    disconnect();
+    logic.RefreshQuote(QString());
+    EXPECT_EQ(display.caption(Field::lblStockTime), "Trade Time:");
+    EXPECT_EQ(tray.states.back(), false);
+}
+
+TEST_F(RefreshQuoteTest, StoredRowShowsEvenWhenTheQuotePageYieldsNothing) {
+    // A missing label empties its field; a missing page empties them all and
+    // clears the arrow; the tray stays connected.
+    portal.page("ACME", QuotePage("23.50", "22.00"));
+    logic.RefreshQuote("ACME");
+    ASSERT_EQ(display.arrow, Arrow::Up);
+
+    std::string noBid = QuotePage("23.50", "22.00");
+    noBid.replace(noBid.find("Bid:"), 4, "Bod:");
+    portal.page("ACME", noBid);
+    logic.RefreshQuote("ACME");
+    EXPECT_EQ(display.caption(Field::lblBidValue), "");
+    EXPECT_EQ(display.caption(Field::lblAskValue), "22.30");
+
+    portal.clear(); // 404 with an empty body
+    logic.RefreshQuote("ACME");
+    EXPECT_EQ(display.caption(Field::lblDataDisplay),
+              " Stock Name :  Acme Corp    Stock Market:  NYSE");
+    EXPECT_EQ(display.caption(Field::lblWarnBottom), "20");
+    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "");
+    EXPECT_EQ(display.caption(Field::lblStockTime), "Trade Time:");
+    EXPECT_EQ(display.arrow, Arrow::None);
+    EXPECT_EQ(tray.states.back(), true);
+}
+
+struct ArrowCase {
+    const char* last;
+    const char* prev;
+    Arrow before;
+    Arrow after;
+};
+
+class ArrowTest : public RefreshQuoteTest, public ::testing::WithParamInterface<ArrowCase> {};
+
+TEST_P(ArrowTest, ArrowFollowsPreviousCloseAgainstLastTrade) {
+    const ArrowCase& c = GetParam();
+    display.arrow = c.before;
+    portal.page("ACME", QuotePage(c.last, c.prev));
+    logic.RefreshQuote("ACME");
+    EXPECT_EQ(display.arrow, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArrowTest,
+    ::testing::Values(ArrowCase{"23.50", "22.00", Arrow::None, Arrow::Up},
+                      ArrowCase{"21.50", "22.00", Arrow::Up, Arrow::Down},
+                      ArrowCase{"22.00", "22.00", Arrow::Up, Arrow::Up},    // equal: kept
+                      ArrowCase{"22.00", "22.0", Arrow::Down, Arrow::Down}, // equal as numbers
+                      ArrowCase{"N/A", "22.00", Arrow::Up, Arrow::None},    // not numeric
+                      ArrowCase{"23.50", "n/a", Arrow::Down, Arrow::None},
+                      ArrowCase{"-1.5", "-2", Arrow::None, Arrow::Up})); // signs
+
+} // namespace
+} // namespace brivana
