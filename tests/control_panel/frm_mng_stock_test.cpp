@@ -1,0 +1,360 @@
+// The control panel window on the offscreen platform: its controls found by
+// name and driven like a user would, over a real database and a loopback
+// portal.
+#include "app/services.h"
+#include "control_panel/frm_mng_stock.h"
+#include "panel_fixture.h"
+#include "platform/keyring.h"
+#include "platform/sound_player.h"
+#include "platform/url_opener.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace brivana;
+using namespace brivana::test;
+
+namespace {
+
+// One application object for the whole run, gone before static teardown.
+class QtEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+  private:
+    int argc_ = 1;
+    char name_[19] = "frm_mng_stock_test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+struct NoUrls : UrlOpener {
+    void open(const QString&) override {}
+};
+struct NoSound : SoundPlayer {
+    void play(const QString&) override {}
+};
+struct NoKeyring : Keyring {
+    Status write(const QString&, const QString&) override { return Status::Unavailable; }
+    Status read(const QString&, QString&) override { return Status::Unavailable; }
+    Status remove(const QString&) override { return Status::Unavailable; }
+};
+
+// Tells the portal whether the busy pointer is up while the program fetches.
+struct CursorWatchingHttp : HttpClient {
+    CursorWatchingHttp(HttpClient& inner, LocalPortal& portal) : inner(inner), portal(portal) {}
+    HttpClient& inner;
+    LocalPortal& portal;
+    HttpResponse get(const std::string& url) override {
+        const QCursor* cursor = QApplication::overrideCursor();
+        portal.busy = cursor && cursor->shape() == Qt::BusyCursor;
+        return inner.get(url);
+    }
+};
+
+class FrmMngStockTest : public ::testing::Test {
+  protected:
+    PanelWorld world;
+    NoUrls urls;
+    NoSound sound;
+    NoKeyring keyring;
+    CursorWatchingHttp http{world.http, world.portal};
+    Services services{http, world.messages, urls, sound, keyring};
+
+    std::unique_ptr<frmMngStock> Open() {
+        auto panel = std::make_unique<frmMngStock>(world.state, services);
+        panel->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        return panel;
+    }
+
+    template <class W> static W* Find(QWidget& panel, const char* name) {
+        auto* w = panel.findChild<W*>(QLatin1String(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+
+    static int Px(double twips, int dpi) { return int(std::nearbyint(twips * dpi / 1440.0)); }
+    static QRect Rect(const QWidget& w, double l, double t, double width, double height) {
+        return {Px(l, w.logicalDpiX()), Px(t, w.logicalDpiY()), Px(width, w.logicalDpiX()),
+                Px(height, w.logicalDpiY())};
+    }
+
+    static QRadioButton* Option(QWidget& panel, int index) {
+        auto* group = panel.findChild<QButtonGroup*>(QStringLiteral("optSound"));
+        return group ? qobject_cast<QRadioButton*>(group->button(index)) : nullptr;
+    }
+
+    static void Retype(QLineEdit* box, const QString& text) {
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    }
+
+    static void ClickEntry(QTreeWidget* list, int row, Qt::KeyboardModifiers mods = {}) {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, mods,
+                          list->visualItemRect(item).center());
+    }
+};
+
+struct ControlSpec {
+    const char* name;
+    const char* kind; // class name
+    const char* parent;
+    QString text;
+    double left, top, width, height;
+};
+
+TEST_F(FrmMngStockTest, HasEveryControlWithItsCaptionPlaceAndFrame) {
+    auto panel = Open();
+    EXPECT_EQ(panel->windowTitle(), "Brivana Control Panel   ");
+    EXPECT_EQ(panel->size(), Rect(*panel, 0, 0, 7185, 7125).size());
+    EXPECT_EQ(panel->minimumSize(), panel->maximumSize()); // fixed border
+    EXPECT_FALSE(panel->windowFlags() &
+                 (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(panel->isModal());
+
+    const std::vector<ControlSpec> controls = {
+        {"Frame1", "QGroupBox", "frmMngStock", "Find Symbol", 45, 0, 7125, 2130},
+        {"SkinLabel8", "QLabel", "Frame1", "Country:", 90, 270, 630, 255},
+        {"cboCountry", "QComboBox", "Frame1", "United States", 720, 270, 1455, 315},
+        {"SkinLabel9", "QLabel", "Frame1", "Exchange:", 2475, 270, 810, 255},
+        {"cboExchange", "QComboBox", "Frame1", "NYSE", 3285, 270, 3750, 315},
+        {"SkinLabel10", "QLabel", "Frame1", "Symbol:", 90, 720, 630, 255},
+        {"txtStockID", "QLineEdit", "Frame1", "", 720, 720, 1455, 285},
+        {"cmdFind", "QPushButton", "Frame1", "Look up Symbol", 2475, 720, 2010, 330},
+        {"cmdAdd", "QPushButton", "Frame1", "Add Stock", 4635, 720, 1335, 330},
+        {"SkinLabel3", "QLabel", "Frame1", "Stock Name:", 90, 1350, 1215, 255},
+        {"SkinLabel4", "QLabel", "Frame1", "Market:", 3510, 1350, 1215, 255},
+        {"sknlblStockName", "QLabel", "Frame1", "", 90, 1665, 3015, 390},
+        {"sknlblMarket", "QLabel", "Frame1", "", 3510, 1665, 3015, 390},
+        {"Frame2", "QGroupBox", "frmMngStock", "", 45, 2250, 7125, 4650},
+        {"lvStock", "QTreeWidget", "Frame2", "", 45, 270, 7035, 2805},
+        {"SkinLabel7", "QLabel", "Frame2", "Stock ID:", 270, 3195, 990, 255},
+        {"sknStockID", "QLabel", "Frame2", "", 1260, 3195, 2970, 255},
+        {"SkinLabel5", "QLabel", "Frame2", "Stock Name:", 270, 3555, 990, 255},
+        {"sknStockName", "QLabel", "Frame2", "", 1260, 3555, 2970, 255},
+        {"SkinLabel6", "QLabel", "Frame2", "Market:", 270, 3915, 990, 255},
+        {"sknMarket", "QLabel", "Frame2", "", 1260, 3915, 2250, 255},
+        {"cmdSave", "QPushButton", "Frame2", "Save", 4185, 3195, 1155, 330},
+        {"cmdDel", "QPushButton", "Frame2", "Delete Symbol", 5445, 3195, 1605, 330},
+        {"SkinLabel1", "QLabel", "Frame2", "Bottom", 270, 4275, 555, 285},
+        {"txtAlertBottom", "QLineEdit", "Frame2", "00000", 870, 4275, 735, 285},
+        {"SkinLabel2", "QLabel", "Frame2", "Top", 1755, 4275, 735, 285},
+        {"txtAlertTop", "QLineEdit", "Frame2", "00000", 2130, 4275, 735, 285},
+        {"cboSound", "QComboBox", "Frame2", "1.WAV", 5445, 3960, 1455, 315},
+    };
+    for (const ControlSpec& c : controls) {
+        SCOPED_TRACE(c.name);
+        auto* w = panel->findChild<QWidget*>(QLatin1String(c.name));
+        ASSERT_TRUE(w);
+        EXPECT_STREQ(w->metaObject()->className(), c.kind);
+        EXPECT_EQ(w->parentWidget()->objectName(), c.parent);
+        EXPECT_EQ(w->geometry(), Rect(*panel, c.left, c.top, c.width, c.height));
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w))
+            text = l->text();
+        else if (auto* b = qobject_cast<QPushButton*>(w))
+            text = b->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            text = e->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            text = g->title();
+        else if (auto* cb = qobject_cast<QComboBox*>(w))
+            text = cb->currentText();
+        EXPECT_EQ(text, c.text);
+    }
+    for (const char* list : {"cboCountry", "cboExchange", "cboSound"})
+        EXPECT_FALSE(Find<QComboBox>(*panel, list)->isEditable()) << list;
+
+    // The two option buttons: one group, indices 0 and 1.
+    QRadioButton* on = Option(*panel, 0);
+    QRadioButton* off = Option(*panel, 1);
+    ASSERT_TRUE(on && off);
+    EXPECT_EQ(on->text(), "Enable Alert Sound");
+    EXPECT_EQ(off->text(), "Disable Alert Sound");
+    EXPECT_EQ(on->objectName(), "optSound");
+    EXPECT_EQ(on->geometry(), Rect(*panel, 3600, 3960, 1725, 195));
+    EXPECT_EQ(off->geometry(), Rect(*panel, 3600, 4320, 2130, 195));
+    EXPECT_TRUE(on->isChecked());
+    QTest::mouseClick(off, Qt::LeftButton);
+    EXPECT_FALSE(on->isChecked());
+    EXPECT_FALSE(Find<QComboBox>(*panel, "cboSound")->isEnabled());
+    QTest::mouseClick(on, Qt::LeftButton);
+    EXPECT_FALSE(off->isChecked());
+    EXPECT_TRUE(Find<QComboBox>(*panel, "cboSound")->isEnabled());
+}
+
+TEST_F(FrmMngStockTest, WatchListColumnsAndThresholdBoxes) {
+    auto panel = Open();
+    auto* list = Find<QTreeWidget>(*panel, "lvStock");
+    ASSERT_TRUE(list);
+    const QStringList headings = {"Stock Symbol", "Stock Name", "Market", "Bottom", "Top"};
+    const double widths[] = {1200, 2000, 1200, 700, 700};
+    ASSERT_EQ(list->columnCount(), 5);
+    EXPECT_FALSE(list->rootIsDecorated());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(list->headerItem()->text(i), headings[i]);
+        EXPECT_EQ(list->header()->sectionSize(i), Px(widths[i], panel->logicalDpiX()));
+        const bool right = i >= 3;
+        EXPECT_EQ(bool(list->headerItem()->textAlignment(i) & Qt::AlignRight), right);
+    }
+
+    struct Box {
+        const char* name;
+        QColor colour;
+    };
+    for (const Box& b : {Box{"txtAlertBottom", Qt::red}, Box{"txtAlertTop", Qt::green}}) {
+        auto* box = Find<QLineEdit>(*panel, b.name);
+        EXPECT_EQ(box->text(), "00000");
+        EXPECT_TRUE(box->alignment() & Qt::AlignRight) << b.name;
+        // The skin does not cover the box's own colour.
+        const QImage shot = box->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(4, shot.height() / 2), b.colour) << b.name;
+    }
+}
+
+TEST_F(FrmMngStockTest, SkinIsAppliedWhenPresentAndMissingSkinLeavesDefaultLook) {
+    QFile skin(QStringLiteral(BRIVANA_SOURCE_DIR "/data/Skins/V-Avaded.skn"));
+    ASSERT_TRUE(skin.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_EQ(Open()->styleSheet(), QString::fromUtf8(skin.readAll()));
+
+    QTemporaryDir empty;
+    world.state.appDir = empty.path();
+    auto plain = Open();
+    EXPECT_TRUE(plain->styleSheet().isEmpty());
+    EXPECT_EQ(Find<QComboBox>(*plain, "cboCountry")->currentText(), "United States");
+}
+
+TEST_F(FrmMngStockTest, UserLooksUpAddsSavesAndDeletes) {
+    world.AddRow("ZED", "1", "2", "Zed Corp", "NYSE");
+    ASSERT_TRUE(world.store->SaveSoundSetting("TRUE", "female.WAV").ok());
+    world.portal.SetPage(kAcmePage);
+    world.portal.SetUnknown("NOPE.TO");
+    auto panel = Open();
+
+    auto* country = Find<QComboBox>(*panel, "cboCountry");
+    auto* exchange = Find<QComboBox>(*panel, "cboExchange");
+    auto* symbol = Find<QLineEdit>(*panel, "txtStockID");
+    auto* list = Find<QTreeWidget>(*panel, "lvStock");
+    auto* shownId = Find<QLabel>(*panel, "sknStockID");
+    auto* bottom = Find<QLineEdit>(*panel, "txtAlertBottom");
+    auto* top = Find<QLineEdit>(*panel, "txtAlertTop");
+    auto* soundList = Find<QComboBox>(*panel, "cboSound");
+
+    // Opening: the first entry is selected and shown; the sound as stored.
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_TRUE(list->topLevelItem(0)->isSelected());
+    EXPECT_EQ(shownId->text(), "ZED");
+    EXPECT_EQ(Find<QLabel>(*panel, "sknStockName")->text(), "Zed Corp");
+    EXPECT_EQ(Find<QLabel>(*panel, "sknMarket")->text(), "NYSE");
+    EXPECT_EQ(bottom->text(), "1");
+    EXPECT_EQ(top->text(), "2");
+    EXPECT_EQ(soundList->count(), 6);
+    EXPECT_EQ(soundList->currentText(), "female.WAV");
+    EXPECT_TRUE(Option(*panel, 0)->isChecked());
+
+    // A country chosen from the list brings its exchanges.
+    country->setFocus();
+    QTest::keyClick(country, Qt::Key_Down);
+    EXPECT_EQ(country->currentText(), "Canada");
+    EXPECT_EQ(exchange->count(), 2);
+    EXPECT_EQ(exchange->currentText(), "Toronto Stock Exchange");
+
+    QTest::keyClicks(symbol, "abc");
+    QTest::mouseClick(Find<QPushButton>(*panel, "cmdFind"), Qt::LeftButton);
+    EXPECT_EQ(Find<QLabel>(*panel, "sknlblStockName")->text(), "Acme Widgets Inc");
+    EXPECT_EQ(Find<QLabel>(*panel, "sknlblMarket")->text(), "NYSE");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    QTest::mouseClick(Find<QPushButton>(*panel, "cmdAdd"), Qt::LeftButton);
+    EXPECT_EQ(world.portal.Requests(),
+              QStringList({"q:abc.TO", "lookup:abc.TO", "q:abc.TO", "lookup:abc.TO"}));
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    const QTreeWidgetItem* added = list->topLevelItem(0);
+    EXPECT_EQ(added->text(0), "ABC.TO");
+    EXPECT_EQ(added->text(1), "Acme Widgets Inc");
+    EXPECT_EQ(added->text(3), "0");
+    EXPECT_TRUE(added->textAlignment(4) & Qt::AlignRight);
+    EXPECT_TRUE(added->isSelected());
+    EXPECT_EQ(shownId->text(), "ZED"); // an add leaves the details alone
+
+    // One entry stays selected, even after a control-click on it.
+    ClickEntry(list, 0, Qt::ControlModifier);
+    EXPECT_EQ(list->selectedItems().size(), 1);
+
+    ClickEntry(list, 1);
+    EXPECT_EQ(shownId->text(), "ZED");
+    ClickEntry(list, 0);
+    EXPECT_EQ(shownId->text(), "ABC.TO");
+    EXPECT_EQ(bottom->text(), "0");
+
+    Retype(bottom, "10");
+    Retype(top, " 20.5");
+    QTest::mouseClick(Option(*panel, 1), Qt::LeftButton);
+    EXPECT_FALSE(soundList->isEnabled());
+    QTest::mouseClick(Find<QPushButton>(*panel, "cmdSave"), Qt::LeftButton);
+    EXPECT_EQ(world.Rows(),
+              QStringList({"ABC.TO|Acme Widgets Inc|NYSE|10|20.5", "ZED|Zed Corp|NYSE|1|2"}));
+    EXPECT_EQ(world.Sound(), "false|female.WAV");
+    EXPECT_EQ(list->topLevelItem(0)->text(4), "20.5");
+
+    QTest::mouseClick(Find<QPushButton>(*panel, "cmdDel"), Qt::LeftButton);
+    EXPECT_EQ(world.Rows(), QStringList({"ZED|Zed Corp|NYSE|1|2"}));
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_TRUE(list->topLevelItem(0)->isSelected());
+    EXPECT_EQ(shownId->text(), "ABC.TO");
+
+    Retype(symbol, "NOPE");
+    QTest::mouseClick(Find<QPushButton>(*panel, "cmdFind"), Qt::LeftButton);
+    EXPECT_EQ(world.messages.shown, QStringList({"Stock Symbol Not Found. "}));
+    EXPECT_EQ(Find<QLabel>(*panel, "sknlblStockName")->text(), "Acme Widgets Inc");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FrmMngStockTest, OpensModallyOverBannerWhileBannerKeepsTicking) {
+    QWidget banner;
+    banner.show();
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(5);
+
+    QPointer<QWidget> seen;
+    bool closed = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && ticks >= 3) {
+            seen = modal;
+            closed = true;
+            EXPECT_EQ(modal->objectName(), "frmMngStock");
+            EXPECT_EQ(modal->parentWidget(), &banner);
+            modal->close();
+        }
+    });
+    closer.start(5);
+
+    OpenControlPanel(world.state, services, &banner);
+    EXPECT_GE(ticks, 3);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(seen.isNull()); // the panel is gone once closed
+    EXPECT_TRUE(banner.findChildren<QDialog*>().isEmpty());
+}
+
+} // namespace
