@@ -1,0 +1,178 @@
+#include "tray/frm_start.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+#include "docking/banner_docking.h"
+#include "platform/message_box.h"
+#include "platform/url_opener.h"
+#include "tray/tray_host.h"
+#include "tray/tray_menu.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+
+namespace brivana {
+
+const QString frmStart::kConnectedTip = QStringLiteral("Brivana--Connected");
+const QString frmStart::kDisconnectedTip = QStringLiteral("Brivana--Disconnected");
+
+namespace {
+
+// The tray picture: a white up arrow on a blue disc. One picture serves
+// both states; only the tip tells them apart.
+QIcon TrayPicture() {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x1f, 0x5f, 0xbf));
+        p.drawEllipse(QRectF(0.5, 0.5, size - 1.0, size - 1.0));
+        p.setBrush(Qt::white);
+        const double s = size;
+        const QPointF arrow[] = {{s * 0.50, s * 0.18}, {s * 0.80, s * 0.52}, {s * 0.60, s * 0.52},
+                                 {s * 0.60, s * 0.82}, {s * 0.40, s * 0.82}, {s * 0.40, s * 0.52},
+                                 {s * 0.20, s * 0.52}};
+        p.drawPolygon(arrow, 7);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+frmStart::frmStart(AppState& state, Services& services, TrayHost& host, QWidget* parent)
+    : QWidget(parent), state_(state), services_(services), host_(host) {
+    setObjectName(QStringLiteral("frmStart"));
+    setWindowTitle(QStringLiteral("frmStart"));
+    // Never seen: showing it only runs its loading.
+    setAttribute(Qt::WA_DontShowOnScreen);
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    imgConn = TrayPicture();
+    imgDisConn = imgConn;
+
+    file = new QMenu(QStringLiteral("Vexa"), this);
+    file->setObjectName(QStringLiteral("file"));
+    const char* captions[] = {"Brivana Online", "-", "Visible Banner", "-", "Exit Applications"};
+    for (int index = 1; index <= 5; ++index) {
+        const QString caption = QString::fromLatin1(captions[index - 1]);
+        QAction* entry =
+            caption == QLatin1String("-") ? file->addSeparator() : file->addAction(caption);
+        entry->setObjectName(QStringLiteral("sub_menu_file_%1").arg(index));
+        entry->setData(index);
+        if (!entry->isSeparator())
+            connect(entry, &QAction::triggered, this,
+                    [this, index] { sub_menu_file_Click(index); });
+        sub_menu_file[static_cast<size_t>(index)] = entry;
+    }
+    QFont bold = sub_menu_file[1]->font();
+    bold.setBold(true);
+    sub_menu_file[1]->setFont(bold);
+
+    trayIcon_ = new QSystemTrayIcon(this);
+    trayIcon_->setObjectName(QStringLiteral("TrayIcon"));
+    connect(trayIcon_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { TrayIcon_Activated(reason); });
+}
+
+frmStart::~frmStart() = default;
+
+void frmStart::showEvent(QShowEvent* event) {
+    Load();
+    QWidget::showEvent(event);
+}
+
+void frmStart::Load() {
+    if (loaded_)
+        return;
+    loaded_ = true;
+    ReadScreenMetrics();
+    AddTrayIcon();
+}
+
+void frmStart::ReadScreenMetrics() {
+    if (services_.docking) {
+        services_.docking->ReadScreenMetrics();
+        return;
+    }
+    // Without a desktop to measure, the screen as Qt sees it; the part of
+    // the bottom edge it keeps from windows stands for the taskbar.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect all = screen->geometry();
+        const QRect free = screen->availableGeometry();
+        ScreenMetrics& m = state_.screenMetrics;
+        m.ScreenWidth = static_cast<int16_t>(all.width());
+        m.ScreenHeight = static_cast<int16_t>(all.height());
+        m.TaskbarHeight = static_cast<int16_t>(all.bottom() - free.bottom());
+    }
+}
+
+void frmStart::AddTrayIcon() {
+    trayIcon_->setIcon(imgConn);
+    trayIcon_->setToolTip(kConnectedTip);
+    // The icon docks whenever a tray is there, also one that comes later.
+    trayIcon_->show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        services_.messages.show(QStringLiteral("can't add the tray"));
+}
+
+bool frmStart::SetTrayState(bool connected) {
+    Load();
+    trayIcon_->setIcon(connected ? imgConn : imgDisConn);
+    trayIcon_->setToolTip(connected ? kConnectedTip : kDisconnectedTip);
+    return trayIcon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void frmStart::RemoveTrayIcon() {
+    const bool present = trayIcon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+    trayIcon_->hide();
+    if (!present)
+        services_.messages.show(QStringLiteral("can't delete the tray"));
+}
+
+void frmStart::TrayIcon_Activated(QSystemTrayIcon::ActivationReason reason) {
+    // A double click of the left button brings the banner; the right button
+    // going down opens the menu. Everything else is left alone.
+    if (reason == QSystemTrayIcon::DoubleClick)
+        host_.ShowBanner();
+    else if (reason == QSystemTrayIcon::Context)
+        ShowTrayMenu();
+}
+
+void frmStart::ShowTrayMenu() {
+    file->setDefaultAction(sub_menu_file[1]);
+    file->popup(TrayMenuPosition(state_.screenMetrics, file->sizeHint()));
+}
+
+void frmStart::sub_menu_file_Click(int index) {
+    switch (index) {
+    case 1:
+        services_.urls.open(state_.siteConfig.ServiceAddress);
+        break;
+    case 3:
+        host_.ShowBanner();
+        break;
+    case 5:
+        ExitApplication();
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmStart::ExitApplication() {
+    RemoveTrayIcon();
+    host_.CloseBanner();
+    close();
+    host_.EndApplication();
+}
+
+} // namespace brivana

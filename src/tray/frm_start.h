@@ -1,0 +1,61 @@
+#pragma once
+// The tray's hidden window: it owns the notification-area icon, whose tip
+// tells whether the quote site was reachable, and the popup menu that opens
+// the home page, shows the banner or ends the application.
+#include "banner/tray_indicator.h"
+
+#include <QIcon>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include <array>
+
+class QAction;
+class QMenu;
+
+namespace brivana {
+
+struct AppState;
+struct Services;
+class TrayHost;
+
+class frmStart : public QWidget, public TrayIndicator {
+  public:
+    static const QString kConnectedTip;
+    static const QString kDisconnectedTip;
+
+    frmStart(AppState& state, Services& services, TrayHost& host, QWidget* parent = nullptr);
+    ~frmStart() override;
+
+    // The window loads at its first showing or the first tray-state change,
+    // whichever comes first: the screen is measured and the icon added.
+    void Load();
+    bool SetTrayState(bool connected) override;
+    void ShowTrayMenu();
+    // Removes the icon, closes the banner and this window, and ends the
+    // application.
+    void ExitApplication();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void ReadScreenMetrics();
+    void AddTrayIcon();
+    void RemoveTrayIcon();
+    void TrayIcon_Activated(QSystemTrayIcon::ActivationReason reason);
+    void sub_menu_file_Click(int index);
+
+    AppState& state_;
+    Services& services_;
+    TrayHost& host_;
+    bool loaded_ = false;
+
+    QIcon imgConn;
+    QIcon imgDisConn;
+    QSystemTrayIcon* trayIcon_;
+    QMenu* file;
+    std::array<QAction*, 6> sub_menu_file{}; // entries 1 to 5
+};
+
+} // namespace brivana

@@ -1,0 +1,155 @@
+// The tray's hidden window on Qt's offscreen platform, which has no tray:
+// its loading, tips, menu and exit.
+#include "app/app_state.h"
+#include "app/services.h"
+#include "docking/banner_docking.h"
+#include "signin/fakes.h"
+#include "tray/frm_start.h"
+#include "tray/tray_host.h"
+#include "tray/tray_menu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using namespace brivana;
+using namespace brivana::test;
+
+namespace {
+
+struct RecordingHost : TrayHost {
+    QStringList calls;
+    void ShowBanner() override { calls << QStringLiteral("ShowBanner"); }
+    void CloseBanner() override { calls << QStringLiteral("CloseBanner"); }
+    void EndApplication() override { calls << QStringLiteral("EndApplication"); }
+};
+
+struct CountingDocking : BannerDocking {
+    int measured = 0;
+    void ReadScreenMetrics() override { ++measured; }
+    void PlaceBanner(quintptr) override {}
+    bool ArrangeDesktop() override { return false; }
+    void ClearKnownWindows() override {}
+    void RestoreWindows() override {}
+};
+
+class FrmStartTest : public ::testing::Test {
+  protected:
+    FrmStartTest() {
+        state.siteConfig.ServiceAddress = QStringLiteral("https://home.example");
+        services.docking = &docking;
+    }
+
+    QSystemTrayIcon* icon() { return start.findChild<QSystemTrayIcon*>(); }
+    QAction* entry(int index) {
+        return start.findChild<QAction*>(QStringLiteral("sub_menu_file_%1").arg(index));
+    }
+
+    AppState state;
+    FakeHttp http;
+    FakeMessages messages;
+    FakeUrls urls;
+    SilentSound sound;
+    FakeKeyring keyring;
+    CountingDocking docking;
+    Services services{http, messages, urls, sound, keyring};
+    RecordingHost host;
+    frmStart start{state, services, host};
+};
+
+TEST_F(FrmStartTest, LoadsOnceWhenShownMeasuringTheScreenThenAddingTheIcon) {
+    EXPECT_EQ(docking.measured, 0);
+    EXPECT_FALSE(icon()->isVisible());
+
+    start.show();
+    start.hide();
+    start.show();
+    start.hide();
+
+    EXPECT_EQ(docking.measured, 1);
+    EXPECT_TRUE(icon()->isVisible());
+    EXPECT_EQ(icon()->toolTip(), QStringLiteral("Brivana--Connected"));
+    // There is no tray here: told once, and the icon still waits for one.
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("can't add the tray")});
+    EXPECT_EQ(messages.titles, QStringList{QStringLiteral("Brivanet")});
+}
+
+TEST_F(FrmStartTest, TrayStateSetsTheTipAndLoadsTheWindowFirst) {
+    const qint64 picture = [&] {
+        start.SetTrayState(true);
+        return icon()->icon().cacheKey();
+    }();
+    EXPECT_EQ(docking.measured, 1);
+    EXPECT_EQ(icon()->toolTip(), QStringLiteral("Brivana--Connected"));
+
+    EXPECT_FALSE(start.SetTrayState(false)) << "no tray took the change";
+    EXPECT_EQ(icon()->toolTip(), QStringLiteral("Brivana--Disconnected"));
+    EXPECT_EQ(icon()->icon().cacheKey(), picture) << "one picture for both states";
+
+    start.SetTrayState(true);
+    EXPECT_EQ(icon()->toolTip(), QStringLiteral("Brivana--Connected"));
+    EXPECT_EQ(messages.shown.size(), 1);
+}
+
+TEST_F(FrmStartTest, MenuHasFiveEntriesWithTheFirstInBold) {
+    const QMenu* menu = start.findChild<QMenu*>(QStringLiteral("file"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("Vexa"));
+    ASSERT_EQ(menu->actions().size(), 5);
+    const QStringList captions = {QStringLiteral("Brivana Online"), QString(),
+                                  QStringLiteral("Visible Banner"), QString(),
+                                  QStringLiteral("Exit Applications")};
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(menu->actions()[i - 1], entry(i));
+        EXPECT_EQ(entry(i)->isSeparator(), i == 2 || i == 4);
+        EXPECT_EQ(entry(i)->text(), captions[i - 1]);
+    }
+    EXPECT_TRUE(entry(1)->font().bold());
+
+    start.ShowTrayMenu();
+    EXPECT_EQ(menu->defaultAction(), entry(1));
+    const_cast<QMenu*>(menu)->hide();
+}
+
+TEST_F(FrmStartTest, EntriesOpenTheHomePageShowTheBannerAndExit) {
+    start.show();
+    start.hide();
+    entry(1)->trigger();
+    EXPECT_EQ(urls.opened, QStringList{QStringLiteral("https://home.example")});
+
+    entry(3)->trigger();
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("ShowBanner")});
+
+    messages.shown.clear();
+    host.calls.clear();
+    entry(5)->trigger();
+    EXPECT_EQ(host.calls,
+              (QStringList{QStringLiteral("CloseBanner"), QStringLiteral("EndApplication")}));
+    EXPECT_FALSE(icon()->isVisible());
+    // The icon never reached a tray, so there was none to delete.
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("can't delete the tray")});
+}
+
+TEST(TrayMenuPosition, HangsAboveTheTaskbarNearTheBottomRightCorner) {
+    ScreenMetrics m;
+    m.ScreenWidth = 1024;
+    m.ScreenHeight = 768;
+    m.TaskbarHeight = 25;
+    // A menu that would leave the screen flips left and up from the point.
+    EXPECT_EQ(TrayMenuPosition(m, QSize(150, 80)), QPoint(1019 - 150, 743 - 80));
+    // With no taskbar the point is the bottom edge itself.
+    m.TaskbarHeight = 0;
+    EXPECT_EQ(TrayMenuPosition(m, QSize(150, 80)), QPoint(869, 688));
+    // A menu of no size stays at the point.
+    m.TaskbarHeight = 25;
+    EXPECT_EQ(TrayMenuPosition(m, QSize(0, 0)), QPoint(1019, 743));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
