@@ -1,0 +1,25 @@
+#pragma once
+// SoundPlayer over libcanberra with its PulseAudio backend.
+#include "platform/sound_player.h"
+
+struct ca_context;
+
+namespace brivana {
+
+class CanberraSoundPlayer : public SoundPlayer {
+  public:
+    CanberraSoundPlayer();
+    ~CanberraSoundPlayer() override;
+    CanberraSoundPlayer(const CanberraSoundPlayer&) = delete;
+    CanberraSoundPlayer& operator=(const CanberraSoundPlayer&) = delete;
+
+    // Starts the file and returns; a sound still playing is cut off first.
+    // Without a sound server, or for a file that is no sound, nothing is heard.
+    void play(const QString& path) override;
+
+  private:
+    void reset();
+    ca_context* context_ = nullptr;
+};
+
+} // namespace brivana
