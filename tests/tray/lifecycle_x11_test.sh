@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The program's life on a real X server with icewm (run under
+# scripts/with-desktop): the real binary in a private application directory,
+# signing in against the demo portal on a free loopback port.
+#
+#   lifecycle_x11_test.sh <mode> <brivana> <make_db> <demo_portal> <source dir>
+#
+# mode "tray":   sign in; the banner and the tray icon with its tip appear;
+#                a closed banner comes back on a double click; the menu's
+#                exit ends the process and takes the icon away.
+# mode "cancel": Cancel on the sign-in window ends the process and no tray
+#                icon is ever added.
+set -euo pipefail
+mode=$1 brivana=$2 make_db=$3 demo_portal=$4 src=$5
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "SKIP: no DISPLAY (run under scripts/with-desktop)"
+  exit 77
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# until_true <seconds> <command...>: polls every 0.1 s.
+until_true() {
+  local limit=$(( $1 * 10 )) n=0; shift
+  until "$@"; do
+    n=$((n + 1)); [ $n -ge $limit ] && return 1
+    sleep 0.1
+  done
+}
+alive() { [ -e "/proc/$1" ] && ! awk '{exit ($3 == "Z") ? 0 : 1}' "/proc/$1/stat" 2>/dev/null; }
+gone() { ! alive "$1"; }
+visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+has_window() { [ -n "$(visible_window "$1")" ]; }
+no_window() { [ -z "$(visible_window "$1")" ]; }
+# The program's icon inside the desktop's system tray: "x y w h" or nothing.
+tray_icon() {
+  local tray
+  tray=$(xdotool search --name '^SystemTray$' 2>/dev/null | head -n1) || true
+  [ -n "$tray" ] || return 0
+  xwininfo -tree -id "$tray" 2>/dev/null |
+    awk '/\("brivana" / { split($NF, a, "+"); split($(NF-1), s, "[x+]"); print a[2], a[3], s[1], s[2]; exit }'
+}
+icon_present() { [ -n "$(tray_icon)" ]; }
+icon_absent() { [ -z "$(tray_icon)" ]; }
+icon_centre() { tray_icon | awk '{ printf "%d %d", $1 + $3 / 2, $2 + $4 / 2 }'; }
+# How many of the program's windows are on screen (a tip or a menu adds one).
+popup_count() {
+  xdotool search --onlyvisible --classname '^brivana$' 2>/dev/null | wc -l
+}
+
+# The application directory: the program, its database, its configuration
+# pointing at the portal, its skin.
+"$demo_portal" --port 0 >"$work/portal.out" 2>"$work/portal.err" &
+pids+=($!)
+until_true 10 grep -q '^listening on ' "$work/portal.out" || fail "demo portal did not start"
+port=$(awk '/^listening on /{print $3}' "$work/portal.out")
+app="$work/app"
+mkdir -p "$app/Data" "$app/Skins"
+cp "$brivana" "$app/brivana"
+"$make_db" "$app/Data/Brivana.mdb" "$src/data/schema.sql" "$src/data/seed.sql"
+sed "s/127\.0\.0\.1:8765/127.0.0.1:$port/g" "$src/data/KeyData.xml" >"$app/Data/KeyData.xml"
+cp "$src/data/Skins/V-Avaded.skn" "$app/Skins/"
+
+export XDG_RUNTIME_DIR="$work/run" DBUS_SESSION_BUS_ADDRESS=disabled:
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+"$app/brivana" >"$work/app.out" 2>&1 &
+app_pid=$!
+pids+=($app_pid)
+
+until_true 20 has_window '^Sign-in Brivana $' || fail "no sign-in window"
+signin=$(visible_window '^Sign-in Brivana $')
+xdotool windowactivate --sync "$signin"
+
+if [ "$mode" = cancel ]; then
+  # Name, password, New User?, remember box, Connect, Cancel.
+  xdotool key --delay 30 Tab Tab Tab Tab Tab space
+  until_true 20 gone "$app_pid" || fail "the process still runs after Cancel"
+  icon_absent || fail "a tray icon is there"
+  grep -q ' -> ' "$work/portal.err" && fail "Cancel sent a request: $(cat "$work/portal.err")"
+  echo "PASS: Cancel ended the process with no tray icon"
+  exit 0
+fi
+
+# Sign in with the demo account, not remembered (there is no keyring here).
+icon_absent || fail "a tray icon before sign-in"
+xdotool type --delay 20 'demo@brivana.test'
+xdotool key Tab
+xdotool type --delay 20 'demo123'
+xdotool key --delay 30 Tab Tab space Tab space
+until_true 30 has_window '^frmBanner$' || fail "no banner after sign-in"
+until_true 10 no_window '^Sign-in Brivana $' || fail "the sign-in window stayed"
+until_true 20 icon_present || fail "no tray icon after sign-in"
+echo "tray icon at: $(tray_icon)"
+
+# The tip shows when the pointer rests on the icon.
+read -r x y <<<"$(icon_centre)"
+before=$(popup_count)
+xdotool mousemove 10 10 sleep 0.2 mousemove "$x" "$y"
+until_true 10 test "$(popup_count)" -gt "$before" || fail "no tip over the icon"
+xdotool mousemove 10 10
+
+# Closing the banner leaves the program in the tray; a double click brings
+# the banner back.
+banner=$(visible_window '^frmBanner$')
+wmctrl -i -c "$banner"
+until_true 10 no_window '^frmBanner$' || fail "the banner did not close"
+alive "$app_pid" || fail "closing the banner ended the process"
+icon_present || fail "the icon went with the banner"
+xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
+until_true 20 has_window '^frmBanner$' || fail "a double click did not bring the banner back"
+
+# The menu opens on the right button; its last entry ends the program.
+xdotool mousemove "$x" "$y" mousedown 3
+until_true 10 test "$(popup_count)" -gt "$before" || fail "no menu on the right button"
+xdotool mouseup 3
+xdotool key --delay 50 Up Return
+until_true 20 gone "$app_pid" || fail "Exit Applications did not end the process"
+until_true 10 icon_absent || fail "the icon stayed after exit"
+echo "PASS: sign-in, tray icon, tip, banner back on double click, exit from the menu"
