@@ -80,6 +80,11 @@ frmMngStock::frmMngStock(AppState& state, Services& services, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowModality(Qt::ApplicationModal);
+    // The window's controls are sized for a narrow 8-point dialog font.
+    QFont small = font();
+    small.setPointSizeF(8);
+    small.setStretch(QFont::SemiCondensed);
+    setFont(small);
     const Twips t(*this);
     setFixedSize(t.x(7185), t.y(7125));
     BuildControls();
