@@ -1,0 +1,247 @@
+// Docking on a real X server with a real window manager (Xvfb + icewm, see
+// scripts/with-desktop): the banner docks above the taskbar and other
+// windows are kept out of its band. Skipped without a display.
+#include "docking/desktop_tracker.h"
+#include "platform/x11/x11_window_system.h"
+#include "x11_test_client.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace brivana {
+namespace {
+
+using testing::waitUntil;
+using testing::XTestClient;
+
+// Forwards to the real desktop and counts the moves and sizes asked for.
+class CountingWindowSystem : public WindowSystem {
+  public:
+    explicit CountingWindowSystem(WindowSystem& inner) : inner_(inner) {}
+    int requests = 0;
+    DesktopSnapshot scan() override { return inner_.scan(); }
+    bool changedSinceLastScan() override { return inner_.changedSinceLastScan(); }
+    bool placement(WindowId w, WindowPlacement& out) override { return inner_.placement(w, out); }
+    bool setWindowPos(WindowId w, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                      uint32_t flags) override {
+        ++requests;
+        return inner_.setWindowPos(w, x, y, cx, cy, flags);
+    }
+    bool fitMaximized(WindowId w, int32_t cx, int32_t cy, uint32_t flags) override {
+        ++requests;
+        return inner_.fitMaximized(w, cx, cy, flags);
+    }
+    void dockBanner(WindowId w, int32_t reserve, int32_t width) override {
+        inner_.dockBanner(w, reserve, width);
+    }
+    void undockBanner(WindowId w) override { inner_.undockBanner(w); }
+
+  private:
+    WindowSystem& inner_;
+};
+
+class X11DockingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!qEnvironmentVariableIsSet("DISPLAY"))
+            GTEST_SKIP() << "no X display (run under scripts/with-desktop)";
+        ASSERT_TRUE(client.ok());
+        x11 = X11WindowSystem::open();
+        ASSERT_TRUE(x11);
+        desk = std::make_unique<CountingWindowSystem>(*x11);
+        tracker = std::make_unique<DesktopTracker>(*desk, state);
+    }
+
+    int16_t line() const {
+        const ScreenMetrics& m = state.screenMetrics;
+        return static_cast<int16_t>(m.ScreenHeight - m.BannerHeight - m.TaskbarHeight);
+    }
+
+    // The banner's load: measure, dock, show.
+    xcb_window_t showBanner() {
+        const xcb_window_t banner = client.create("frmBanner", 0, 0, 200, 20, false);
+        tracker->ReadScreenMetrics();
+        tracker->PlaceBanner(banner);
+        tracker->ClearKnownWindows();
+        client.map(banner);
+        EXPECT_TRUE(waitUntil([&] { return client.viewable(banner); }));
+        return banner;
+    }
+
+    // The frame's outer rectangle as the test sees it.
+    WindowRect frame(xcb_window_t w) {
+        const XTestClient::Box b = client.box(w);
+        std::vector<uint32_t> e = client.cardinals(w, client.ewmh()._NET_FRAME_EXTENTS);
+        e.resize(4, 0);
+        return {b.x - int(e[0]), b.y - int(e[2]), b.x + b.width + int(e[1]),
+                b.y + b.height + int(e[3])};
+    }
+
+    xcb_window_t showWindow(const std::string& title, int x, int y, int width, int height) {
+        const xcb_window_t w = client.create(title, x, y, width, height);
+        EXPECT_TRUE(waitUntil([&] { return client.viewable(w) && frame(w).top == y; }));
+        return w;
+    }
+
+    // Ticks until the condition holds (each tick after the server has handled
+    // everything sent so far).
+    bool tickUntil(const std::function<bool()>& condition) {
+        return waitUntil([&] {
+            x11->sync();
+            tracker->ArrangeDesktop();
+            return condition();
+        });
+    }
+
+    // Ticks until a tick neither scans nor moves anything.
+    bool settle() {
+        return waitUntil([&] {
+            x11->sync();
+            const auto scans = x11->counters().scans;
+            const int requests = desk->requests;
+            tracker->ArrangeDesktop();
+            return x11->counters().scans == scans && desk->requests == requests;
+        });
+    }
+
+    XTestClient client;
+    std::unique_ptr<X11WindowSystem> x11;
+    std::unique_ptr<CountingWindowSystem> desk;
+    AppState state;
+    std::unique_ptr<DesktopTracker> tracker;
+};
+
+TEST_F(X11DockingTest, BannerDocksAboveTheTaskbarAndReservesItsBand) {
+    const xcb_window_t banner = showBanner();
+    const ScreenMetrics& m = state.screenMetrics;
+    EXPECT_EQ(m.ScreenWidth, 1024);
+    EXPECT_EQ(m.ScreenHeight, 768);
+    EXPECT_GT(m.TaskbarHeight, 0); // icewm's taskbar, found by its reservation
+    EXPECT_EQ(m.BannerHeight, 64);
+
+    const int height = DesktopTracker::BannerWindowHeight(m.BannerHeight);
+    EXPECT_EQ(height, 67);
+    EXPECT_TRUE(waitUntil([&] {
+        const XTestClient::Box b = client.box(banner);
+        return b.x == 0 && b.y == line() && b.width == m.ScreenWidth && b.height == height;
+    }));
+    const std::vector<uint32_t> strut =
+        client.cardinals(banner, client.ewmh()._NET_WM_STRUT_PARTIAL);
+    ASSERT_EQ(strut.size(), 12u);
+    EXPECT_EQ(strut[3], uint32_t(m.TaskbarHeight + m.BannerHeight));
+    EXPECT_EQ(strut[11], uint32_t(m.ScreenWidth - 1));
+    // The window manager keeps the band free: the work area ends on the line.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto area = client.cardinals(client.root(), client.ewmh()._NET_WORKAREA);
+        return area.size() >= 4 && int(area[1] + area[3]) == line();
+    }));
+
+    tracker->RestoreWindows();
+    EXPECT_TRUE(waitUntil(
+        [&] { return client.cardinals(banner, client.ewmh()._NET_WM_STRUT_PARTIAL).empty(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto area = client.cardinals(client.root(), client.ewmh()._NET_WORKAREA);
+        return area.size() >= 4 && int(area[1] + area[3]) == m.ScreenHeight - m.TaskbarHeight;
+    }));
+}
+
+TEST_F(X11DockingTest, WindowsAreKeptOutOfTheBandAndPutBackOnClose) {
+    const xcb_window_t inTheWay = showWindow("Editor", 20, 100, 400, 600);
+    const xcb_window_t clear = showWindow("Notes", 500, 50, 300, 200);
+    const xcb_window_t minimised = showWindow("Minimised", 600, 400, 300, 300);
+    const xcb_window_t maximised = showWindow("Browser", 40, 40, 300, 300);
+    client.maximize(maximised);
+    client.minimize(minimised);
+    ASSERT_TRUE(waitUntil([&] { return client.maximized(maximised); }));
+    ASSERT_TRUE(waitUntil([&] { return !client.viewable(minimised); }));
+    const WindowRect clearBefore = frame(clear);
+    const XTestClient::Box minimisedBefore = client.box(minimised);
+
+    showBanner();
+    // The window reaching into the band ends with its bottom on the banner
+    // line; the maximised one is fitted above the banner.
+    EXPECT_TRUE(tickUntil([&] {
+        const XTestClient::Box max = client.box(maximised);
+        return frame(inTheWay).bottom == line() && max.y + max.height <= line();
+    })) << "editor bottom "
+        << frame(inTheWay).bottom << ", line " << line();
+    EXPECT_EQ(frame(inTheWay).left, 20);
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(frame(clear), clearBefore);
+    EXPECT_TRUE(client.maximized(maximised));
+
+    // Idle ticks: nothing is scanned, asked or moved again.
+    const int requests = desk->requests;
+    const auto before = x11->counters();
+    for (int i = 0; i < 10; ++i) {
+        x11->sync();
+        tracker->ArrangeDesktop();
+    }
+    EXPECT_EQ(desk->requests, requests);
+    EXPECT_EQ(x11->counters().scans, before.scans);
+    EXPECT_EQ(x11->counters().roundTrips, before.roundTrips + 10); // the syncs' own
+
+    // The minimised window was never touched.
+    client.map(minimised);
+    ASSERT_TRUE(waitUntil([&] { return client.viewable(minimised); }));
+    EXPECT_EQ(client.box(minimised).y, minimisedBefore.y);
+    client.minimize(minimised);
+    ASSERT_TRUE(waitUntil([&] { return !client.viewable(minimised); }));
+
+    // Closing the banner: the remembered windows move down by the banner's
+    // height, the maximised one fills the screen above the taskbar again.
+    const WindowRect editor = frame(inTheWay);
+    tracker->RestoreWindows();
+    const ScreenMetrics& m = state.screenMetrics;
+    EXPECT_TRUE(waitUntil([&] { return frame(inTheWay).top == editor.top + m.BannerHeight; }));
+    EXPECT_TRUE(waitUntil([&] {
+        const XTestClient::Box max = client.box(maximised);
+        return client.maximized(maximised) && max.y + max.height > line();
+    }));
+}
+
+TEST_F(X11DockingTest, AWindowTheUserMovesDownIsMovedOutOfTheBandAgain) {
+    const xcb_window_t w = showWindow("Editor", 100, 300, 300, 200);
+    showBanner();
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(frame(w).top, 300);
+
+    // icewm stops the window at the edge of its work area, but leaves the
+    // frame's bottom border inside the banner's band.
+    client.move(w, 100, 600);
+    ASSERT_TRUE(waitUntil([&] { return frame(w).top != 300; }));
+    EXPECT_TRUE(tickUntil([&] { return frame(w).bottom == line(); }))
+        << "bottom " << frame(w).bottom;
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(frame(w).left, 100);
+    EXPECT_EQ(frame(w).bottom, line());
+}
+
+// The banner as the program makes it: a Qt window, docked before it is shown.
+TEST_F(X11DockingTest, AQtWindowDocksWhereThePlacementSays) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int argc = 1;
+    char name[] = "x11_docking_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QWidget banner(nullptr, Qt::FramelessWindowHint);
+    banner.setWindowTitle(QStringLiteral("frmBanner"));
+    banner.resize(1024, 481);
+    tracker->ReadScreenMetrics();
+    tracker->PlaceBanner(banner.winId());
+    banner.setGeometry(tracker->BannerGeometry());
+    banner.show();
+    const auto id = static_cast<xcb_window_t>(banner.winId());
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        const XTestClient::Box b = client.box(id);
+        return client.viewable(id) && b.x == 0 && b.y == line() && b.width == 1024 &&
+               b.height == 67;
+    }));
+    EXPECT_EQ(banner.geometry(), QRect(0, line(), 1024, 67));
+    tracker->RestoreWindows();
+}
+
+} // namespace
+} // namespace brivana

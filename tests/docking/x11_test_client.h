@@ -1,0 +1,178 @@
+#pragma once
+// Test-side X11 client: creates, maps, maximises and minimises plain windows
+// on the desktop the tests run on, and waits for conditions with a deadline.
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+#include <xcb/xcb_icccm.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace brivana::testing {
+
+// Polls `condition` every few milliseconds until it holds or the deadline passes.
+inline bool waitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class XTestClient {
+  public:
+    XTestClient() {
+        int screen = 0;
+        c_ = xcb_connect(nullptr, &screen);
+        if (xcb_connection_has_error(c_))
+            return;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
+        for (int i = 0; i < screen; ++i)
+            xcb_screen_next(&it);
+        screen_ = it.data;
+        screenNumber_ = screen;
+        xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(c_, &ewmh_);
+        ok_ = xcb_ewmh_init_atoms_replies(&ewmh_, cookies, nullptr) != 0;
+    }
+    ~XTestClient() {
+        if (!c_)
+            return;
+        for (xcb_window_t w : windows_)
+            xcb_destroy_window(c_, w);
+        xcb_flush(c_);
+        if (ok_)
+            xcb_ewmh_connection_wipe(&ewmh_);
+        xcb_disconnect(c_);
+    }
+    bool ok() const { return ok_; }
+    xcb_connection_t* connection() const { return c_; }
+    xcb_window_t root() const { return screen_->root; }
+
+    // A top-level window with a title, asking to be placed with its frame's
+    // top-left corner at (x, y) and its client area width x height.
+    xcb_window_t create(const std::string& title, int x, int y, int width, int height,
+                        bool map = true) {
+        const xcb_window_t w = xcb_generate_id(c_);
+        const uint32_t values[] = {screen_->white_pixel};
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen_->root, static_cast<int16_t>(x),
+                          static_cast<int16_t>(y), static_cast<uint16_t>(width),
+                          static_cast<uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen_->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_icccm_set_wm_name(c_, w, XCB_ATOM_STRING, 8, static_cast<uint32_t>(title.size()),
+                              title.data());
+        xcb_size_hints_t hints{};
+        xcb_icccm_size_hints_set_position(&hints, 1, x, y);
+        xcb_icccm_size_hints_set_size(&hints, 1, width, height);
+        xcb_icccm_size_hints_set_win_gravity(&hints, XCB_GRAVITY_NORTH_WEST);
+        xcb_icccm_set_wm_normal_hints(c_, w, &hints);
+        windows_.push_back(w);
+        if (map)
+            xcb_map_window(c_, w);
+        xcb_flush(c_);
+        return w;
+    }
+    void map(xcb_window_t w) {
+        xcb_map_window(c_, w);
+        xcb_flush(c_);
+    }
+    void destroy(xcb_window_t w) {
+        xcb_destroy_window(c_, w);
+        std::erase(windows_, w);
+        xcb_flush(c_);
+    }
+    void maximize(xcb_window_t w) {
+        xcb_ewmh_request_change_wm_state(
+            &ewmh_, screenNumber_, w, XCB_EWMH_WM_STATE_ADD, ewmh_._NET_WM_STATE_MAXIMIZED_VERT,
+            ewmh_._NET_WM_STATE_MAXIMIZED_HORZ, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+        xcb_flush(c_);
+    }
+    void minimize(xcb_window_t w) {
+        const char* name = "WM_CHANGE_STATE";
+        auto* atom = xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = w;
+        ev.type = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+        ev.data.data32[0] = XCB_ICCCM_WM_STATE_ICONIC;
+        std::free(atom);
+        xcb_send_event(c_, 0, screen_->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&ev));
+        xcb_flush(c_);
+    }
+    // Moves the frame's top-left corner as a user dragging it would.
+    void move(xcb_window_t w, int x, int y) {
+        const uint32_t values[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
+        xcb_configure_window(c_, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+        xcb_flush(c_);
+    }
+
+    bool viewable(xcb_window_t w) {
+        auto* r = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+        const bool v = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(r);
+        return v;
+    }
+    bool hasState(xcb_window_t w, xcb_atom_t state) {
+        xcb_ewmh_get_atoms_reply_t states;
+        if (!xcb_ewmh_get_wm_state_reply(&ewmh_, xcb_ewmh_get_wm_state(&ewmh_, w), &states,
+                                         nullptr))
+            return false;
+        const bool found = std::find(states.atoms, states.atoms + states.atoms_len, state) !=
+                           states.atoms + states.atoms_len;
+        xcb_ewmh_get_atoms_reply_wipe(&states);
+        return found;
+    }
+    bool maximized(xcb_window_t w) {
+        return hasState(w, ewmh_._NET_WM_STATE_MAXIMIZED_VERT) &&
+               hasState(w, ewmh_._NET_WM_STATE_MAXIMIZED_HORZ);
+    }
+    // The window's own rectangle on the root (no frame): x, y, width, height.
+    struct Box {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Box box(xcb_window_t w) {
+        Box b;
+        auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
+        auto* t = xcb_translate_coordinates_reply(
+            c_, xcb_translate_coordinates(c_, w, screen_->root, 0, 0), nullptr);
+        if (g && t)
+            b = {t->dst_x, t->dst_y, g->width, g->height};
+        std::free(g);
+        std::free(t);
+        return b;
+    }
+    std::vector<uint32_t> cardinals(xcb_window_t w, xcb_atom_t atom) {
+        std::vector<uint32_t> out;
+        auto* r = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, w, atom, XCB_ATOM_CARDINAL, 0, 16), nullptr);
+        if (r && r->format == 32) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            out.assign(v, v + xcb_get_property_value_length(r) / 4);
+        }
+        std::free(r);
+        return out;
+    }
+    xcb_ewmh_connection_t& ewmh() { return ewmh_; }
+
+  private:
+    xcb_connection_t* c_ = nullptr;
+    xcb_screen_t* screen_ = nullptr;
+    int screenNumber_ = 0;
+    xcb_ewmh_connection_t ewmh_{};
+    bool ok_ = false;
+    std::vector<xcb_window_t> windows_;
+};
+
+} // namespace brivana::testing
