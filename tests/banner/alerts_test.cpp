@@ -6,6 +6,7 @@
 #include "platform/http_client.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "support/test_database.h"
+#include "web/qstring_print.h"
 
 #include <QDir>
 #include <QFile>

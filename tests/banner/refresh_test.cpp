@@ -3,70 +3,19 @@
 #include "banner/banner_logic.h"
 #include "fake_banner.h"
 #include "platform/http/curl_http_client.h"
+#include "quote_portal.h"
 #include "support/test_database.h"
-#include "web/local_servers.h"
+#include "web/qstring_print.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
-#include <map>
-#include <mutex>
 
 namespace brivana {
 namespace {
 
 using test::FakeDisplay;
-
-std::string QuotePage(const std::string& last, const std::string& prev,
-                      const std::string& volume = "1,234,567") {
-    return "<html><body><table>"
-           "<tr><th>Last Trade:</th><td><b>" +
-           last +
-           "</b></td></tr>"
-           "<tr><th>Trade Time:</th><td>10:42AM</td></tr>"
-           "<tr><th>Bid:</th><td> 22.10 </td></tr>"
-           "<tr><th>Ask:</th><td>22.30</td></tr>"
-           "<tr><th>Volume:</th><td>" +
-           volume +
-           "</td></tr>"
-           "<tr><th>Prev Close:</th><td>" +
-           prev +
-           "</td></tr>"
-           "</table></body></html>";
-}
-
-// A portal: "/" is the reachability page, "/q?s=" the quote pages.
-struct Portal {
-    test::LocalHttpServer server;
-    std::mutex mutex;
-    std::map<std::string, std::string> pages; // symbol -> quote page
-    std::vector<std::string> requested;
-
-    Portal() {
-        server.server.Get("/", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("<html>Welcome to QUOTEPORTAL</html>", "text/html");
-        });
-        server.server.Get("/q", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard lock(mutex);
-            const std::string symbol = req.get_param_value("s");
-            requested.push_back(symbol);
-            const auto it = pages.find(symbol);
-            if (it == pages.end()) {
-                res.status = 404;
-                return;
-            }
-            res.set_content(it->second, "text/html");
-        });
-        server.start();
-    }
-    void page(const std::string& symbol, const std::string& html) {
-        std::lock_guard lock(mutex);
-        pages[symbol] = html;
-    }
-    void clear() {
-        std::lock_guard lock(mutex);
-        pages.clear();
-    }
-};
+using test::Portal;
+using test::QuotePage;
 
 class RefreshQuoteTest : public ::testing::Test {
   protected:

@@ -1,0 +1,15 @@
+#pragma once
+// The banner's pictures, drawn in code at their design sizes (pixels).
+#include <QPixmap>
+
+namespace brivana {
+
+QPixmap BackdropPicture();  // 1044 x 87: dark grey-blue, bevelled panel outlines
+QPixmap LogoPicture();      // 35 x 36
+QPixmap ClosePicture();     // 16 x 14: a cross on a small button face
+QPixmap ArrowUpPicture();   // 8 x 12: green up arrow on grey
+QPixmap ArrowDownPicture(); // 7 x 12: red down arrow on grey
+QPixmap SoundOnPicture();   // 18 x 17: speaker with waves
+QPixmap SoundOffPicture();  // 18 x 17: speaker struck through
+
+} // namespace brivana

@@ -1,0 +1,138 @@
+#include "banner/banner_widgets.h"
+
+#include <QBuffer>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QMovie>
+
+namespace brivana {
+
+SelfSizingLabel::SelfSizingLabel(QWidget* parent) : QLabel(parent) {
+    // A small margin keeps an empty label a few pixels wide, as a measure
+    // for what is placed after it.
+    setContentsMargins(2, 0, 2, 0);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void SelfSizingLabel::setCaption(const QString& text) {
+    setText(text);
+    resize(sizeHint());
+}
+
+void SelfSizingLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        resize(sizeHint());
+}
+
+ImageControl::ImageControl(QWidget* parent, bool stretch) : QLabel(parent) {
+    setScaledContents(stretch);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFrameStyle(QFrame::NoFrame);
+}
+
+void ImageControl::setPicture(const QPixmap& picture) {
+    setPixmap(picture);
+}
+
+void ImageControl::clearPicture() {
+    clear();
+}
+
+bool ImageControl::hasPicture() const {
+    return !pixmap().isNull();
+}
+
+void ImageControl::mousePressEvent(QMouseEvent* event) {
+    if (pressedLook && event->button() == Qt::LeftButton) {
+        setFrameShape(QFrame::Panel);
+        setFrameShadow(QFrame::Sunken);
+        setLineWidth(1);
+    }
+    QLabel::mousePressEvent(event);
+}
+
+void ImageControl::mouseReleaseEvent(QMouseEvent* event) {
+    if (pressedLook)
+        setFrameStyle(QFrame::NoFrame);
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        onClick)
+        onClick();
+}
+
+SymbolComboBox::SymbolComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(false);
+}
+
+void SymbolComboBox::showPopup() {
+    if (onDropDown)
+        onDropDown();
+    QComboBox::showPopup();
+}
+
+AdvertPanel::AdvertPanel(QWidget* parent) : QLabel(parent) {
+    setAlignment(Qt::AlignCenter);
+}
+
+AdvertPanel::~AdvertPanel() = default;
+
+void AdvertPanel::setMovie(const QString& path) {
+    if (movie_) {
+        movie_->stop();
+        movie_->deleteLater();
+        movie_ = nullptr;
+    }
+    clear();
+    // Only a full path names a file; anything else (such as "aa") shows nothing.
+    if (!QFileInfo(path).isAbsolute())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    auto* movie = new QMovie(this);
+    auto* buffer = new QBuffer(movie);
+    buffer->setData(file.readAll());
+    buffer->open(QIODevice::ReadOnly);
+    movie->setDevice(buffer);
+    if (!movie->isValid()) {
+        delete movie;
+        return;
+    }
+    movie_ = movie;
+    QObject::connect(movie_, &QMovie::frameChanged, this, [this](int frame) {
+        animated_ = animated_ || frame > 0;
+        showFrame();
+    });
+    // The advert loops for as long as it is shown; a still picture stays.
+    animated_ = false;
+    QObject::connect(
+        movie_, &QMovie::finished, this,
+        [this, movie] {
+            if (movie_ == movie && animated_)
+                movie_->start();
+        },
+        Qt::QueuedConnection);
+    movie_->start();
+}
+
+bool AdvertPanel::isPlaying() const {
+    return movie_ != nullptr;
+}
+
+void AdvertPanel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    if (movie_)
+        showFrame();
+}
+
+void AdvertPanel::showFrame() {
+    const QPixmap frame = movie_->currentPixmap();
+    if (frame.isNull() || size().isEmpty())
+        return;
+    setPixmap(frame.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+} // namespace brivana

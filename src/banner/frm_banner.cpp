@@ -1,0 +1,509 @@
+#include "banner/frm_banner.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+#include "banner/banner_layout.h"
+#include "banner/banner_pictures.h"
+#include "banner/banner_widgets.h"
+#include "banner/screen_docking.h"
+#include "docking/banner_docking.h"
+#include "platform/url_opener.h"
+#include "web/text.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QPushButton>
+#include <QTimer>
+#include <cmath>
+
+namespace brivana {
+
+namespace {
+
+const QColor kRed(0xFF, 0x00, 0x00);
+const QColor kGreen(0x00, 0xC0, 0x00);
+const QString kDesignFont = QStringLiteral("MS Sans Serif");
+
+QFont DesignFont(double points, bool bold = false) {
+    QFont f(kDesignFont);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+void SetColours(QWidget* w, const QColor& text, const QColor& back = QColor()) {
+    QPalette p = w->palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, text);
+    if (back.isValid()) {
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            p.setColor(role, back);
+    }
+    w->setPalette(p);
+}
+
+void SetBackColour(QWidget* w, const QColor& back) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, back);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+// Desktop colours standing in for the system colours of the design.
+QColor MenuColour() {
+    return QApplication::palette("QMenu").color(QPalette::Window);
+}
+QColor WindowBackgroundColour() {
+    return QApplication::palette().color(QPalette::Base);
+}
+QColor HighlightTextColour() {
+    return QApplication::palette().color(QPalette::HighlightedText);
+}
+
+} // namespace
+
+frmBanner::frmBanner(AppState& state, Services& services, TrayIndicator* tray,
+                     std::function<void(QWidget*)> openControlPanel, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), state_(state), services_(services),
+      openControlPanel_(std::move(openControlPanel)), docking_(services.docking),
+      logic_(state, services.http, services.sound, *this, tray), scheduler_(*this) {
+    setObjectName(QStringLiteral("frmBanner"));
+    setWindowTitle(QStringLiteral("frmBanner"));
+    // Closing the banner leaves the program running in the tray.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    if (!docking_) {
+        ownDocking_ = std::make_unique<ScreenDocking>(state_, *this);
+        docking_ = ownDocking_.get();
+    }
+    CreateControls();
+    ResetControls();
+}
+
+frmBanner::~frmBanner() = default;
+
+void frmBanner::setTray(TrayIndicator* tray) {
+    logic_.setTray(tray);
+}
+
+bool frmBanner::PlayWAVSound(const QString& path) {
+    return logic_.PlayWAVSound(path);
+}
+
+// ---- Controls ---------------------------------------------------------------
+
+void frmBanner::CreateControls() {
+    auto add = [this](Control c, QWidget* w) {
+        w->setObjectName(ControlName(c));
+        controls_[c] = w;
+        return w;
+    };
+    auto selfSizing = [&](Control c) {
+        auto* l = new SelfSizingLabel(this);
+        add(c, l);
+        return l;
+    };
+    auto plain = [&](Control c) {
+        auto* l = new QLabel(this);
+        add(c, l);
+        return l;
+    };
+
+    // Created bottom to top: the backdrop first, windowed controls last.
+    imgBackGround_ = new ImageControl(this, true);
+    add(Control::imgBackGround, imgBackGround_);
+
+    lblStockTime_ = plain(Control::lblStockTime);
+    add(Control::lblLiveQuote, new QLabel(this));
+    add(Control::lblBidAsk, new QLabel(this));
+    add(Control::lblAlert, new QLabel(this));
+    add(Control::lblChart, new QLabel(this));
+    lblLiveQuoteValue_ = selfSizing(Control::lblLiveQuoteValue);
+    lblBidValue_ = selfSizing(Control::lblBidValue);
+    lblAskValue_ = selfSizing(Control::lblAskValue);
+    lblVolumeValue_ = selfSizing(Control::lblVolumeValue);
+    lblDataDisplay_ = selfSizing(Control::lblDataDisplay);
+    lblCopyRight_ = selfSizing(Control::lblCopyRight);
+    lblWarnBottom_ = plain(Control::lblWarnBottom);
+    lblWarnTop_ = plain(Control::lblWarnTop);
+    add(Control::Image_vexasymbol, new QLabel(this));
+    Lbdata_ = plain(Control::Lbdata);
+
+    imgArrow_ = new ImageControl(this, false);
+    add(Control::imgArrow, imgArrow_);
+    imgSound_ = new ImageControl(this, false);
+    add(Control::imgSound, imgSound_);
+    picLogo_ = new ImageControl(this, false);
+    add(Control::picLogo, picLogo_);
+    cmd_close_ = new ImageControl(this, true);
+    add(Control::cmd_close, cmd_close_);
+
+    cboStockID_ = new SymbolComboBox(this);
+    add(Control::cboStockID, cboStockID_);
+    cmdAddStock_ = new QPushButton(QStringLiteral("Control Panel"), this);
+    add(Control::cmdAddStock, cmdAddStock_);
+    auto* cmd_minmize = new QPushButton(QStringLiteral("_"), this);
+    add(Control::cmd_minmize, cmd_minmize);
+    picAdv_ = new AdvertPanel(this);
+    add(Control::picAdv, picAdv_);
+
+    // Picture stores in a hidden frame.
+    auto* store = new QFrame(this);
+    store->setObjectName(QStringLiteral("fraPictures"));
+    store->hide();
+    auto picture = [store](const char* name, const QPixmap& pm) {
+        auto* l = new ImageControl(store, false);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setPicture(pm);
+        l->resize(pm.size());
+        return l;
+    };
+    pic_arrow_up_ = picture("pic_arrow_up", ArrowUpPicture());
+    pic_arrow_down_ = picture("pic_arrow_down", ArrowDownPicture());
+    picEnSound_ = picture("picEnSound", SoundOnPicture());
+    picDisSound_ = picture("picDisSound", SoundOffPicture());
+
+    tmBannerControl_ = new QTimer(this);
+    tmBannerControl_->setObjectName(QStringLiteral("tmBannerControl"));
+    tmBannerControl_->setInterval(100);
+    connect(tmBannerControl_, &QTimer::timeout, this, [this] { scheduler_.Tick(); });
+
+    // Event handlers.
+    connect(cboStockID_, &QComboBox::activated, this, [this] { cboStockID_Click(); });
+    cboStockID_->onDropDown = [this] { logic_.LoadSymbolList(); };
+    connect(cmdAddStock_, &QPushButton::clicked, this, [this] {
+        if (openControlPanel_)
+            openControlPanel_(this);
+    });
+    cmd_close_->pressedLook = true;
+    cmd_close_->onClick = [this] { close(); };
+    picLogo_->onClick = [this] { services_.urls.open(state_.siteConfig.ServiceAddress); };
+}
+
+// Every control back to its design state, as when the window is created anew.
+void frmBanner::ResetControls() {
+    setFont(DesignFont(8.25));
+    QPalette form = palette();
+    form.setColor(QPalette::Window, MenuColour());
+    setPalette(form);
+    setAutoFillBackground(true);
+
+    imgBackGround_->setPicture(BackdropPicture());
+    cboStockID_->clear();
+    cboStockID_->setFont(DesignFont(8.25));
+    SetColours(cboStockID_, Qt::white, QColor(0x7C, 0x7E, 0x8F));
+
+    for (SelfSizingLabel* value :
+         {lblLiveQuoteValue_, lblBidValue_, lblAskValue_, lblVolumeValue_}) {
+        value->setFont(DesignFont(8.25, true));
+        SetColours(value, QColor(0x80, 0xFF, 0x80));
+        value->setCaption(QStringLiteral("20"));
+    }
+    lblStockTime_->setFont(DesignFont(13.5));
+    SetColours(lblStockTime_, QColor(0x00, 0xFF, 0x00));
+    lblStockTime_->setAlignment(Qt::AlignCenter);
+    lblStockTime_->setText(QStringLiteral("day,hour,minute,seconds"));
+
+    lblDataDisplay_->setFont(DesignFont(8.25));
+    SetColours(lblDataDisplay_, Qt::white);
+    lblDataDisplay_->setCaption(QStringLiteral("  Message about the Stock Symbol............"));
+
+    for (auto [indicator, back] :
+         {std::pair{lblWarnBottom_, kRed}, std::pair{lblWarnTop_, kGreen}}) {
+        indicator->setFont(DesignFont(8.25));
+        indicator->setAlignment(Qt::AlignCenter);
+        indicator->setText(QStringLiteral("0"));
+        SetBackColour(indicator, back);
+    }
+
+    const std::pair<Control, const char*> headings[] = {{Control::lblLiveQuote, "Live Quote"},
+                                                        {Control::lblBidAsk, "Bid & ASK"},
+                                                        {Control::lblAlert, "Alert"},
+                                                        {Control::lblChart, "Volume"}};
+    for (auto [c, text] : headings) {
+        auto* l = static_cast<QLabel*>(control(c));
+        l->setFont(DesignFont(13.5));
+        SetColours(l, Qt::white);
+        l->setText(QString::fromLatin1(text));
+    }
+
+    cmdAddStock_->setFont(DesignFont(8.25));
+    auto* brand = static_cast<QLabel*>(control(Control::Image_vexasymbol));
+    brand->setText(QStringLiteral("Brivanet"));
+    brand->setFont(DesignFont(8.25, true));
+    brand->setAlignment(Qt::AlignCenter);
+    SetColours(brand, HighlightTextColour());
+
+    lblCopyRight_->setFont(DesignFont(8.25));
+    SetColours(lblCopyRight_, Qt::white);
+    lblCopyRight_->setCaption(QStringLiteral("Copyright \u00A9 Brivana. All rights reserved."));
+
+    imgArrow_->setPicture(ArrowDownPicture());
+    imgSound_->setPicture(SoundOnPicture());
+    picLogo_->setPicture(LogoPicture());
+    picLogo_->setCursor(Qt::PointingHandCursor);
+    cmd_close_->setPicture(ClosePicture());
+    cmd_close_->setToolTip(QStringLiteral("close the banner"));
+    cmd_close_->setFrameStyle(QFrame::NoFrame);
+    picAdv_->setMovie(QString());
+
+    Lbdata_->setText(QStringLiteral(" "));
+    Lbdata_->setFont(DesignFont(8.25));
+    Lbdata_->hide();
+    control(Control::cmd_minmize)->hide();
+
+    // Design places (twips), converted at the screen's resolution.
+    const BannerGeometry design = DesignGeometry();
+    const double sx = logicalDpiX() / 1440.0, sy = logicalDpiY() / 1440.0;
+    for (Control c : AllControls()) {
+        QWidget* w = control(c);
+        const ControlBox& b = design[c];
+        if (b.width > 0)
+            w->setGeometry(int(std::lround(b.left * sx)), int(std::lround(b.top * sy)),
+                           int(std::lround(b.width * sx)), int(std::lround(b.height * sy)));
+        else
+            w->move(int(std::lround(b.left * sx)), int(std::lround(b.top * sy)));
+    }
+    imgBackGround_->lower();
+}
+
+QWidget* frmBanner::control(Control c) const {
+    return controls_.at(c);
+}
+
+QLabel* frmBanner::label(Field field) const {
+    switch (field) {
+    case Field::lblStockTime:
+        return lblStockTime_;
+    case Field::lblDataDisplay:
+        return lblDataDisplay_;
+    case Field::lblLiveQuoteValue:
+        return lblLiveQuoteValue_;
+    case Field::lblBidValue:
+        return lblBidValue_;
+    case Field::lblAskValue:
+        return lblAskValue_;
+    case Field::lblVolumeValue:
+        return lblVolumeValue_;
+    case Field::lblWarnBottom:
+        return lblWarnBottom_;
+    case Field::lblWarnTop:
+        return lblWarnTop_;
+    case Field::Lbdata:
+        return Lbdata_;
+    }
+    return Lbdata_;
+}
+
+// ---- Load, unload, resize -----------------------------------------------------
+
+void frmBanner::Show() {
+    if (!loaded_)
+        Form_Load();
+    show();
+    raise();
+}
+
+void frmBanner::Unload() {
+    close();
+}
+
+void frmBanner::Form_Load() {
+    ResetControls();
+    loaded_ = true;
+    tmBannerControl_->setInterval(100); // 1
+    tmBannerControl_->start();
+    scheduler_.TickCount = 0;       // 2
+    logic_.ClearQuoteDisplay();     // 3
+    docking_->ReadScreenMetrics();  // 4
+    docking_->PlaceBanner(winId()); // 5
+    // Qt keeps its own idea of the window's place; make it the docked one.
+    const ScreenMetrics& m = state_.screenMetrics;
+    const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    setGeometry(QRect(QPoint(0, int((m.ScreenHeight - m.BannerHeight - m.TaskbarHeight) / ratio)),
+                      QSize(int(m.ScreenWidth / ratio),
+                            int(RoundHalfEven(m.BannerHeight * (1 + 5.0 / 100)) / ratio))));
+    ApplyBannerFonts(*this, m.ScreenHeight); // 6
+    LayoutBanner();                          // 7
+    logic_.LoadSymbolList();                 // 8
+    if (cboStockID_->count() > 0)            // 9
+        SelectSymbol(0);
+    logic_.ReloadAdvert();         // 10
+    docking_->ClearKnownWindows(); // 11
+    logic_.LoadSoundSetting();     // 12
+}
+
+void frmBanner::Form_Unload() {
+    tmBannerControl_->stop();
+    loaded_ = false;
+    docking_->RestoreWindows();
+}
+
+void frmBanner::closeEvent(QCloseEvent* event) {
+    if (loaded_)
+        Form_Unload();
+    event->accept();
+}
+
+void frmBanner::ReloadInPlace() {
+    // The screen size changed: close and open again, docked at the new size.
+    Form_Unload();
+    Form_Load();
+}
+
+void frmBanner::Form_Resize() {
+    if (!loaded_)
+        return;
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        tmBannerControl_->stop();
+    else if (!tmBannerControl_->isActive())
+        tmBannerControl_->start();
+}
+
+void frmBanner::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+void frmBanner::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmBanner::LayoutBanner() {
+    const double dpiX = logicalDpiX(), dpiY = logicalDpiY();
+    auto toTwipsX = [dpiX](double px) { return px * 1440.0 / dpiX; };
+    auto toTwipsY = [dpiY](double px) { return px * 1440.0 / dpiY; };
+
+    // The boxes as they stand: design values, and the sizes the self-sizing
+    // labels have taken for their (now empty) captions and new fonts.
+    BannerGeometry g = DesignGeometry();
+    for (Control c : AllControls()) {
+        QWidget* w = control(c);
+        g[c].fontSize = w->font().pointSizeF();
+        if (dynamic_cast<SelfSizingLabel*>(w)) {
+            g[c].width = toTwipsX(w->width());
+            g[c].height = toTwipsY(w->height());
+        }
+    }
+    const QSize outer = frameGeometry().size();
+    brivana::LayoutBanner(g, toTwipsX(outer.width()), toTwipsY(outer.height()));
+
+    setFontSize(Control::lblDataDisplay, g[Control::lblDataDisplay].fontSize);
+    for (Control c : AllControls()) {
+        const ControlBox& b = g[c];
+        const double sx = dpiX / 1440.0, sy = dpiY / 1440.0;
+        control(c)->setGeometry(int(std::lround(b.left * sx)), int(std::lround(b.top * sy)),
+                                int(std::lround(b.width * sx)), int(std::lround(b.height * sy)));
+    }
+}
+
+// ---- Event handlers -------------------------------------------------------------
+
+void frmBanner::SelectSymbol(int index) {
+    // Setting the selection in code raises Click, as the user's choice does.
+    cboStockID_->setCurrentIndex(index);
+    cboStockID_Click();
+}
+
+void frmBanner::cboStockID_Click() {
+    logic_.RefreshQuote(TrimSpaces(cboStockID_->currentText()));
+}
+
+// ---- Tick ----------------------------------------------------------------------
+
+void frmBanner::SwitchTimer(bool on) {
+    if (!on)
+        tmBannerControl_->stop();
+    else if (loaded_)
+        tmBannerControl_->start();
+}
+
+void frmBanner::ArrangeDesktop() {
+    if (docking_->ArrangeDesktop())
+        ReloadInPlace();
+}
+
+void frmBanner::RefreshSelectedQuote() {
+    logic_.RefreshQuote(TrimSpaces(cboStockID_->currentText()));
+}
+
+void frmBanner::ReloadAdvert() {
+    logic_.ReloadAdvert();
+}
+
+void frmBanner::CheckAlerts(int16_t count) {
+    logic_.CheckAlerts(count);
+}
+
+// ---- Display fields ------------------------------------------------------------
+
+QString frmBanner::caption(Field field) const {
+    return label(field)->text();
+}
+
+void frmBanner::setCaption(Field field, const QString& text) {
+    QLabel* l = label(field);
+    if (auto* self = dynamic_cast<SelfSizingLabel*>(l))
+        self->setCaption(text);
+    else
+        l->setText(text);
+}
+
+void frmBanner::setArrow(Arrow arrow) {
+    if (arrow == Arrow::None)
+        imgArrow_->clearPicture();
+    else
+        imgArrow_->setPicture((arrow == Arrow::Up ? pic_arrow_up_ : pic_arrow_down_)->pixmap());
+}
+
+void frmBanner::setBackColour(Field indicator, BackColour colour) {
+    const QColor c = colour == BackColour::Red     ? kRed
+                     : colour == BackColour::Green ? kGreen
+                                                   : WindowBackgroundColour();
+    SetBackColour(label(indicator), c);
+}
+
+void frmBanner::setSoundPicture(bool soundOn) {
+    imgSound_->setPicture((soundOn ? picEnSound_ : picDisSound_)->pixmap());
+}
+
+void frmBanner::setBusyPointer(bool busy) {
+    setCursor(busy ? Qt::BusyCursor : Qt::ArrowCursor);
+}
+
+void frmBanner::setAdvertMovie(const QString& path) {
+    picAdv_->setMovie(path);
+}
+
+int frmBanner::symbolCount() const {
+    return cboStockID_->count();
+}
+
+void frmBanner::clearSymbols() {
+    cboStockID_->clear();
+}
+
+void frmBanner::addSymbol(const QString& symbol) {
+    cboStockID_->addItem(symbol);
+    cboStockID_->setCurrentIndex(-1); // a rebuilt list has nothing selected
+}
+
+// ---- Fonts ---------------------------------------------------------------------
+
+void frmBanner::setFontName(Control c, const QString& name) {
+    QWidget* w = control(c);
+    QFont f = w->font();
+    f.setFamily(name);
+    w->setFont(f);
+}
+
+void frmBanner::setFontSize(Control c, double points) {
+    QWidget* w = control(c);
+    QFont f = w->font();
+    f.setPointSizeF(points);
+    w->setFont(f);
+}
+
+} // namespace brivana

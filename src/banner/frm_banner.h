@@ -1,0 +1,127 @@
+#pragma once
+// frmBanner: the borderless quote bar docked above the taskbar. Its 100 ms
+// timer drives the running program: window tracking every tick, a quote
+// refresh and advert reload every 100th tick, alerts every third.
+#include "banner/banner_display.h"
+#include "banner/banner_fonts.h"
+#include "banner/banner_logic.h"
+#include "banner/tick_scheduler.h"
+
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QTimer;
+class QPushButton;
+class QFrame;
+class QLabel;
+
+namespace brivana {
+
+struct AppState;
+struct Services;
+class BannerDocking;
+class TrayIndicator;
+class SelfSizingLabel;
+class ImageControl;
+class SymbolComboBox;
+class AdvertPanel;
+
+class frmBanner : public QWidget,
+                  private BannerDisplay,
+                  private BannerFontTarget,
+                  private TickSteps {
+  public:
+    // `tray` may be null and set later with setTray. `openControlPanel`
+    // shows the control panel modally over the given parent and returns when
+    // it closes; without it the "Control Panel" button does nothing.
+    // services.docking null: the banner places itself with Qt (ScreenDocking).
+    frmBanner(AppState& state, Services& services, TrayIndicator* tray,
+              std::function<void(QWidget* parent)> openControlPanel, QWidget* parent = nullptr);
+    ~frmBanner() override;
+
+    // Loads the banner when it is not loaded (the load sequence: docking,
+    // fonts, layout, symbol list, first quote, advert), then shows it.
+    // On a loaded banner it only brings it up.
+    void Show();
+    // Closes the banner: the windows it moved go back; the program goes on.
+    void Unload();
+    bool IsLoaded() const { return loaded_; }
+
+    void setTray(TrayIndicator* tray);
+    // Plays a WAV file when a plain file of that name (letter case ignored)
+    // exists; true when it was started.
+    bool PlayWAVSound(const QString& path);
+
+    int16_t TickCount() const { return scheduler_.TickCount; }
+    int16_t BlinkPhase() const { return logic_.BlinkPhase; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void CreateControls();
+    void ResetControls();
+    void Form_Load();
+    void Form_Unload();
+    void Form_Resize();
+    void ReloadInPlace();
+    void LayoutBanner();
+    void cboStockID_Click();
+    void SelectSymbol(int index);
+
+    // BannerDisplay
+    QString caption(Field field) const override;
+    void setCaption(Field field, const QString& text) override;
+    void setArrow(Arrow arrow) override;
+    void setBackColour(Field indicator, BackColour colour) override;
+    void setSoundPicture(bool soundOn) override;
+    void setBusyPointer(bool busy) override;
+    void setAdvertMovie(const QString& path) override;
+    int symbolCount() const override;
+    void clearSymbols() override;
+    void addSymbol(const QString& symbol) override;
+
+    // BannerFontTarget
+    void setFontName(Control control, const QString& name) override;
+    void setFontSize(Control control, double points) override;
+
+    // TickSteps
+    void SwitchTimer(bool on) override;
+    void ArrangeDesktop() override;
+    void RefreshSelectedQuote() override;
+    void ReloadAdvert() override;
+    void CheckAlerts(int16_t count) override;
+
+    QWidget* control(Control c) const;
+    QLabel* label(Field field) const;
+
+    AppState& state_;
+    Services& services_;
+    std::function<void(QWidget*)> openControlPanel_;
+    std::unique_ptr<BannerDocking> ownDocking_;
+    BannerDocking* docking_;
+    BannerLogic logic_;
+    TickScheduler scheduler_;
+    bool loaded_ = false;
+
+    std::map<Control, QWidget*> controls_;
+    SymbolComboBox* cboStockID_ = nullptr;
+    SelfSizingLabel *lblLiveQuoteValue_ = nullptr, *lblBidValue_ = nullptr, *lblAskValue_ = nullptr,
+                    *lblVolumeValue_ = nullptr, *lblDataDisplay_ = nullptr,
+                    *lblCopyRight_ = nullptr;
+    QLabel *lblStockTime_ = nullptr, *lblWarnBottom_ = nullptr, *lblWarnTop_ = nullptr,
+           *Lbdata_ = nullptr;
+    ImageControl *imgArrow_ = nullptr, *imgSound_ = nullptr, *picLogo_ = nullptr,
+                 *cmd_close_ = nullptr, *imgBackGround_ = nullptr;
+    ImageControl *pic_arrow_up_ = nullptr, *pic_arrow_down_ = nullptr, *picEnSound_ = nullptr,
+                 *picDisSound_ = nullptr;
+    QPushButton* cmdAddStock_ = nullptr;
+    AdvertPanel* picAdv_ = nullptr;
+    QTimer* tmBannerControl_ = nullptr;
+};
+
+} // namespace brivana

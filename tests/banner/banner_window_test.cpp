@@ -1,0 +1,380 @@
+// frmBanner on the offscreen platform: controls found by objectName, a real
+// database file and a quote portal on the loopback.
+#include "app/app_state.h"
+#include "app/services.h"
+#include "banner/banner_layout.h"
+#include "banner/frm_banner.h"
+#include "docking/banner_docking.h"
+#include "fake_banner.h"
+#include "platform/http/curl_http_client.h"
+#include "platform/keyring.h"
+#include "platform/message_box.h"
+#include "platform/url_opener.h"
+#include "quote_portal.h"
+#include "support/test_database.h"
+#include "web/qstring_print.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace brivana {
+namespace {
+
+using test::QuotePage;
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "banner_window_test";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: its end would come after the statics it relies on.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// Docking as the banner sees it, for a 1024 x 768 screen with a 30-pixel
+// taskbar; records the calls.
+struct FakeDocking : BannerDocking {
+    explicit FakeDocking(AppState& s) : state(s) {}
+    AppState& state;
+    QStringList calls;
+    quintptr placed = 0;
+    int arranges = 0;
+    int screenChangeOnArrange = 0;      // this ArrangeDesktop call reports a new screen size
+    std::function<void(int)> onArrange; // runs at the start of each ArrangeDesktop
+
+    void ReadScreenMetrics() override {
+        calls << "metrics";
+        state.screenMetrics = {768, 1024, 30, 12, 64};
+    }
+    void PlaceBanner(quintptr window) override {
+        calls << "place";
+        placed = window;
+    }
+    bool ArrangeDesktop() override {
+        ++arranges;
+        calls << "arrange";
+        if (onArrange)
+            onArrange(arranges);
+        return arranges == screenChangeOnArrange;
+    }
+    void ClearKnownWindows() override { calls << "clear"; }
+    void RestoreWindows() override { calls << "restore"; }
+};
+
+struct RecordingUrls : UrlOpener {
+    QStringList opened;
+    void open(const QString& url) override { opened << url; }
+};
+struct NoMessages : MessageBox {
+    void show(const QString&, const QString&) override {}
+};
+struct NoKeyring : Keyring {
+    Status write(const QString&, const QString&) override { return Status::Unavailable; }
+    Status read(const QString&, QString&) override { return Status::Unavailable; }
+    Status remove(const QString&) override { return Status::Unavailable; }
+};
+
+QByteArray PngBytes(QColor colour) {
+    QImage image(40, 10, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class BannerWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        App();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        store = db.open();
+        ASSERT_TRUE(store);
+        // Thresholds 30 / 40: the last trade of 23.50 lies below the low one.
+        for (const char* symbol : {"ZZZ", "AAA"}) {
+            ASSERT_TRUE(store->ReplaceStock(symbol, "Name", "NYSE").ok());
+            ASSERT_TRUE(store->SaveThresholds("30", "40", symbol).ok());
+        }
+        state.appDir = db.dir.path();
+        state.StockDatabase = store.get();
+        ASSERT_TRUE(QDir(state.appDir).mkpath("Alert"));
+        ASSERT_TRUE(QFile::copy(BRIVANA_SOURCE_DIR "/data/Alert/1.WAV", state.path("Alert/1.WAV")));
+        SiteConfig& c = state.siteConfig;
+        c.WebsiteName = QString::fromStdString(portal.server.url("/"));
+        c.SrchKeyWord = "QUOTEPORTAL";
+        c.LastTrade = "Last Trade:";
+        c.TradeTime = "Trade Time:";
+        c.Bid = "Bid:";
+        c.Ask = "Ask:";
+        c.Volume = "Volume:";
+        c.PrevClose = "Prev Close:";
+        c.QuotePagePrefix = QString::fromStdString(portal.server.url("/q?s="));
+        c.ServiceAddress = QString::fromStdString(portal.server.url(""));
+        portal.page("AAA", QuotePage("23.50", "22.00"));
+        portal.page("ZZZ", QuotePage("99.00", "100.00"));
+    }
+    void TearDown() override { banner.reset(); }
+
+    frmBanner& make(bool withDocking = true) {
+        services.docking = withDocking ? &docking : nullptr;
+        banner = std::make_unique<frmBanner>(state, services, &tray,
+                                             [this](QWidget* parent) { panelParents << parent; });
+        return *banner;
+    }
+    template <class T> T* find(const char* name) {
+        return banner->findChild<T*>(QString::fromLatin1(name));
+    }
+    QString text(const char* name) { return find<QLabel>(name)->text(); }
+    QTimer* timer() { return find<QTimer>("tmBannerControl"); }
+
+    TestDatabase db;
+    std::unique_ptr<Store> store;
+    test::Portal portal;
+    AppState state;
+    CurlHttpClient http;
+    NoMessages messages;
+    RecordingUrls urls;
+    test::RecordingSound sound;
+    NoKeyring keyring;
+    test::RecordingTray tray;
+    FakeDocking docking{state};
+    Services services{http, messages, urls, sound, keyring, nullptr};
+    QList<QWidget*> panelParents;
+    std::unique_ptr<frmBanner> banner;
+};
+
+TEST_F(BannerWindowTest, WindowAndControlsAsDesigned) {
+    frmBanner& b = make();
+    EXPECT_EQ(b.windowTitle(), "frmBanner");
+    EXPECT_TRUE(b.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(b.windowType(), Qt::Window); // a normal top-level: the docking makes it a dock
+    EXPECT_FALSE(b.windowFlags() & Qt::X11BypassWindowManagerHint);
+    for (Control c : AllControls())
+        EXPECT_NE(b.findChild<QWidget*>(ControlName(c)), nullptr) << ControlName(c).toStdString();
+
+    const std::pair<const char*, const char*> captions[] = {
+        {"lblLiveQuote", "Live Quote"},
+        {"lblBidAsk", "Bid & ASK"},
+        {"lblAlert", "Alert"},
+        {"lblChart", "Volume"},
+        {"lblStockTime", "day,hour,minute,seconds"},
+        {"lblLiveQuoteValue", "20"},
+        {"lblDataDisplay", "  Message about the Stock Symbol............"},
+        {"lblWarnBottom", "0"},
+        {"lblWarnTop", "0"},
+        {"Image_vexasymbol", "Brivanet"},
+        {"Lbdata", " "}};
+    for (auto [name, caption] : captions)
+        EXPECT_EQ(text(name), caption) << name;
+    EXPECT_EQ(find<QPushButton>("cmdAddStock")->text(), "Control Panel");
+    EXPECT_EQ(find<QWidget>("cmd_close")->toolTip(), "close the banner");
+    EXPECT_EQ(find<QWidget>("lblWarnBottom")->palette().color(QPalette::Window), QColor("#FF0000"));
+    EXPECT_EQ(find<QWidget>("lblWarnTop")->palette().color(QPalette::Window), QColor("#00C000"));
+    EXPECT_EQ(find<QLabel>("pic_arrow_up")->pixmap().size(), QSize(8, 12));
+    EXPECT_EQ(find<QLabel>("pic_arrow_down")->pixmap().size(), QSize(7, 12));
+    EXPECT_FALSE(find<QLabel>("pic_arrow_up")->isVisibleTo(&b));
+    EXPECT_FALSE(find<QWidget>("Lbdata")->isVisibleTo(&b));
+    EXPECT_FALSE(find<QWidget>("cmd_minmize")->isVisibleTo(&b));
+    EXPECT_FALSE(find<QComboBox>("cboStockID")->isEditable());
+    EXPECT_EQ(timer()->interval(), 100);
+    EXPECT_FALSE(timer()->isActive());
+}
+
+TEST_F(BannerWindowTest, LoadDocksLaysOutAndShowsTheFirstSymbolsQuote) {
+    frmBanner& b = make();
+    b.Show();
+    ASSERT_TRUE(b.IsLoaded());
+    EXPECT_EQ(docking.calls, (QStringList{"metrics", "place", "clear"}));
+    EXPECT_EQ(docking.placed, b.winId());
+    EXPECT_EQ(b.geometry(), QRect(0, 674, 1024, 67));
+
+    // The first symbol in StockID order is selected and its quote shown.
+    EXPECT_EQ(find<QComboBox>("cboStockID")->currentText(), "AAA");
+    EXPECT_EQ(text("lblLiveQuoteValue"), "23.50");
+    EXPECT_EQ(text("lblStockTime"), "Trade Time:10:42AM");
+    EXPECT_EQ(text("lblWarnBottom"), "30");
+    EXPECT_EQ(find<QLabel>("imgArrow")->pixmap().toImage(),
+              find<QLabel>("pic_arrow_up")->pixmap().toImage());
+    EXPECT_EQ(find<QLabel>("imgSound")->pixmap().toImage(),
+              find<QLabel>("picEnSound")->pixmap().toImage());
+    EXPECT_EQ(tray.states, std::vector<bool>{true});
+    EXPECT_EQ(portal.requested, std::vector<std::string>{"AAA"});
+    EXPECT_TRUE(timer()->isActive());
+    EXPECT_EQ(b.TickCount(), 0);
+
+    // Layout at 96 dpi, 15 twips per pixel (1024 x 67 pixels: 15360 x 1005 twips).
+    ASSERT_EQ(b.logicalDpiX(), 96);
+    EXPECT_EQ(find<QWidget>("cmd_close")->x(), 1007);                            // 15105
+    EXPECT_EQ(find<QWidget>("picAdv")->x(), 627);                                // 9407.6
+    EXPECT_EQ(find<QWidget>("picAdv")->width(), 202);                            // 3028.4
+    EXPECT_EQ(find<QWidget>("lblLiveQuote")->x(), 223);                          // 3338.8
+    EXPECT_EQ(find<QWidget>("lblAlert")->x(), 427);                              // 6404.8
+    EXPECT_EQ(find<QWidget>("cboStockID")->geometry().topLeft(), QPoint(10, 6)); // 156, 94
+    EXPECT_EQ(find<QWidget>("lblStockTime")->geometry(), QRect(10, 28, 195, 20));
+    EXPECT_EQ(find<QWidget>("imgBackGround")->geometry(), QRect(0, 0, 1024, 77));
+
+    // Fonts for a screen height of 768; the volume value keeps its design font.
+    EXPECT_EQ(find<QWidget>("lblStockTime")->font().family(), "Tahoma");
+    EXPECT_EQ(find<QWidget>("lblStockTime")->font().pointSizeF(), 8);
+    EXPECT_EQ(find<QWidget>("lblVolumeValue")->font().family(), "MS Sans Serif");
+    EXPECT_TRUE(find<QWidget>("lblVolumeValue")->font().bold());
+}
+
+TEST_F(BannerWindowTest, WithoutDockingTheBannerPlacesItselfAcrossTheScreenBottom) {
+    frmBanner& b = make(false);
+    b.Show();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const ScreenMetrics& m = state.screenMetrics;
+    EXPECT_EQ(m.ScreenHeight, screen.height());
+    EXPECT_EQ(m.ScreenWidth, screen.width());
+    EXPECT_EQ(m.BannerHeight, int(RoundHalfEven(double(m.ScreenHeight) / m.BannerDivisor)));
+    EXPECT_EQ(b.geometry(), QRect(0, m.ScreenHeight - m.BannerHeight - m.TaskbarHeight,
+                                  m.ScreenWidth, int(RoundHalfEven(m.BannerHeight * 1.05))));
+    EXPECT_EQ(text("lblLiveQuoteValue"), "23.50");
+}
+
+TEST_F(BannerWindowTest, DropDownRebuildsTheListOnlyWhenTheRowCountDiffers) {
+    frmBanner& b = make();
+    b.Show();
+    auto* combo = find<QComboBox>("cboStockID");
+
+    ASSERT_TRUE(store->ReplaceStock("MMM", "M", "NYSE").ok());
+    combo->showPopup();
+    combo->hidePopup();
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(1), "MMM");
+    EXPECT_EQ(combo->currentIndex(), -1); // nothing selected, no Click
+    EXPECT_EQ(portal.quoteRequests(), 1u);
+
+    // Same count after a delete and an add: the list stays as it was.
+    ASSERT_TRUE(store->DeleteStock("MMM").ok());
+    ASSERT_TRUE(store->ReplaceStock("NNN", "N", "NYSE").ok());
+    combo->showPopup();
+    combo->hidePopup();
+    EXPECT_EQ(combo->itemText(1), "MMM");
+
+    // The user's choice refreshes at once.
+    portal.page("ZZZ", QuotePage("101.00", "100.00"));
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+    EXPECT_EQ(text("lblLiveQuoteValue"), "101.00");
+}
+
+TEST_F(BannerWindowTest, CloseImagePressesUnloadsAndTheBannerCanComeBack) {
+    frmBanner& b = make();
+    b.Show();
+    auto* close = find<QLabel>("cmd_close");
+    QTest::mousePress(close, Qt::LeftButton);
+    EXPECT_EQ(close->frameShape(), QFrame::Panel);
+    EXPECT_EQ(close->frameShadow(), QFrame::Sunken);
+    QTest::mouseRelease(close, Qt::LeftButton);
+    EXPECT_EQ(close->frameShape(), QFrame::NoFrame);
+
+    EXPECT_FALSE(b.IsLoaded());
+    EXPECT_FALSE(b.isVisible());
+    EXPECT_FALSE(timer()->isActive());
+    EXPECT_EQ(docking.calls.last(), "restore");
+
+    b.Show(); // from the tray: loaded anew
+    EXPECT_TRUE(b.IsLoaded());
+    EXPECT_TRUE(b.isVisible());
+    EXPECT_EQ(docking.calls.count("metrics"), 2);
+    EXPECT_EQ(find<QComboBox>("cboStockID")->currentText(), "AAA");
+    EXPECT_EQ(find<QComboBox>("cboStockID")->count(), 2);
+}
+
+TEST_F(BannerWindowTest, TimerRunsOnlyInTheNormalWindowState) {
+    frmBanner& b = make();
+    b.Show();
+    b.setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(timer()->isActive());
+    b.setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(timer()->isActive());
+    b.setWindowState(Qt::WindowMaximized);
+    EXPECT_FALSE(timer()->isActive());
+}
+
+TEST_F(BannerWindowTest, TicksArrangeTheDesktopAndBlinkTheLowIndicator) {
+    frmBanner& b = make();
+    // At the start of ticks 4 and 7: the colour the alerts of ticks 3 and 6 left,
+    // and whether the timer is off while a tick runs.
+    std::vector<QColor> seen;
+    std::vector<bool> timerDuringTick;
+    docking.onArrange = [&](int n) {
+        timerDuringTick.push_back(timer()->isActive());
+        if (n == 4 || n == 7)
+            seen.push_back(find<QWidget>("lblWarnBottom")->palette().color(QPalette::Window));
+    };
+    b.Show();
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 2, 20000);
+    EXPECT_EQ(seen[0], QApplication::palette().color(QPalette::Base)); // BlinkPhase started at 0
+    EXPECT_EQ(seen[1], QColor("#FF0000"));
+    EXPECT_EQ(std::count(timerDuringTick.begin(), timerDuringTick.end(), true), 0);
+    EXPECT_TRUE(sound.played.isEmpty()); // no refresh tick yet
+}
+
+TEST_F(BannerWindowTest, ScreenSizeChangeReloadsInPlaceAndTheTickGoesOn) {
+    frmBanner& b = make();
+    docking.screenChangeOnArrange = 1;
+    b.Show();
+    QTRY_VERIFY_WITH_TIMEOUT(docking.arranges >= 2, 20000);
+    EXPECT_EQ(docking.calls.mid(0, 9),
+              (QStringList{"metrics", "place", "clear", "arrange", "restore", "metrics", "place",
+                           "clear", "arrange"}));
+    // Load, the reload's load, and the refresh of the rest of that tick.
+    EXPECT_EQ(portal.quoteRequests(), 3u);
+    EXPECT_TRUE(b.isVisible());
+    EXPECT_EQ(sound.played, QStringList{state.path("Alert/1.WAV")}); // alerts on count 0
+}
+
+TEST_F(BannerWindowTest, LogoOpensTheHomePageAndTheButtonTheControlPanel) {
+    frmBanner& b = make();
+    b.Show();
+    QTest::mouseClick(find<QWidget>("picLogo"), Qt::LeftButton);
+    EXPECT_EQ(urls.opened, QStringList{state.siteConfig.ServiceAddress});
+    QTest::mouseClick(find<QPushButton>("cmdAddStock"), Qt::LeftButton);
+    EXPECT_EQ(panelParents, QList<QWidget*>{&b});
+}
+
+TEST_F(BannerWindowTest, AdvertShowsTheDownloadAndKeepsThePreviousCopyWhenADownloadFails) {
+    const QByteArray red = PngBytes(Qt::red);
+    portal.serveAdvert(200, red.toStdString());
+    frmBanner& b = make();
+    b.Show();
+    const QString copy = state.path("Data/Adv.swf");
+    auto readCopy = [&] {
+        QFile f(copy);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto* panel = find<QLabel>("picAdv");
+    EXPECT_EQ(readCopy(), red);
+    QTRY_VERIFY(!panel->pixmap().isNull());
+
+    portal.serveAdvert(500);
+    b.Unload();
+    b.Show(); // the load downloads again
+    EXPECT_EQ(readCopy(), red);
+    QTRY_VERIFY(!panel->pixmap().isNull());
+
+    // A file that is no picture shows nothing and is never run.
+    portal.serveAdvert(200, "MZ this is not a picture");
+    b.Unload();
+    b.Show();
+    EXPECT_EQ(readCopy(), "MZ this is not a picture");
+    EXPECT_TRUE(panel->pixmap().isNull());
+    EXPECT_FALSE(QFile(copy).permissions() & QFile::ExeOwner);
+}
+
+} // namespace
+} // namespace brivana

@@ -1,0 +1,82 @@
+#pragma once
+// A quote portal on the loopback: "/" is the reachability page, "/q?s=" the
+// quote pages, "/advertise.swf" the advertisement.
+#include "web/local_servers.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace brivana::test {
+
+inline std::string QuotePage(const std::string& last, const std::string& prev,
+                             const std::string& volume = "1,234,567") {
+    return "<html><body><table>"
+           "<tr><th>Last Trade:</th><td><b>" +
+           last +
+           "</b></td></tr>"
+           "<tr><th>Trade Time:</th><td>10:42AM</td></tr>"
+           "<tr><th>Bid:</th><td> 22.10 </td></tr>"
+           "<tr><th>Ask:</th><td>22.30</td></tr>"
+           "<tr><th>Volume:</th><td>" +
+           volume +
+           "</td></tr>"
+           "<tr><th>Prev Close:</th><td>" +
+           prev +
+           "</td></tr>"
+           "</table></body></html>";
+}
+
+struct Portal {
+    std::mutex mutex;
+    std::map<std::string, std::string> pages; // symbol -> quote page
+    std::vector<std::string> requested;       // symbols asked for
+    int advertStatus = 404;
+    std::string advert;
+    LocalHttpServer server; // last: stops before the data above goes
+
+    Portal() {
+        server.server.Get("/", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html>Welcome to QUOTEPORTAL</html>", "text/html");
+        });
+        server.server.Get("/q", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            const std::string symbol = req.get_param_value("s");
+            requested.push_back(symbol);
+            const auto it = pages.find(symbol);
+            if (it == pages.end()) {
+                res.status = 404;
+                return;
+            }
+            res.set_content(it->second, "text/html");
+        });
+        server.server.Get("/advertise.swf",
+                          [this](const httplib::Request&, httplib::Response& res) {
+                              std::lock_guard lock(mutex);
+                              res.status = advertStatus;
+                              if (advertStatus == 200)
+                                  res.set_content(advert, "application/octet-stream");
+                          });
+        server.start();
+    }
+    void page(const std::string& symbol, const std::string& html) {
+        std::lock_guard lock(mutex);
+        pages[symbol] = html;
+    }
+    void clear() {
+        std::lock_guard lock(mutex);
+        pages.clear();
+    }
+    void serveAdvert(int status, const std::string& body = {}) {
+        std::lock_guard lock(mutex);
+        advertStatus = status;
+        advert = body;
+    }
+    size_t quoteRequests() {
+        std::lock_guard lock(mutex);
+        return requested.size();
+    }
+};
+
+} // namespace brivana::test
