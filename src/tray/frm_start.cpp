@@ -148,7 +148,12 @@ void frmStart::TrayIcon_Activated(QSystemTrayIcon::ActivationReason reason) {
 
 void frmStart::ShowTrayMenu() {
     file->setDefaultAction(sub_menu_file[1]);
-    file->popup(TrayMenuPosition(state_.screenMetrics, file->sizeHint()));
+    const QPoint at = TrayMenuPosition(state_.screenMetrics, file->sizeHint());
+    file->popup(at);
+    // Qt keeps popups inside the work area, which the banner's own strut
+    // takes from; the menu belongs at the taskbar's edge, on the screen.
+    if (file->pos() != at)
+        file->move(at);
 }
 
 void frmStart::sub_menu_file_Click(int index) {

@@ -56,6 +56,22 @@ icon_centre() { tray_icon | awk '{ printf "%d %d", $1 + $3 / 2, $2 + $4 / 2 }'; 
 popup_count() {
   xdotool search --onlyvisible --classname '^brivana$' 2>/dev/null | wc -l
 }
+more_windows_than() { [ "$(popup_count)" -gt "$1" ]; }
+# The tray menu: one of our windows whose bottom right corner stands at
+# (screen width - 5, top of the taskbar).
+menu_in_place() {
+  local width taskbar_top w
+  width=$(xwininfo -root | awk '/^  Width:/{print $2}')
+  taskbar_top=$(xwininfo -id "$(xdotool search --name '^TaskBar$' | head -n1)" |
+    awk '/Absolute upper-left Y:/{print $4}')
+  for w in $(xdotool search --onlyvisible --classname '^brivana$' 2>/dev/null); do
+    xwininfo -id "$w" | awk -v r=$((width - 5)) -v b="$taskbar_top" '
+      /Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
+      /^  Width:/{w=$2} /^  Height:/{h=$2}
+      END { exit (x + w == r && y + h == b) ? 0 : 1 }' && return 0
+  done
+  return 1
+}
 
 # The application directory: the program, its database, its configuration
 # pointing at the portal, its skin.
@@ -106,7 +122,7 @@ echo "tray icon at: $(tray_icon)"
 read -r x y <<<"$(icon_centre)"
 before=$(popup_count)
 xdotool mousemove 10 10 sleep 0.2 mousemove "$x" "$y"
-until_true 10 test "$(popup_count)" -gt "$before" || fail "no tip over the icon"
+until_true 10 more_windows_than "$before" || fail "no tip over the icon"
 xdotool mousemove 10 10
 
 # Closing the banner leaves the program in the tray; a double click brings
@@ -116,12 +132,16 @@ wmctrl -i -c "$banner"
 until_true 10 no_window '^frmBanner$' || fail "the banner did not close"
 alive "$app_pid" || fail "closing the banner ended the process"
 icon_present || fail "the icon went with the banner"
+# A single click does nothing (once the double-click interval has passed).
+xdotool mousemove "$x" "$y" click 1 sleep 0.6
+no_window '^frmBanner$' || fail "a single click brought the banner back"
 xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
 until_true 20 has_window '^frmBanner$' || fail "a double click did not bring the banner back"
 
-# The menu opens on the right button; its last entry ends the program.
+# The menu opens as soon as the right button goes down, above the taskbar at
+# the bottom right corner; its last entry ends the program.
 xdotool mousemove "$x" "$y" mousedown 3
-until_true 10 test "$(popup_count)" -gt "$before" || fail "no menu on the right button"
+until_true 10 menu_in_place || fail "no menu above the taskbar on the right button"
 xdotool mouseup 3
 xdotool key --delay 50 Up Return
 until_true 20 gone "$app_pid" || fail "Exit Applications did not end the process"
