@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <iterator>
@@ -137,10 +138,15 @@ class FakeWindowSystem : public WindowSystem {
             return false;
         WindowRect& r = w->placement.normal;
         if (w->placement.showCmd != ShowMaximized) {
+            // Wide arithmetic: tests hand in rectangles at the edges of 32 bits.
+            const auto clamp = [](int64_t v) {
+                return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+            };
             if (!(flags & SWP_NOMOVE))
-                r = {x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
+                r = {x, y, clamp(int64_t{x} + r.right - r.left),
+                     clamp(int64_t{y} + r.bottom - r.top)};
             if (!(flags & SWP_NOSIZE))
-                r = {r.left, r.top, r.left + cx, r.top + cy};
+                r = {r.left, r.top, clamp(int64_t{r.left} + cx), clamp(int64_t{r.top} + cy)};
         }
         if (!(flags & SWP_NOZORDER))
             raise(window);

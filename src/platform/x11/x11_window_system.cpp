@@ -27,6 +27,11 @@ constexpr uint32_t TitleLongs = 64;
 // ICCCM WM_STATE values.
 constexpr uint32_t WmStateIconic = 3;
 
+// Sums of X coordinates and property values, kept inside 32 bits.
+int32_t clamp32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 // What a scan asks about one client window; all sent before any is read.
 struct ClientCookies {
     xcb_get_property_cookie_t netName;
@@ -239,12 +244,12 @@ struct X11WindowSystem::Impl {
             out.extents = {static_cast<int32_t>(ext[0]), static_cast<int32_t>(ext[1]),
                            static_cast<int32_t>(ext[2]), static_cast<int32_t>(ext[3])};
         const Extents& e = out.extents;
-        const int32_t border = geometry->border_width;
+        const int64_t border = geometry->border_width;
         WindowRect& r = t.placement.normal;
-        r.left = position->dst_x - border - e.left;
-        r.top = position->dst_y - border - e.top;
-        r.right = position->dst_x + geometry->width + border + e.right;
-        r.bottom = position->dst_y + geometry->height + border + e.bottom;
+        r.left = clamp32(position->dst_x - border - e.left);
+        r.top = clamp32(position->dst_y - border - e.top);
+        r.right = clamp32(position->dst_x + geometry->width + border + e.right);
+        r.bottom = clamp32(position->dst_y + geometry->height + border + e.bottom);
 
         const std::vector<uint32_t> states = values32(netState.get());
         const std::vector<uint32_t> icccm = values32(wmState.get());
@@ -531,6 +536,9 @@ bool X11WindowSystem::setWindowPos(WindowId window, int32_t x, int32_t y, int32_
                                    uint32_t flags) {
     if (d->broken() || window == 0)
         return false;
+    // The protocol's coordinates are 16-bit.
+    x = std::clamp(x, -32768, 32767);
+    y = std::clamp(y, -32768, 32767);
     const bool move = !(flags & SWP_NOMOVE);
     const bool size = !(flags & SWP_NOSIZE);
     const bool raise = !(flags & SWP_NOZORDER);
@@ -548,8 +556,8 @@ bool X11WindowSystem::setWindowPos(WindowId window, int32_t x, int32_t y, int32_
         }
         if (size) {
             mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
-            values[n++] = static_cast<uint32_t>(std::max(1, cx));
-            values[n++] = static_cast<uint32_t>(std::max(1, cy));
+            values[n++] = static_cast<uint32_t>(std::clamp(cx, 1, 32767));
+            values[n++] = static_cast<uint32_t>(std::clamp(cy, 1, 32767));
         }
         if (raise) {
             mask |= XCB_CONFIG_WINDOW_STACK_MODE;
@@ -580,8 +588,8 @@ bool X11WindowSystem::setWindowPos(WindowId window, int32_t x, int32_t y, int32_
             opts |= XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y;
         if (size)
             opts |= XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT;
-        const int32_t width = std::max(1, cx - e.left - e.right);
-        const int32_t height = std::max(1, cy - e.top - e.bottom);
+        const int32_t width = std::clamp<int64_t>(int64_t{cx} - e.left - e.right, 1, 32767);
+        const int32_t height = std::clamp<int64_t>(int64_t{cy} - e.top - e.bottom, 1, 32767);
         xcb_ewmh_request_moveresize_window(
             &d->ewmh, d->screenNumber, window, XCB_GRAVITY_NORTH_WEST,
             XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,

@@ -1,0 +1,26 @@
+// Without an X display the backend refuses cleanly, so the program runs on
+// without docking (the banner then places itself).
+#include "platform/x11/x11_window_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace brivana {
+namespace {
+
+TEST(X11Refusal, NoDisplayNoWindowSystem) {
+    EXPECT_EQ(X11WindowSystem::open(":4095"), nullptr); // nothing listens there
+    unsetenv("DISPLAY");
+    EXPECT_EQ(X11WindowSystem::open(), nullptr);
+    EXPECT_EQ(OpenWindowSystem(QStringLiteral("xcb")), nullptr);
+}
+
+TEST(X11Refusal, OnlyTheXcbPlatformDocks) {
+    // Qt drawing off screen: whatever DISPLAY says, there is no native window to dock.
+    EXPECT_EQ(OpenWindowSystem(QStringLiteral("offscreen")), nullptr);
+    EXPECT_EQ(OpenWindowSystem(QStringLiteral("wayland")), nullptr);
+}
+
+} // namespace
+} // namespace brivana
