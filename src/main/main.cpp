@@ -4,12 +4,13 @@
 #include "app/services.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
+#include "docking/desktop_tracker.h"
+#include "main/app_controller.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/keyring/secret_keyring.h"
 #include "platform/qt/qt_services.h"
-#include "platform/sound_player.h"
-#include "signin/frm_signin.h"
-#include "signin/signin_handover.h"
+#include "platform/sound/canberra_sound_player.h"
+#include "platform/x11/x11_window_system.h"
 #include "store/store.h"
 
 #include <QApplication>
@@ -17,21 +18,9 @@
 
 using namespace brivana;
 
-namespace {
-// Stand-ins until the real backends are wired in.
-struct NoSound : SoundPlayer {
-    void play(const QString&) override {}
-};
-struct NoHandover : SignInHandover {
-    void ShowBanner() override {}
-    void ShowAndHideStart() override {}
-};
-} // namespace
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brivanet"));
-    QApplication::setQuitOnLastWindowClosed(true);
 
     SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     QtMessageBox messages;
@@ -42,13 +31,22 @@ int main(int argc, char** argv) {
     if (outcome != StartupOutcome::Ready)
         return ExitStatus(outcome);
 
-    QtUrlOpener urls;
     CurlHttpClient http;
-    NoSound sound;
+    QtUrlOpener urls;
+    CanberraSoundPlayer sound;
     SecretKeyring keyring;
     Services services{http, messages, urls, sound, keyring};
-    NoHandover handover;
-    auto* signin = new frmSignin(state, services, handover);
-    signin->show();
+
+    // The desktop is measured and arranged only where there is an X11
+    // display; elsewhere the banner places itself through Qt.
+    const std::unique_ptr<WindowSystem> windows = OpenWindowSystem(QGuiApplication::platformName());
+    std::unique_ptr<DesktopTracker> docking;
+    if (windows) {
+        docking = std::make_unique<DesktopTracker>(*windows, state);
+        services.docking = docking.get();
+    }
+
+    AppController controller(state, services);
+    controller.Start();
     return app.exec();
 }

@@ -1,0 +1,56 @@
+#include "main/app_controller.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+#include "banner/frm_banner.h"
+#include "control_panel/frm_mng_stock.h"
+#include "signin/frm_signin.h"
+#include "tray/frm_start.h"
+
+#include <QApplication>
+
+namespace brivana {
+
+AppController::AppController(AppState& state, Services& services)
+    : state_(state), services_(services),
+      start_(std::make_unique<frmStart>(state, services, *this)) {}
+
+AppController::~AppController() = default;
+
+void AppController::Start() {
+    // Until a sign-in the sign-in window is the only window: closing it ends
+    // the program.
+    QApplication::setQuitOnLastWindowClosed(true);
+    auto* signin = new frmSignin(state_, services_, *this);
+    signin->show();
+}
+
+void AppController::ShowBanner() {
+    // Signed in: from now on the program lives on in the tray when the banner
+    // is closed, and ends only through the tray menu.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!banner_) {
+        banner_ =
+            std::make_unique<frmBanner>(state_, services_, start_.get(), [this](QWidget* banner) {
+                OpenControlPanel(state_, services_, banner);
+            });
+    }
+    // Loads it again when it was closed.
+    banner_->Show();
+}
+
+void AppController::ShowAndHideStart() {
+    start_->show();
+    start_->hide();
+}
+
+void AppController::CloseBanner() {
+    if (banner_)
+        banner_->Unload();
+}
+
+void AppController::EndApplication() {
+    QCoreApplication::exit(0);
+}
+
+} // namespace brivana

@@ -1,0 +1,44 @@
+#pragma once
+// The program's windows from the sign-in to the exit: the sign-in window
+// first; after a sign-in the banner and the tray's hidden window; the
+// banner loaded again whenever the tray asks for it after it was closed;
+// the event loop ended by the tray menu's exit.
+#include "signin/signin_handover.h"
+#include "tray/tray_host.h"
+
+#include <memory>
+
+namespace brivana {
+
+struct AppState;
+struct Services;
+class frmBanner;
+class frmStart;
+
+class AppController : public SignInHandover, public TrayHost {
+  public:
+    AppController(AppState& state, Services& services);
+    ~AppController() override;
+
+    // Shows the sign-in window. Closing it before a sign-in ends the program,
+    // since it is then the only window.
+    void Start();
+
+    // SignInHandover and TrayHost
+    void ShowBanner() override;
+    void ShowAndHideStart() override;
+    void CloseBanner() override;
+    void EndApplication() override;
+
+  private:
+    AppState& state_;
+    Services& services_;
+    // Exists from the start so the banner can report the tray state to it;
+    // it loads (and adds the icon) at its first showing or report.
+    std::unique_ptr<frmStart> start_;
+    // Made at the first showing; closing only unloads it, and the next
+    // showing loads it again.
+    std::unique_ptr<frmBanner> banner_;
+};
+
+} // namespace brivana
