@@ -67,6 +67,12 @@ frmSignin::frmSignin(AppState& state, Services& services, SignInHandover& handov
     setWindowTitle(QStringLiteral("Sign-in Brivana "));
     setAttribute(Qt::WA_DeleteOnClose);
 
+    // The controls are sized in twips for a narrow 8-point dialog font.
+    QFont small = font();
+    small.setPointSizeF(8);
+    small.setStretch(QFont::SemiCondensed);
+    setFont(small);
+
     QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
     auto place = [&](QWidget* w, const char* name, int left, int top, int width, int height) {

@@ -97,6 +97,15 @@ TEST_F(FrmSigninTest, OpensWithItsControlsCaptionsAndSize) {
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
+TEST_F(FrmSigninTest, EveryCaptionFitsItsControl) {
+    open();
+    for (const char* name : {"SkinLabel1", "SkinLabel2", "cmdNewUser", "chkRmbPassword",
+                             "cmdConnect", "cmdCancel", "Cmd_forgot_password"}) {
+        const QWidget* w = control<QWidget>(name);
+        EXPECT_LE(w->sizeHint().width(), w->width()) << name;
+    }
+}
+
 TEST_F(FrmSigninTest, SkinIsAppliedOnlyWhenTheFileIsThere) {
     open();
     EXPECT_TRUE(window->styleSheet().isEmpty());
