@@ -3,6 +3,7 @@
 #include "banner/banner_logic.h"
 #include "fake_banner.h"
 #include "platform/http/curl_http_client.h"
+#include "platform/sqlite/sqlite_database.h"
 #include "quote_portal.h"
 #include "support/test_database.h"
 #include "web/qstring_print.h"
@@ -131,6 +132,24 @@ TEST_F(RefreshQuoteTest, StoredRowShowsEvenWhenTheQuotePageYieldsNothing) {
     EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "");
     EXPECT_EQ(display.caption(Field::lblStockTime), "Trade Time:");
     EXPECT_EQ(display.arrow, Arrow::None);
+    EXPECT_EQ(tray.states.back(), true);
+}
+
+TEST_F(RefreshQuoteTest, RefusedStatementsCountAsNoRowAndTheBannerGoesOn) {
+    portal.page("ACME", QuotePage("23.50", "22.00"));
+    logic.LoadSymbolList();
+    logic.RefreshQuote("ACME");
+    const auto before = display.captions;
+    {
+        QString error;
+        auto raw = SqliteDatabase::Open(db.path, error);
+        ASSERT_TRUE(raw) << error.toStdString();
+        ASSERT_EQ(raw->Execute("DROP TABLE tblStockData"), "");
+    }
+    logic.LoadSymbolList();
+    EXPECT_EQ(display.symbols, QStringList{"ACME"});
+    logic.RefreshQuote("ACME");
+    EXPECT_EQ(display.captions, before);
     EXPECT_EQ(tray.states.back(), true);
 }
 
