@@ -53,7 +53,8 @@ class PulseServer : public ::testing::Test {
         const QString socket = dir.filePath("pulse/native");
         ASSERT_TRUE(WaitFor([&] { return QFile::exists(socket); }));
         started = true;
-        // The player connects where this process's client library looks.
+        // The player and the tools talk to this server only.
+        env.insert("PULSE_SERVER", "unix:" + socket);
         setenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit().constData(), 1);
     }
     void TearDown() override {
