@@ -91,8 +91,8 @@ TEST_F(FrmSigninTest, OpensWithItsControlsCaptionsAndSize) {
     EXPECT_EQ(window->size(), QSize(qRound(5895 * dpi / 1440), qRound(2010 * dpi / 1440)));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_EQ(control<QPushButton>("cmdCancel")->geometry(),
-              QRect(qRound(1590 * dpi / 1440), qRound(1260 * dpi / 1440),
-                    qRound(1260 * dpi / 1440), qRound(315 * dpi / 1440)));
+              QRect(qRound(1590 * dpi / 1440), qRound(1260 * dpi / 1440), qRound(1260 * dpi / 1440),
+                    qRound(315 * dpi / 1440)));
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
@@ -141,7 +141,8 @@ TEST_F(FrmSigninTest, RefusalShowsTheMessageAndKeepsTheWindow) {
         EXPECT_TRUE(connect->isEnabled());
     }
     EXPECT_EQ(messages.shown, (QStringList{frmSignin::kRefusal, frmSignin::kRefusal}));
-    EXPECT_EQ(messages.titles, (QStringList{QStringLiteral("Brivanet"), QStringLiteral("Brivanet")}));
+    EXPECT_EQ(messages.titles,
+              (QStringList{QStringLiteral("Brivanet"), QStringLiteral("Brivanet")}));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(control<QLineEdit>("txtPassword")->text(), QStringLiteral("wrong"));
     EXPECT_TRUE(handedOver.isEmpty());
@@ -161,8 +162,9 @@ TEST_F(FrmSigninTest, AcceptedSignInRemembersAndHandsOver) {
                                        QStringLiteral("ShowAndHideStart (hidden)")}));
     EXPECT_EQ(state.PageText, QStringLiteral("yes"));
     EXPECT_EQ(storedName(), QStringLiteral("  demo@brivana.test "));
-    EXPECT_EQ(keyring.entries.value(CredentialCache::KeyFor(QStringLiteral("  demo@brivana.test "))),
-              QStringLiteral("demo123"));
+    EXPECT_EQ(
+        keyring.entries.value(CredentialCache::KeyFor(QStringLiteral("  demo@brivana.test "))),
+        QStringLiteral("demo123"));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull()) << "the window is gone after the hand-over";
 }
