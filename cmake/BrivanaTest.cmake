@@ -1,7 +1,7 @@
 # brivana_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...])
 # One GoogleTest executable, registered with CTest under the given labels.
 # Label "unit" runs anywhere (offscreen Qt); "x11" needs the virtual desktop of
-# scripts/desktop; "e2e" drives the whole program.
+# scripts/with-desktop; "e2e" drives the whole program.
 function(brivana_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
