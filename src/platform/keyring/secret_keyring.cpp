@@ -20,10 +20,11 @@ template <class JobType> struct JobRun {
         job->setAutoDelete(false);
         job->setInsecureFallback(false);
         QEventLoop loop;
-        QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
-            finished = true;
-            loop.quit();
-        });
+        const QMetaObject::Connection done =
+            QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
+                finished = true;
+                loop.quit();
+            });
         QTimer timer;
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -33,7 +34,9 @@ template <class JobType> struct JobRun {
         if (!finished)
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         if (!finished) {
-            QObject::disconnect(job, &QKeychain::Job::finished, nullptr, nullptr);
+            // Only our own connection: the keychain's job queue still waits
+            // for this job's end before it starts the next one.
+            QObject::disconnect(done);
             job->setAutoDelete(true);
             job = nullptr;
         }

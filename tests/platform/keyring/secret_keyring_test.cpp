@@ -72,7 +72,7 @@ TEST(KeyringSession, RememberedPasswordComesBackAndNeverReachesTheDatabase) {
     EXPECT_EQ(c.password, password);
 }
 
-// A keyring service that holds the bus name but never answers (its process
+// A keyring service that holds the bus name but does not answer (its process
 // is stopped) counts as unavailable once the time-out has passed.
 TEST(KeyringSession, SilentServiceTimesOut) {
     const pid_t daemon = qEnvironmentVariableIntValue("KEYRING_DAEMON_PID");
@@ -83,6 +83,10 @@ TEST(KeyringSession, SilentServiceTimesOut) {
     const Status status = keyring.read(QStringLiteral("login:demo"), secret);
     ::kill(daemon, SIGCONT);
     EXPECT_EQ(status, Status::Unavailable);
+
+    // Once the service answers again, so does the keyring.
+    SecretKeyring patient;
+    EXPECT_EQ(patient.write(QStringLiteral("login:after"), QStringLiteral("x")), Status::Ok);
 }
 
 TEST(NoKeyring, NameIsRememberedTheUserToldAndNothingHangs) {
