@@ -9,7 +9,8 @@
 #                a closed banner comes back on a double click; the menu's
 #                exit ends the process and takes the icon away.
 # mode "cancel": Cancel on the sign-in window ends the process and no tray
-#                icon is ever added.
+#                icon is ever added; mode "closebox": the same with the
+#                window's close box.
 set -euo pipefail
 mode=$1 brivana=$2 make_db=$3 demo_portal=$4 src=$5
 
@@ -38,6 +39,8 @@ until_true() {
 }
 alive() { [ -e "/proc/$1" ] && ! awk '{exit ($3 == "Z") ? 0 : 1}' "/proc/$1/stat" 2>/dev/null; }
 gone() { ! alive "$1"; }
+# The program's exit status, once it has ended.
+exit_status() { local status=0; wait "$1" || status=$?; echo "$status"; }
 visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 has_window() { [ -n "$(visible_window "$1")" ]; }
 no_window() { [ -z "$(visible_window "$1")" ]; }
@@ -97,13 +100,18 @@ until_true 20 has_window '^Sign-in Brivana $' || fail "no sign-in window"
 signin=$(visible_window '^Sign-in Brivana $')
 xdotool windowactivate --sync "$signin"
 
-if [ "$mode" = cancel ]; then
-  # Name, password, New User?, remember box, Connect, Cancel.
-  xdotool key --delay 30 Tab Tab Tab Tab Tab space
-  until_true 20 gone "$app_pid" || fail "the process still runs after Cancel"
+if [ "$mode" = cancel ] || [ "$mode" = closebox ]; then
+  if [ "$mode" = cancel ]; then
+    # Name, password, New User?, remember box, Connect, Cancel.
+    xdotool key --delay 30 Tab Tab Tab Tab Tab space
+  else
+    wmctrl -i -c "$signin"
+  fi
+  until_true 20 gone "$app_pid" || fail "the process still runs after $mode"
+  [ "$(exit_status "$app_pid")" = 0 ] || fail "the program failed: $(cat "$work/app.out")"
   icon_absent || fail "a tray icon is there"
   grep -q ' -> ' "$work/portal.err" && fail "Cancel sent a request: $(cat "$work/portal.err")"
-  echo "PASS: Cancel ended the process with no tray icon"
+  echo "PASS: $mode ended the process with no tray icon"
   exit 0
 fi
 
@@ -145,5 +153,6 @@ until_true 10 menu_in_place || fail "no menu above the taskbar on the right butt
 xdotool mouseup 3
 xdotool key --delay 50 Up Return
 until_true 20 gone "$app_pid" || fail "Exit Applications did not end the process"
+[ "$(exit_status "$app_pid")" = 0 ] || fail "the program failed: $(cat "$work/app.out")"
 until_true 10 icon_absent || fail "the icon stayed after exit"
 echo "PASS: sign-in, tray icon, tip, banner back on double click, exit from the menu"
