@@ -1,0 +1,574 @@
+#!/usr/bin/env bash
+# One user's day with the banner, end to end: the real program in its own
+# application directory, signing in against the demo portal on a free
+# loopback port, on a desktop session of scripts/with-session (Xvfb + icewm,
+# PulseAudio null sink, session bus with an unlocked keyring).
+#
+#   scripts/with-session --new-desktop \
+#     tests/e2e/user_day.sh <app dir> <demo_portal> <make_db> <artifacts dir>
+#
+# <app dir> is the built application directory (program, skin, alert sounds);
+# it is copied, never changed. The suite drives the program with the mouse
+# and keyboard, as a user would, and checks what a user sees and hears:
+# window geometry (xwininfo), colours in screenshots (import), requests that
+# reach the portal (its log), rows of the database file (sqlite3) and the
+# sound on the null sink (parecord, sox). It waits on conditions, polling
+# every tick (0.1 s) up to a deadline. On failure it names the step, keeps
+# screenshots, logs and the database in <artifacts dir>/run-<time> and prints
+# that path; a green run leaves nothing behind.
+set -uo pipefail
+
+if [ $# -ne 4 ]; then
+  echo "usage: $0 <app dir> <demo_portal> <make_db> <artifacts dir>" >&2
+  exit 2
+fi
+src_app=$1 demo_portal=$2 make_db=$3 artifacts_root=$4
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+convert=/usr/bin/convert
+
+for tool in xdotool xwininfo xprop import "$convert" sqlite3 parecord pactl sox xterm; do
+  command -v "$tool" >/dev/null || { echo "user_day: $tool is missing" >&2; exit 1; }
+done
+[ -n "${DISPLAY:-}" ] || { echo "user_day: no DISPLAY (run under scripts/with-session)" >&2; exit 1; }
+[ -n "${PULSE_SERVER:-}" ] || { echo "user_day: no sound server (run under scripts/with-session)" >&2; exit 1; }
+
+mkdir -p "$artifacts_root"
+art=$(mktemp -d "$artifacts_root/run-$(date +%Y%m%d-%H%M%S)-XXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/brivana-e2e.XXXXXX")
+started=$SECONDS
+step_no=0 step_name="setup" shot_no=0
+portal_pid="" app_pid="" rec_pid=""
+xterm_pids=()
+
+# --- bookkeeping -------------------------------------------------------------
+
+stop_pid() { # stop_pid <pid>: ends one process this suite started
+  local pid=$1 i
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || true
+  for i in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+cleanup() {
+  local p
+  stop_pid "$rec_pid"
+  stop_pid "$app_pid"
+  for p in "${xterm_pids[@]}"; do stop_pid "$p"; done
+  stop_pid "$portal_pid"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+elapsed() { printf '%3ds' $((SECONDS - started)); }
+step() {
+  step_no=$((step_no + 1))
+  step_name=$1
+  echo "[$(elapsed)] step $step_no: $step_name"
+}
+note() { echo "[$(elapsed)]    $*"; }
+shot() { # shot <label>: a screenshot of the whole desktop, kept with the run
+  shot_no=$((shot_no + 1))
+  import -window root "$art/$(printf '%02d' "$shot_no")-$1.png" 2>/dev/null || true
+}
+problems=()
+keep_evidence() {
+  xwininfo -root -tree >"$art/windows.txt" 2>&1 || true
+  cp "$work/portal.log" "$art/" 2>/dev/null || true
+  cp "$work"/app-*.log "$art/" 2>/dev/null || true
+  cp "$app/Data/Brivana.mdb" "$art/" 2>/dev/null || true
+  printf '%s\n' "${problems[@]}" >"$art/FAILED.txt"
+  for f in "$work"/app-*.log; do
+    [ -s "$f" ] && { echo "--- $(basename "$f") (last lines)" >&2; tail -n 15 "$f" >&2; }
+  done
+  echo "e2e: screenshots and logs of this run: $art" >&2
+}
+# flaw <message>: a check failed, but the day can go on; the suite fails at
+# the end.
+flaw() {
+  echo "[$(elapsed)] FAILED check in step $step_no ($step_name): $*" >&2
+  shot "failed-step-$step_no"
+  problems+=("step $step_no ($step_name): $*")
+}
+# fail <message>: a check failed and the rest of the day depends on it.
+fail() {
+  echo "[$(elapsed)] FAILED at step $step_no ($step_name): $*" >&2
+  shot "failed-step-$step_no"
+  problems+=("step $step_no ($step_name): $*")
+  echo "e2e: the day ended at step $step_no; ${#problems[@]} failed check(s):" >&2
+  printf '  %s\n' "${problems[@]}" >&2
+  keep_evidence
+  exit 1
+}
+# poll <seconds> <command...>: true as soon as the command succeeds, false
+# when the deadline passes first. Polls every tick.
+poll() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+alive() { [ -e "/proc/$1" ] && ! awk '{exit ($3 == "Z") ? 0 : 1}' "/proc/$1/stat" 2>/dev/null; }
+gone() { ! alive "$1"; }
+
+# --- the desktop ---------------------------------------------------------------
+
+window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+has_window() { [ -n "$(window "$1")" ]; }
+no_window() { [ -z "$(window "$1")" ]; }
+# client <id>: "x y w h" of a window's client area in root coordinates.
+client() {
+  xwininfo -id "$1" 2>/dev/null | awk '
+    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF}
+    END {if (w != "") print x, y, w, h}'
+}
+# frame <id>: "x y w h" of the window with the window manager's frame.
+frame() {
+  local ext
+  ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | awk -F' = ' '/=/{print $2}' | tr -d ,)
+  [ -n "$ext" ] || ext="0 0 0 0"
+  read -r l r t b <<<"$ext"
+  client "$1" | awk -v l="$l" -v r="$r" -v t="$t" -v b="$b" '{print $1 - l, $2 - t, $3 + l + r, $4 + t + b}'
+}
+frame_bottom() { frame "$1" | awk '{print $2 + $4}'; }
+frame_top() { frame "$1" | awk '{print $2}'; }
+clear_of_band() { local b; b=$(frame_bottom "$1"); [ -n "$b" ] && [ "$b" -le "$line" ]; }
+# pointer_to <x> <y>: moves the pointer and waits until it got there
+# (xdotool's --sync waits long when the pointer is already in place).
+pointer_to() {
+  [ "$(xdotool getmouselocation 2>/dev/null | awk -F'[: ]' '{print $2, $4}')" = "$1 $2" ] ||
+    xdotool mousemove --sync "$1" "$2"
+}
+click_at() { pointer_to "$1" "$2" && xdotool click 1; }
+# click_twips <window> <left> <top> <width> <height>: clicks the middle of a
+# control placed in twips inside the window's client area.
+click_twips() {
+  local id=$1 x y
+  read -r x y _ _ <<<"$(client "$id")"
+  read -r cx cy <<<"$(awk -v t="$tpp" -v l="$2" -v tp="$3" -v w="$4" -v h="$5" \
+    'BEGIN {printf "%d %d", (l + w / 2) / t, (tp + h / 2) / t}')"
+  click_at $((x + cx)) $((y + cy))
+}
+# colour <png> <x> <y> <w> <h>: the most frequent colour of a rectangle, RRGGBB.
+colour() {
+  "$convert" "$1" -crop "$4x$5+$2+$3" +repage -format %c histogram:info:- 2>/dev/null |
+    sort -rn | head -n1 | grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' | tr a-f A-F
+}
+# count_colour <png> <RRGGBB>: how many pixels have exactly that colour.
+count_colour() {
+  "$convert" "$1" -format %c histogram:info:- 2>/dev/null |
+    awk -v c="#$2" 'toupper($0) ~ toupper(c) {n += $1} END {print n + 0}'
+}
+# The program's icon in the desktop's system tray: "x y w h" or nothing.
+tray_icon() {
+  local tray
+  tray=$(xdotool search --name '^SystemTray$' 2>/dev/null | head -n1)
+  [ -n "$tray" ] || return 0
+  xwininfo -tree -id "$tray" 2>/dev/null |
+    awk '/\("brivana" / { split($NF, a, "+"); split($(NF-1), s, "[x+]"); print a[2], a[3], s[1], s[2]; exit }'
+}
+icon_present() { [ -n "$(tray_icon)" ]; }
+icon_absent() { [ -z "$(tray_icon)" ]; }
+# Visible windows of the program: a menu or a drop-down list adds one.
+popup_count() { xdotool search --onlyvisible --classname '^brivana$' 2>/dev/null | wc -l; }
+more_popups_than() { [ "$(popup_count)" -gt "$1" ]; }
+
+# --- the portal, the database --------------------------------------------------
+
+requests() { grep -c -- "$1" "$work/portal.log" 2>/dev/null || true; }
+more_requests() { [ "$(requests "$1")" -gt "$2" ]; }
+sql() { sqlite3 -batch -noheader "$app/Data/Brivana.mdb" "$1" 2>/dev/null; }
+sql_is() { [ "$(sql "$1")" = "$2" ]; }
+
+# --- the banner's layout ---------------------------------------------------------
+# Positions of the controls the suite uses, in pixels inside the banner, from
+# the banner's proportional layout for its size (W x H pixels).
+banner_layout() {
+  awk -v W="$1" -v H="$2" -v t="$tpp" '
+    function rint(v) { return sprintf("%.0f", v) + 0 }
+    BEGIN {
+      FW = W * t; FH = H * t
+      M = rint(FW * 175 / 17280); RH = rint(FH * (290 / 960)); Y1 = rint(FH * (90 / 960))
+      LbL = M; LbW = FW * 12000 / 15360
+      CW = rint(LbW / (4 + 300 / 2745)); G = rint(LbW / (4 + 105 / 2745) * (135 / 2745))
+      liveL = LbL + CW + G * (1 + 80 / 100); alertL = liveL + CW + G
+      wT = Y1 + RH * 5 / 285; wW = CW * 600 / 2745; wH = RH * 200 / 285
+      wbL = alertL + CW * 720 / 2745; wtL = alertL + CW * 1600 / 2745
+      advW = CW * (1 + 2 / 100); advL = LbL + LbW - advW + 230; advW = CW * (1 + 2 / 100) + 50
+      closeL = FW - 255
+      addL = advL + advW + (closeL - advL - advW - 2010) / 2 + 100; addT = Y1 * (1 + 80 / 100)
+      printf "cbo %d %d %d %d\n", LbL / t, Y1 / t, CW / t, 315 / t
+      printf "warnBottom %d %d %d %d\n", wbL / t, wT / t, wW / t, wH / t
+      printf "warnTop %d %d %d %d\n", wtL / t, wT / t, wW / t, wH / t
+      printf "addStock %d %d %d %d\n", addL / t, addT / t, 2010 / t, RH / t
+      printf "close %d %d %d %d\n", closeL / t, Y1 / t, 240 / t, 210 / t
+    }'
+}
+# control <name>: "x y w h" of a banner control in root coordinates.
+control() { awk -v n="$1" -v bx="$bx" -v by="$by" '$1 == n {print bx + $2, by + $3, $4, $5}' "$work/layout"; }
+click_control() {
+  local x y w h
+  read -r x y w h <<<"$(control "$1")"
+  click_at $((x + w / 2)) $((y + h / 2))
+}
+# indicator_colours <png of the banner>: "bottom top" colours of the two
+# threshold indicators, each the most frequent colour inside its box (its
+# caption is small and centred, the box is mostly its back colour).
+indicator_colours() {
+  local x y w h out=""
+  for c in warnBottom warnTop; do
+    read -r x y w h <<<"$(awk -v n="$c" '$1 == n {print $2, $3, $4, $5}' "$work/layout")"
+    out+="$(colour "$1" $((x + 2)) $((y + 2)) $((w - 4)) $((h - 4))) "
+  done
+  echo "${out% }"
+}
+# sample_indicators <n> <label>: n screenshots of the banner about a tick
+# apart; prints one "bottom top" line per screenshot.
+sample_indicators() {
+  local i png
+  for i in $(seq 1 "$1"); do
+    png="$work/$2-$i.png"
+    import -window root -crop "${bw}x${bh}+${bx}+${by}" +repage "$png" 2>/dev/null
+    indicator_colours "$png"
+    sleep 0.1
+  done
+}
+# keep_samples <label>: the banner strips of a sampling, for the artifacts.
+keep_samples() { "$convert" "$work/$1"-*.png -append "$art/$1-strip.png" 2>/dev/null || true; }
+
+# --- the program -------------------------------------------------------------
+
+start_program() { # start_program <run number>
+  env -u QT_QPA_PLATFORM "$app/brivana" >"$work/app-$1.log" 2>&1 &
+  app_pid=$!
+}
+signin_window() { window '^Sign-in Brivana $'; }
+banner_window() { window '^frmBanner$'; }
+panel_window() { window '^Brivana Control Panel   $'; }
+# open_tray_menu: the right button goes down on the icon; waits for the menu.
+open_tray_menu() {
+  local x y w h before
+  read -r x y w h <<<"$(tray_icon)"
+  before=$(popup_count)
+  pointer_to $((x + w / 2)) $((y + h / 2))
+  xdotool mousedown 3
+  poll 10 more_popups_than "$before" || fail "no menu when the right button went down on the tray icon"
+  xdotool mouseup 3
+}
+exit_from_tray() { # "Exit Applications" is the menu's last entry
+  open_tray_menu
+  shot tray-menu
+  xdotool key --delay 80 Up Return
+  local chosen=$SECONDS
+  poll 20 gone "$app_pid" || fail "the process still runs 20 s after \"Exit Applications\""
+  note "the process ended $((SECONDS - chosen)) s after \"Exit Applications\""
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
+start_xterm() { # start_xterm <title> <geometry>: its window id in $terminal
+  xterm -T "$1" -geometry "$2" -e cat >/dev/null 2>&1 &
+  xterm_pids+=($!)
+  poll 10 has_window "^$1\$" || fail "xterm \"$1\" did not show"
+  terminal=$(window "^$1\$")
+}
+
+# =============================================================================
+
+step "prepare the portal, the application directory and the watch list"
+"$demo_portal" --port 0 >"$work/portal.out" 2>"$work/portal.log" &
+portal_pid=$!
+poll 10 grep -q '^listening on ' "$work/portal.out" || fail "the demo portal did not start"
+port=$(awk '/^listening on /{print $3}' "$work/portal.out")
+note "demo portal on 127.0.0.1:$port"
+app="$work/app"
+cp -r "$src_app" "$app" || fail "cannot copy $src_app"
+rm -f "$app/Data/Brivana.mdb" "$app/Data/Adv.swf"
+"$make_db" "$app/Data/Brivana.mdb" "$source_dir/data/schema.sql" "$source_dir/data/seed.sql" \
+  "$here/watch_list.sql" || fail "cannot make the database"
+sed "s/127\.0\.0\.1:8765/127.0.0.1:$port/g" "$source_dir/data/KeyData.xml" >"$app/Data/KeyData.xml"
+[ -x "$app/brivana" ] || fail "no program at $app/brivana"
+read -r screen_w screen_h <<<"$(xwininfo -root | awk '/^ *Width:/{w=$NF} /^ *Height:/{h=$NF} END{print w, h}')"
+taskbar=$(xdotool search --name '^TaskBar$' 2>/dev/null | head -n1)
+[ -n "$taskbar" ] || fail "no icewm taskbar"
+taskbar_h=$(client "$taskbar" | awk '{print $4}')
+banner_h=$(awk -v s="$screen_h" 'BEGIN {
+  d = s < 700 ? 9 : s < 800 ? 12 : s < 1000 ? 13 : s < 1100 ? 14 : s < 1200 ? 15 : s < 1300 ? 17 : 18
+  printf "%.0f", s / d }')
+line=$((screen_h - banner_h - taskbar_h))
+note "screen ${screen_w}x${screen_h}, taskbar $taskbar_h, banner height $banner_h, banner line y=$line"
+
+step "the program starts at the sign-in window"
+start_program 1
+poll 20 has_window '^Sign-in Brivana $' || fail "no window \"Sign-in Brivana \" within 20 s"
+signin=$(signin_window)
+no_window '^frmBanner$' || fail "the banner shows before anyone signed in"
+icon_absent || fail "a tray icon before anyone signed in"
+read -r _ _ signin_w signin_h <<<"$(client "$signin")"
+# Twips per pixel, from the sign-in window's client width (5895 twips).
+tpp=$(awk -v w="$signin_w" 'BEGIN {printf "%.4f", 5895 / w}')
+note "sign-in window ${signin_w}x${signin_h} px: $tpp twips per pixel"
+# A terminal the user already has open, reaching across the future band.
+start_xterm e2e-terminal-1 60x12+150+$((line - 120))
+term1=$terminal
+note "terminal 1 frame at $(frame "$term1") (bottom $(frame_bottom "$term1"), line $line)"
+[ "$(frame_bottom "$term1")" -gt "$line" ] || fail "terminal 1 does not reach into the band: $(frame "$term1")"
+shot signin
+
+step "the demo account signs in with \"remember\" checked"
+xdotool windowactivate --sync "$signin" >/dev/null 2>&1 || true
+click_twips "$signin" 1350 90 1635 285 # txtUsername
+xdotool key ctrl+a BackSpace
+xdotool type --delay 15 'demo@brivana.test'
+click_twips "$signin" 1350 495 1635 285 # txtPassword
+xdotool key ctrl+a BackSpace
+xdotool type --delay 15 'demo123'
+shot signin-filled
+quotes_before=$(requests 'GET /q s=GLOBX')
+click_twips "$signin" 150 1260 1260 315 # cmdConnect; chkRmbPassword is checked when the window opens
+poll 10 more_requests 'GET /registration/signin.php' 0 || fail "no sign-in request reached the portal"
+poll 30 has_window '^frmBanner$' || fail "no banner within 30 s of Connect"
+poll 10 no_window '^Sign-in Brivana $' || fail "the sign-in window stayed open after a successful sign-in"
+banner=$(banner_window)
+[ "$(sql "SELECT Data1 FROM tblSystemInfo WHERE RecFunction='login'")" = "demo@brivana.test" ] ||
+  fail "the login row does not hold the remembered name: $(sql "SELECT * FROM tblSystemInfo")"
+[ "$(sql "SELECT Data2 FROM tblSystemInfo WHERE RecFunction='login'")" != "demo123" ] ||
+  fail "the password is stored in the clear in the database"
+
+step "the banner docks above the taskbar"
+want_h=$(awk -v b="$banner_h" 'BEGIN {printf "%.0f", b * (1 + 5 / 100)}')
+docked() { [ "$(client "$(banner_window)")" = "0 $line $screen_w $want_h" ]; }
+poll 5 docked || flaw "banner at $(client "$banner") (x y w h), expected 0 $line $screen_w $want_h"
+read -r bx by bw bh <<<"$(client "$banner")"
+banner_layout "$bw" "$bh" >"$work/layout"
+note "banner at $bx,$by size ${bw}x${bh}"
+
+step "the first symbol's quote is shown"
+more_requests 'GET /q s=GLOBX' "$quotes_before" ||
+  fail "no quote page of GLOBX (the first symbol) was fetched: $(grep ' /q' "$work/portal.log" | tail -n 3)"
+quote_shown() {
+  import -window root -crop "${bw}x${bh}+${bx}+${by}" +repage "$work/banner.png" 2>/dev/null &&
+    [ "$(count_colour "$work/banner.png" 80FF80)" -ge 20 ]
+}
+poll 5 quote_shown || flaw "no quote values (text colour #80FF80) on the banner"
+poll 20 icon_present || fail "no tray icon after sign-in"
+shot banner-docked
+
+step "a terminal open across the band is moved out of it"
+poll 5 clear_of_band "$term1" ||
+  flaw "terminal 1 still reaches into the band: frame $(frame "$term1"), banner line $line"
+note "terminal 1 now at $(frame "$term1")"
+
+step "a terminal opened or dragged into the band does not stay there"
+start_xterm e2e-terminal-2 60x8+420+$((line - 60))
+term2=$terminal
+note "terminal 2 opened at $(frame "$term2")"
+poll 5 clear_of_band "$term2" ||
+  flaw "terminal 2, opened across the band, still reaches into it: frame $(frame "$term2"), line $line"
+note "terminal 2 now at $(frame "$term2")"
+# The user drags terminal 2 down into the band.
+xdotool windowmove "$term2" 420 $((line - 40))
+moved_into_band() { [ "$(frame_bottom "$term2")" -gt "$line" ]; }
+if poll 2 moved_into_band; then
+  note "terminal 2 moved into the band: $(frame "$term2")"
+  if poll 5 clear_of_band "$term2"; then
+    note "terminal 2 moved out again: $(frame "$term2")"
+  else
+    flaw "terminal 2, dragged into the band, stays there for 5 s: frame $(frame "$term2"), line $line"
+  fi
+else
+  note "the window manager kept terminal 2 out of the band: $(frame "$term2")"
+fi
+shot terminals-clear
+
+step "indicators stay steady while the quote lies between the thresholds"
+steady=$(sample_indicators 6 steady | sort -u)
+keep_samples steady
+[ "$steady" = "FF0000 00C000" ] ||
+  flaw "indicators not steady red and green (bottom top per screenshot): $(echo $steady)"
+
+step "the control panel opens from the banner's \"Control Panel\" button"
+click_control addStock
+poll 10 has_window '^Brivana Control Panel   $' || fail "no control panel after a click on \"Control Panel\""
+panel=$(panel_window)
+xdotool windowactivate --sync "$panel" >/dev/null 2>&1 || true
+shot control-panel
+
+step "a symbol is looked up"
+lookups_before=$(requests 'GET /lookup s=ACW')
+click_twips "$panel" $((45 + 720)) 720 1455 285 # txtStockID in "Find Symbol"
+xdotool key ctrl+a BackSpace
+xdotool type --delay 15 'ACW'
+click_twips "$panel" $((45 + 2475)) 720 2010 330 # cmdFind
+poll 10 more_requests 'GET /lookup s=ACW' "$lookups_before" || fail "\"Look up Symbol\" fetched no look-up page"
+shot looked-up
+
+step "the symbol is added to the watch list"
+click_twips "$panel" $((45 + 4635)) 720 1335 330 # cmdAdd
+poll 10 sql_is "SELECT StockName||'|'||StockMarket FROM tblStockData WHERE StockID='ACW'" \
+  'Acme Widgets Inc|NYSE' ||
+  fail "no row for ACW with its name and market: $(sql "SELECT * FROM tblStockData")"
+shot added
+
+step "its thresholds and the alert sound are set and saved"
+# The list shows ACW, GLOBX, INITECH; a click on the first entry shows ACW.
+# The list selects its first entry after every filling: the first entry is
+# the first band of the selection colour (a saturated colour, unlike the
+# greys of the header and the white of the list) below the list's top.
+read -r px py _ _ <<<"$(client "$panel")"
+lv_x=$((px + $(awk -v t="$tpp" 'BEGIN {printf "%d", (45 + 45) / t + 4}')))
+lv_y=$((py + $(awk -v t="$tpp" 'BEGIN {printf "%d", (2250 + 270) / t}')))
+lv_h=$(awk -v t="$tpp" 'BEGIN {printf "%d", 2805 / t}')
+import -window root -crop "1x${lv_h}+${lv_x}+${lv_y}" +repage "$work/list-column.png" 2>/dev/null
+first_row=$("$convert" "$work/list-column.png" -depth 8 txt:- 2>/dev/null | awk '
+  /^0,/ { line = $0; gsub(/[^0-9]+/, " ", line); split(line, v, " ")
+          y = v[2]; r = v[3]; g = v[4]; b = v[5]
+          hi = r > g ? (r > b ? r : b) : (g > b ? g : b); lo = r < g ? (r < b ? r : b) : (g < b ? g : b)
+          if (hi > 0 && (hi - lo) / hi > 0.5) { if (start == "") start = y; end = y }
+          else if (start != "") { if (end - start >= 5) { print int((start + end) / 2); exit } start = "" } }')
+[ -n "$first_row" ] || fail "no selected first entry in the watch list (no band of a selection colour)"
+click_at "$lv_x" $((lv_y + first_row))
+click_twips "$panel" $((45 + 870)) $((2250 + 4275)) 735 285 # txtAlertBottom
+xdotool key ctrl+a BackSpace
+xdotool type --delay 15 '0'
+click_twips "$panel" $((45 + 2130)) $((2250 + 4275)) 735 285 # txtAlertTop
+xdotool key ctrl+a BackSpace
+xdotool type --delay 15 '0.01'
+# The sound list: open it and pick "female.WAV" by its first letter.
+before=$(popup_count)
+click_twips "$panel" $((45 + 5445)) $((2250 + 3960)) 1455 315 # cboSound
+poll 5 more_popups_than "$before" || fail "the alert-sound list did not open"
+xdotool key --delay 80 f Return
+shot thresholds-typed
+click_twips "$panel" $((45 + 4185)) $((2250 + 3195)) 1155 330 # cmdSave
+poll 10 sql_is "SELECT LQAlrtBottom||'|'||LQAlrtTop FROM tblStockData WHERE StockID='ACW'" '0.0|0.01' ||
+  fail "thresholds of ACW not saved as 0 and 0.01: $(sql "SELECT * FROM tblStockData")"
+poll 5 sql_is "SELECT Data1||'|'||Data2 FROM tblSystemInfo WHERE RecFunction='sound'" 'true|female.WAV' ||
+  fail "sound setting not saved as on with female.WAV: $(sql "SELECT * FROM tblSystemInfo WHERE RecFunction='sound'")"
+shot saved
+
+step "the control panel closes"
+wmctrl -i -c "$panel" # the close box of its frame
+poll 10 no_window '^Brivana Control Panel   $' || fail "the control panel did not close"
+has_window '^frmBanner$' || fail "the banner went away with the control panel"
+
+step "the new symbol is chosen in the banner's list"
+acw_before=$(requests 'GET /q s=ACW')
+before=$(popup_count)
+click_control cbo
+poll 5 more_popups_than "$before" || fail "the banner's symbol list did not open"
+shot symbol-list
+xdotool key --delay 80 a Return
+poll 10 more_requests 'GET /q s=ACW' "$acw_before" || fail "choosing ACW fetched no quote page for it"
+acw_chosen=$(requests 'GET /q s=ACW')
+# The alert sound plays right after the next periodic refresh: record the
+# null sink from now on.
+parecord --device=t.monitor --file-format=wav --latency-msec=20 "$work/capture.wav" \
+  >"$work/parecord.log" 2>&1 &
+rec_pid=$!
+recording() { pactl list short source-outputs | grep -q .; }
+poll 5 recording || fail "the recorder did not start on the null sink's monitor"
+
+step "the crossed indicator blinks"
+blink=$(sample_indicators 14 blink)
+keep_samples blink
+tops=$(awk '{print $2}' <<<"$blink")
+bottoms=$(awk '{print $1}' <<<"$blink" | sort -u)
+green=$(grep -c '^00C000$' <<<"$tops")
+other=$(grep -v '^00C000$' <<<"$tops" | sort -u)
+changes=$(awk 'NR > 1 && $2 != p {n++} {p = $2} END {print n + 0}' <<<"$blink")
+note "top indicator per screenshot: $(echo $tops); background colour: ${other:-none}"
+[ "$green" -ge 2 ] && [ "$(wc -l <<<"$other")" -eq 1 ] && [ -n "$other" ] &&
+  [ "$(grep -c "^$other\$" <<<"$tops")" -ge 2 ] && [ "$changes" -ge 3 ] ||
+  flaw "the top indicator does not alternate between #00C000 and one background colour: $(echo $tops)"
+[ "$bottoms" = "FF0000" ] || flaw "the bottom indicator is not steady red: $(echo $bottoms)"
+
+step "the chosen alert sound is heard after the next refresh"
+poll 25 more_requests 'GET /q s=ACW' "$acw_chosen" || fail "no periodic refresh of ACW within 25 s"
+note "refresh tick seen"
+playing() { pactl list short sink-inputs | grep -q .; }
+if poll 5 playing; then
+  poll 5 eval '! playing' || true
+else
+  note "no playback stream seen on the sound server"
+fi
+sleep 0.1
+kill -INT "$rec_pid" 2>/dev/null
+poll 5 gone "$rec_pid" || true
+stop_pid "$rec_pid"
+rec_pid=""
+cp "$work/capture.wav" "$art/" 2>/dev/null || true
+amplitude=$(sox "$work/capture.wav" -n stat 2>&1 | awk -F: '/Maximum amplitude/ {gsub(/ /, "", $2); print $2}')
+note "recorded $(soxi -D "$work/capture.wav" 2>/dev/null)s, maximum amplitude ${amplitude:-?}"
+awk -v a="${amplitude:-0}" 'BEGIN {exit !(a > 0)}' ||
+  flaw "silence on the null sink after the refresh (maximum amplitude ${amplitude:-unknown})"
+# The sound heard is the chosen one: its audible part lasts as long as that
+# of female.WAV (0.75 s), not that of the default 1.WAV (0.3 s).
+audible() { # audible <wav>: seconds from the first to the last audible sample
+  sox "$1" "$work/audible.wav" silence 1 0.005 1% reverse silence 1 0.005 1% reverse 2>/dev/null &&
+    soxi -D "$work/audible.wav"
+}
+heard=$(audible "$work/capture.wav")
+chosen=$(audible "$app/Alert/female.WAV")
+note "audible for ${heard:-?}s; female.WAV is audible for ${chosen}s"
+awk -v h="${heard:-0}" -v c="$chosen" 'BEGIN {d = h - c; exit !(d < 0.1 && d > -0.1)}' ||
+  flaw "the sound heard (${heard:-?}s audible) is not female.WAV (${chosen}s audible)"
+
+step "the banner's close picture closes it; the program stays in the tray"
+term1_top=$(frame_top "$term1")
+click_control close
+poll 10 no_window '^frmBanner$' || fail "the banner did not close on its close picture"
+alive "$app_pid" || fail "closing the banner ended the process"
+icon_present || fail "the tray icon went away with the banner"
+moved_down() { [ "$(frame_top "$term1")" -eq $((term1_top + banner_h)) ]; }
+poll 5 moved_down ||
+  flaw "terminal 1 not moved down by the banner height ($banner_h) on close: top $term1_top -> $(frame_top "$term1")"
+shot banner-closed
+
+step "a double click on the tray icon brings the banner back"
+read -r ix iy iw ih <<<"$(tray_icon)"
+pointer_to $((ix + iw / 2)) $((iy + ih / 2))
+xdotool click --repeat 2 --delay 80 1
+poll 20 has_window '^frmBanner$' || fail "no banner after a double click on the tray icon"
+poll 5 docked || flaw "banner back at $(client "$(banner_window)"), expected 0 $line $screen_w $want_h"
+poll 5 clear_of_band "$term1" || flaw "terminal 1 reaches into the band again: $(frame "$term1")"
+shot banner-back
+
+step "\"Exit Applications\" in the tray menu ends the program and puts the windows back"
+term1_top=$(frame_top "$term1")
+exit_from_tray
+poll 5 icon_absent || flaw "the tray icon stayed after the program ended"
+no_window '^frmBanner$' || flaw "a banner is still on screen"
+poll 5 moved_down ||
+  flaw "terminal 1 not put back (down by $banner_h) at exit: top $term1_top -> $(frame_top "$term1")"
+shot exited
+
+step "a second start offers the remembered name and password"
+signins_before=$(requests 'GET /registration/signin.php')
+start_program 2
+poll 20 has_window '^Sign-in Brivana $' || fail "no sign-in window at the second start"
+signin=$(signin_window)
+shot second-signin
+xdotool windowactivate --sync "$signin" >/dev/null 2>&1 || true
+click_twips "$signin" 150 1260 1260 315 # cmdConnect, nothing typed
+poll 10 more_requests 'GET /registration/signin.php' "$signins_before" || fail "no sign-in request at the second start"
+poll 30 has_window '^frmBanner$' ||
+  fail "no banner after Connect with the remembered name and password (refused or not remembered?)"
+poll 20 icon_present || fail "no tray icon at the second start"
+exit_from_tray
+
+if [ ${#problems[@]} -gt 0 ]; then
+  echo "[$(elapsed)] e2e: the day went through all $step_no steps; ${#problems[@]} check(s) failed:" >&2
+  printf '  %s\n' "${problems[@]}" >&2
+  keep_evidence
+  exit 1
+fi
+echo "[$(elapsed)] e2e: all $step_no steps passed"
+rm -rf "$art"
