@@ -33,6 +33,18 @@ TEST_P(SiteConfigCases, ReadsEachKey) {
     }
 }
 
+QByteArray Utf16(const char* text) {
+    const QString s = QString::fromLatin1(text);
+    QByteArray out("\xff\xfe", 2);
+    out.append(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+    return out;
+}
+
+QByteArray Nested(int depth) {
+    return "<Website>" + QByteArray("<a>").repeated(depth) + "<Bid>1</Bid>" +
+           QByteArray("</a>").repeated(depth) + "</Website>";
+}
+
 const QByteArray kBomb = R"(<?xml version="1.0"?>
 <!DOCTYPE Website [
  <!ENTITY a "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa">
@@ -71,7 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"Ask", QString::fromUtf8("Geldkurs ü")}}},
         ConfigCase{"wrong_root", "<Site><Website><Bid>1</Bid></Website></Site>", {}, true},
         ConfigCase{"malformed", "<Website><Bid>1</Bid>", {}, true},
-        ConfigCase{"empty_file", "", {}, true}, ConfigCase{"not_xml", "just some words", {}, true}),
+        ConfigCase{"empty_file", "", {}, true}, ConfigCase{"not_xml", "just some words", {}, true},
+        ConfigCase{"truncated", "<?xml version=\"1.0\"?><Website><Bid>Bi", {}, true},
+        ConfigCase{"binary", QByteArray("\x00\xff\xfe<Website>\x00\x01", 16), {}, true},
+        ConfigCase{
+            "utf16_with_bom", Utf16("<Website><Ask>Ask:</Ask></Website>"), {{"Ask", "Ask:"}}},
+        ConfigCase{"two_roots", "<Website><Bid>1</Bid></Website><Website/>", {}, true},
+        ConfigCase{"nested_too_deep", Nested(5000), {}, true},
+        ConfigCase{"undeclared_entity", "<Website><Bid>&nope;</Bid></Website>", {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SiteConfig, EntityBombEndsWithoutExpanding) {
