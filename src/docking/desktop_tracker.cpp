@@ -280,13 +280,20 @@ void DesktopTracker::applyMoves(WindowId window, const WindowRect& rect,
         if (lm.after && rect == *lm.after)
             return;
     }
+    bool sent = false;
     for (const Request& q : requests) {
         // A move within the stacking order to where the window already is changes nothing.
         if (q.flags == (SWP_NOSIZE | SWP_NOZORDER) && q.x == rect.left && q.y == rect.top)
             continue;
         windows_.setWindowPos(window, q.x, q.y, q.cx, q.cy, q.flags);
+        sent = true;
     }
-    lastMoves_[window] = LastMove{std::move(requests), rect, std::nullopt};
+    // Only a request that was sent can explain where the window is next time;
+    // after nothing was sent, a change of place is the user's own.
+    if (sent)
+        lastMoves_[window] = LastMove{std::move(requests), rect, std::nullopt};
+    else
+        lastMoves_.erase(window);
 }
 
 void DesktopTracker::RememberWindows() {

@@ -268,6 +268,16 @@ TEST_F(DockingTest, AMoveTheWindowManagerAdjustsIsNotRepeated) {
     EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(1, 20, 74, 5)}));
 }
 
+TEST_F(DockingTest, AWindowAlreadyOnTheLineThatTheUserDragsDownIsMovedBack) {
+    // Its bottom on the line: the move to where it is sends nothing.
+    desk.addNormal(1, "Terminal", {420, 537, 794, 674});
+    load();
+    EXPECT_TRUE(tick().empty());
+    // Dragged five pixels into the band, it is moved back.
+    desk.userMove(1, {420, 542, 794, 679});
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(1, 420, 537, 5)}));
+}
+
 TEST_F(DockingTest, WindowsThatComeBackInTheSamePlaceAreNotArrangedAgain) {
     desk.addNormal(1, "Editor", {20, 100, 420, 600});
     desk.addNormal(2, "Viewer", {20, 100, 420, 600});
