@@ -3,7 +3,6 @@
 #include "docking/checked_int.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace brivana {
 
@@ -55,11 +54,6 @@ QString DesktopTracker::TitleOf(const TopWindow& window, int& length) {
 const DesktopSnapshot& DesktopTracker::snapshot(bool refresh) {
     if (!snapshot_ || (refresh && windows_.changedSinceLastScan())) {
         snapshot_ = windows_.scan();
-        // Forget the last moves of windows that are gone.
-        std::unordered_set<WindowId> present;
-        for (const TopWindow& w : snapshot_->windows)
-            present.insert(w.id);
-        std::erase_if(lastMoves_, [&](const auto& kv) { return !present.contains(kv.first); });
     }
     return *snapshot_;
 }
@@ -245,7 +239,7 @@ void DesktopTracker::MakeRoomForBanner(WindowId window) {
             try {
                 requests.push_back({0, 0, sub32(r.right, r.left), L, SWP_NOMOVE});
             } catch (const Overflow&) {
-                applyMoves(window, r, std::move(requests)); // the move is made, the size is not
+                applyMoves(window, r, requests); // the move is made, the size is not
                 throw;
             }
         };
@@ -260,40 +254,23 @@ void DesktopTracker::MakeRoomForBanner(WindowId window) {
             else
                 moveToTopAndShrink();
         }
-        applyMoves(window, r, std::move(requests));
+        applyMoves(window, r, requests);
     } else if (ScanPlacement.showCmd == ShowMaximized) {
         windows_.fitMaximized(window, add16(W, 10), add16(L, 5), SWP_NOMOVE | SWP_NOZORDER);
     }
 }
 
 void DesktopTracker::applyMoves(WindowId window, const WindowRect& rect,
-                                std::vector<Request> requests) {
-    auto last = lastMoves_.find(window);
-    if (last != lastMoves_.end() && last->second.requests == requests) {
-        LastMove& lm = last->second;
-        if (!lm.after && rect != lm.before) {
-            // The window is where the same requests left it: making them
-            // again would leave it there once more.
-            lm.after = rect;
-            return;
-        }
-        if (lm.after && rect == *lm.after)
-            return;
-    }
-    bool sent = false;
+                                const std::vector<Request>& requests) {
+    // A window manager that keeps a window a few pixels off the requested
+    // place changes its key, so the window is looked at once more; the second
+    // answer lands where the first did, the key stays, and it is left alone.
     for (const Request& q : requests) {
         // A move within the stacking order to where the window already is changes nothing.
         if (q.flags == (SWP_NOSIZE | SWP_NOZORDER) && q.x == rect.left && q.y == rect.top)
             continue;
         windows_.setWindowPos(window, q.x, q.y, q.cx, q.cy, q.flags);
-        sent = true;
     }
-    // Only a request that was sent can explain where the window is next time;
-    // after nothing was sent, a change of place is the user's own.
-    if (sent)
-        lastMoves_[window] = LastMove{std::move(requests), rect, std::nullopt};
-    else
-        lastMoves_.erase(window);
 }
 
 void DesktopTracker::RememberWindows() {
@@ -322,7 +299,6 @@ void DesktopTracker::RestoreWindows() {
         windows_.undockBanner(banner_);
         banner_ = 0;
     }
-    lastMoves_.clear();
     try {
         const ScreenMetrics& m = state_.screenMetrics;
         for (const WindowEntry& entry : knownWindows_) {

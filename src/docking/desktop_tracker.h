@@ -14,7 +14,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace brivana {
@@ -64,20 +63,11 @@ class DesktopTracker : public BannerDocking {
     struct Request {
         int32_t x = 0, y = 0, cx = 0, cy = 0;
         uint32_t flags = 0;
-        friend bool operator==(const Request&, const Request&) = default;
-    };
-    // The last move/size made on a window, to tell whether making it again
-    // could change anything (a window manager may keep a window where it was
-    // or put it a few pixels off the requested place).
-    struct LastMove {
-        std::vector<Request> requests;
-        WindowRect before;
-        std::optional<WindowRect> after;
     };
 
     const DesktopSnapshot& snapshot(bool refresh);
     void readScreenMetrics(bool refresh); // throws docking::Overflow
-    void applyMoves(WindowId window, const WindowRect& rect, std::vector<Request> requests);
+    void applyMoves(WindowId window, const WindowRect& rect, const std::vector<Request>& requests);
     static QString TitleOf(const TopWindow& window, int& length);
 
     WindowSystem& windows_;
@@ -96,7 +86,6 @@ class DesktopTracker : public BannerDocking {
     std::array<WindowEntry, KnownWindowCount> knownWindows_{};
 
     WindowId banner_ = 0;
-    std::unordered_map<WindowId, LastMove> lastMoves_;
 };
 
 } // namespace brivana

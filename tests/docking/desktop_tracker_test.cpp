@@ -260,8 +260,14 @@ TEST_F(DockingTest, AMoveTheWindowManagerAdjustsIsNotRepeated) {
     load();
     EXPECT_EQ(tick().size(), 1u); // to y 74, ends at 79
     EXPECT_EQ(desk.rect(1).bottom, 679);
-    EXPECT_TRUE(tick().empty()); // still across the line, but the same move would land there again
-    EXPECT_TRUE(tick().empty());
+    // Its new key makes it count as changed: asked once more, it lands in the
+    // same place, keeps its key, and is left alone from then on.
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(1, 20, 74, 5)}));
+    EXPECT_EQ(desk.rect(1).bottom, 679);
+    for (int i = 0; i < 5; ++i) {
+        desk.touch(); // even with events arriving
+        EXPECT_TRUE(tick().empty());
+    }
     EXPECT_TRUE(tracker.IsKnownWindow(1, 679));
 
     desk.userMove(1, {20, 120, 420, 720});
