@@ -26,7 +26,4 @@ class ScreenDocking : public BannerDocking {
     QWidget& banner_;
 };
 
-// The banner height's divisor for a screen height (pixels).
-int16_t BannerDivisorFor(int16_t screenHeight);
-
 } // namespace brivana
