@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QMovie>
 
@@ -92,16 +93,23 @@ void AdvertPanel::setMovie(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
+    const QByteArray data = file.readAll();
+    QBuffer probe;
+    probe.setData(data);
+    nativeSize_ = QImageReader(&probe).size();
     auto* movie = new QMovie(this);
     auto* buffer = new QBuffer(movie);
-    buffer->setData(file.readAll());
+    buffer->setData(data);
     buffer->open(QIODevice::ReadOnly);
     movie->setDevice(buffer);
     if (!movie->isValid()) {
         delete movie;
         return;
     }
+    // Frames are decoded at the panel's size once; later loops come from the cache.
+    movie->setCacheMode(QMovie::CacheAll);
     movie_ = movie;
+    fitMovie();
     QObject::connect(movie_, &QMovie::frameChanged, this, [this](int frame) {
         animated_ = animated_ || frame > 0;
         showFrame();
@@ -124,15 +132,26 @@ bool AdvertPanel::isPlaying() const {
 
 void AdvertPanel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
-    if (movie_)
+    if (movie_) {
+        fitMovie();
         showFrame();
+    }
+}
+
+void AdvertPanel::fitMovie() {
+    if (nativeSize_.isValid() && !size().isEmpty())
+        movie_->setScaledSize(nativeSize_.scaled(size(), Qt::KeepAspectRatio));
 }
 
 void AdvertPanel::showFrame() {
     const QPixmap frame = movie_->currentPixmap();
     if (frame.isNull() || size().isEmpty())
         return;
-    setPixmap(frame.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QSize fitted = frame.size().scaled(size(), Qt::KeepAspectRatio);
+    // Frames decoded before a resize are scaled here; the rest arrive fitted.
+    setPixmap(frame.size() == fitted
+                  ? frame
+                  : frame.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace brivana

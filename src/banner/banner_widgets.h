@@ -61,8 +61,10 @@ class AdvertPanel : public QLabel {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void fitMovie();
     void showFrame();
     QMovie* movie_ = nullptr;
+    QSize nativeSize_;
     bool animated_ = false;
 };
 
