@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"malformed", "<Website><Bid>1</Bid>", {}, true},
         ConfigCase{"empty_file", "", {}, true}, ConfigCase{"not_xml", "just some words", {}, true},
         ConfigCase{"truncated", "<?xml version=\"1.0\"?><Website><Bid>Bi", {}, true},
-        ConfigCase{"binary", QByteArray("\x00\xff\xfe<Website>\x00\x01", 16), {}, true},
+        ConfigCase{"binary", QByteArray("\x00\xff\xfe<Website>\x00\x01", 14), {}, true},
         ConfigCase{
             "utf16_with_bom", Utf16("<Website><Ask>Ask:</Ask></Website>"), {{"Ask", "Ask:"}}},
         ConfigCase{"two_roots", "<Website><Bid>1</Bid></Website><Website/>", {}, true},
