@@ -110,17 +110,7 @@ class BannerWindowTest : public ::testing::Test {
         state.StockDatabase = store.get();
         ASSERT_TRUE(QDir(state.appDir).mkpath("Alert"));
         ASSERT_TRUE(QFile::copy(BRIVANA_SOURCE_DIR "/data/Alert/1.WAV", state.path("Alert/1.WAV")));
-        SiteConfig& c = state.siteConfig;
-        c.WebsiteName = QString::fromStdString(portal.server.url("/"));
-        c.SrchKeyWord = "QUOTEPORTAL";
-        c.LastTrade = "Last Trade:";
-        c.TradeTime = "Trade Time:";
-        c.Bid = "Bid:";
-        c.Ask = "Ask:";
-        c.Volume = "Volume:";
-        c.PrevClose = "Prev Close:";
-        c.QuotePagePrefix = QString::fromStdString(portal.server.url("/q?s="));
-        c.ServiceAddress = QString::fromStdString(portal.server.url(""));
+        PointAtPortal(state.siteConfig, portal);
         portal.page("AAA", QuotePage("23.50", "22.00"));
         portal.page("ZZZ", QuotePage("99.00", "100.00"));
     }

@@ -1,6 +1,7 @@
 #pragma once
 // A quote portal on the loopback: "/" is the reachability page, "/q?s=" the
 // quote pages, "/advertise.swf" the advertisement.
+#include "app/site_config.h"
 #include "web/local_servers.h"
 
 #include <map>
@@ -78,5 +79,19 @@ struct Portal {
         return requested.size();
     }
 };
+
+// Points a site configuration at `portal`, with the labels its quote pages use.
+inline void PointAtPortal(SiteConfig& c, const Portal& portal) {
+    c.WebsiteName = QString::fromStdString(portal.server.url("/"));
+    c.SrchKeyWord = "QUOTEPORTAL";
+    c.LastTrade = "Last Trade:";
+    c.TradeTime = "Trade Time:";
+    c.Bid = "Bid:";
+    c.Ask = "Ask:";
+    c.Volume = "Volume:";
+    c.PrevClose = "Prev Close:";
+    c.QuotePagePrefix = QString::fromStdString(portal.server.url("/q?s="));
+    c.ServiceAddress = QString::fromStdString(portal.server.url(""));
+}
 
 } // namespace brivana::test

@@ -28,16 +28,7 @@ class RefreshQuoteTest : public ::testing::Test {
         ASSERT_TRUE(store->SaveThresholds("20", "25.5", "ACME").ok());
         state.appDir = db.dir.path();
         state.StockDatabase = store.get();
-        SiteConfig& c = state.siteConfig;
-        c.WebsiteName = QString::fromStdString(portal.server.url("/"));
-        c.SrchKeyWord = "QUOTEPORTAL";
-        c.LastTrade = "Last Trade:";
-        c.TradeTime = "Trade Time:";
-        c.Bid = "Bid:";
-        c.Ask = "Ask:";
-        c.Volume = "Volume:";
-        c.PrevClose = "Prev Close:";
-        c.QuotePagePrefix = QString::fromStdString(portal.server.url("/q?s="));
+        PointAtPortal(state.siteConfig, portal);
     }
 
     void disconnect() { state.siteConfig.WebsiteName = QString::fromStdString(refused.url("/")); }
