@@ -120,7 +120,16 @@ gone() { ! alive "$1"; }
 
 # --- the desktop ---------------------------------------------------------------
 
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+# A search that meets a window being destroyed fails with an X error: ask again.
+window() {
+  local out try
+  for try in 1 2 3; do
+    out=$(xdotool search --onlyvisible --name "$1" 2>/dev/null) && break
+    grep -q . <<<"$out" && break
+    sleep 0.05
+  done
+  head -n1 <<<"$out"
+}
 has_window() { [ -n "$(window "$1")" ]; }
 no_window() { [ -z "$(window "$1")" ]; }
 # client <id>: "x y w h" of a window's client area in root coordinates.
@@ -457,7 +466,7 @@ shot saved
 step "the control panel closes"
 wmctrl -i -c "$panel" # the close box of its frame
 poll 10 no_window '^Brivana Control Panel   $' || fail "the control panel did not close"
-has_window '^frmBanner$' || fail "the banner went away with the control panel"
+poll 2 has_window '^frmBanner$' || fail "the banner went away with the control panel"
 
 step "the new symbol is chosen in the banner's list"
 acw_before=$(requests 'GET /q s=ACW')
