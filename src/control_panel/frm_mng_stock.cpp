@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
+#include "platform/qt/twips.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -20,20 +21,6 @@
 namespace brivana {
 
 namespace {
-
-// Layout is given in twips (1/1440 inch) and placed at the screen's logical DPI.
-class Twips {
-  public:
-    explicit Twips(const QWidget& w) : dpiX_(w.logicalDpiX()), dpiY_(w.logicalDpiY()) {}
-    int x(double twips) const { return int(std::nearbyint(twips * dpiX_ / 1440.0)); }
-    int y(double twips) const { return int(std::nearbyint(twips * dpiY_ / 1440.0)); }
-    QRect rect(double left, double top, double width, double height) const {
-        return {x(left), y(top), x(width), y(height)};
-    }
-
-  private:
-    int dpiX_, dpiY_;
-};
 
 template <class W> W* Place(W* widget, const char* name, const QRect& where) {
     widget->setObjectName(QLatin1String(name));
@@ -85,7 +72,7 @@ frmMngStock::frmMngStock(AppState& state, Services& services, QWidget* parent)
     small.setPointSizeF(8);
     small.setStretch(QFont::SemiCondensed);
     setFont(small);
-    const Twips t(*this);
+    const Twips t(logicalDpiX(), logicalDpiY());
     setFixedSize(t.x(7185), t.y(7125));
     BuildControls();
 
@@ -98,7 +85,7 @@ frmMngStock::frmMngStock(AppState& state, Services& services, QWidget* parent)
 frmMngStock::~frmMngStock() = default;
 
 void frmMngStock::BuildControls() {
-    const Twips t(*this);
+    const Twips t(logicalDpiX(), logicalDpiY());
 
     Frame1 = Place(new QGroupBox(QStringLiteral("Find Symbol"), this), "Frame1",
                    t.rect(45, 0, 7125, 2130));

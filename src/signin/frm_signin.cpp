@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "platform/message_box.h"
+#include "platform/qt/twips.h"
 #include "platform/url_opener.h"
 #include "signin/credential_cache.h"
 #include "signin/sign_in.h"
@@ -27,13 +28,6 @@ const QString frmSignin::kRefusal =
                    "not exist or your password is incorrect.");
 
 namespace {
-
-constexpr double kTwipsPerInch = 1440.0;
-
-// Twips to pixels at the screen's logical resolution, half to even.
-int Px(int twips, double dpi) {
-    return static_cast<int>(std::nearbyint(twips * dpi / kTwipsPerInch));
-}
 
 // The picture in the window's top right corner: a rising quote line on a
 // blue tile.
@@ -75,9 +69,10 @@ frmSignin::frmSignin(AppState& state, Services& services, SignInHandover& handov
 
     QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    const Twips t(dpi, dpi);
     auto place = [&](QWidget* w, const char* name, int left, int top, int width, int height) {
         w->setObjectName(QString::fromLatin1(name));
-        w->setGeometry(Px(left, dpi), Px(top, dpi), Px(width, dpi), Px(height, dpi));
+        w->setGeometry(t.rect(left, top, width, height));
     };
 
     SkinLabel1 = new QLabel(QStringLiteral("Account"), this);
@@ -121,7 +116,7 @@ frmSignin::frmSignin(AppState& state, Services& services, SignInHandover& handov
             [this] { Cmd_forgot_password_Click(); });
 
     // Fixed single border, centred on the screen.
-    setFixedSize(Px(5895, dpi), Px(2010, dpi));
+    setFixedSize(t.x(5895), t.y(2010));
     if (screen) {
         QRect frame(QPoint(), size());
         frame.moveCenter(screen->availableGeometry().center());
