@@ -94,6 +94,22 @@ void report(benchmark::State& state, const X11WindowSystem::Counters& before,
     state.counters["scans"] = static_cast<double>(after.scans - before.scans) / n;
 }
 
+// One timed tracking tick inside a paused benchmark loop, with the round
+// trips and scans it made added to the totals.
+void timedTick(benchmark::State& state, Desktop& d, uint64_t& trips, uint64_t& scans) {
+    const auto before = d.x11->counters();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(d.tracker->ArrangeDesktop());
+    state.PauseTiming();
+    trips += d.x11->counters().roundTrips - before.roundTrips;
+    scans += d.x11->counters().scans - before.scans;
+}
+
+void perTick(benchmark::State& state, uint64_t trips, uint64_t scans) {
+    state.counters["round_trips"] = static_cast<double>(trips) / state.iterations();
+    state.counters["scans"] = static_cast<double>(scans) / state.iterations();
+}
+
 void IdleTick(benchmark::State& state) {
     Desktop& d = desktop();
     d.ensure(static_cast<int>(state.range(0)));
@@ -112,16 +128,10 @@ void TickAfterChange(benchmark::State& state) {
         state.PauseTiming();
         d.retitle(d.windows[0], "Window 0 " + std::to_string(++i % 2));
         d.x11->sync(); // the title's event is in before the tick starts
-        const auto before = d.x11->counters();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(d.tracker->ArrangeDesktop());
-        state.PauseTiming();
-        trips += d.x11->counters().roundTrips - before.roundTrips;
-        scans += d.x11->counters().scans - before.scans;
+        timedTick(state, d, trips, scans);
         state.ResumeTiming();
     }
-    state.counters["round_trips"] = static_cast<double>(trips) / state.iterations();
-    state.counters["scans"] = static_cast<double>(scans) / state.iterations();
+    perTick(state, trips, scans);
 }
 
 void TickAfterMove(benchmark::State& state) {
@@ -137,19 +147,13 @@ void TickAfterMove(benchmark::State& state) {
         waitUntil([&] { return d.client->box(d.mover).y != settled; });
         const int dragged = d.client->box(d.mover).y;
         d.x11->sync();
-        const auto before = d.x11->counters();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(d.tracker->ArrangeDesktop());
-        state.PauseTiming();
-        trips += d.x11->counters().roundTrips - before.roundTrips;
-        scans += d.x11->counters().scans - before.scans;
+        timedTick(state, d, trips, scans);
         if (!waitUntil([&] { return d.client->box(d.mover).y < dragged; }))
             state.SkipWithError("the tick did not move the window out of the band");
         d.settle();
         state.ResumeTiming();
     }
-    state.counters["round_trips"] = static_cast<double>(trips) / state.iterations();
-    state.counters["scans"] = static_cast<double>(scans) / state.iterations();
+    perTick(state, trips, scans);
 }
 
 void Scan(benchmark::State& state) {

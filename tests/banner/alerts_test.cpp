@@ -78,6 +78,17 @@ TEST_P(AlertTable, IndicatorColoursOverSuccessiveEvaluations) {
     EXPECT_TRUE(sound.played.isEmpty()); // count 3: never a sound
 }
 
+// A test name from a case's description: letters and digits, "_" for the rest.
+struct CaseName {
+    template <class Info> std::string operator()(const Info& info) const {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    }
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, AlertTable,
     ::testing::Values(
@@ -93,13 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         AlertCase{"thresholds empty", "22", "", "", {{Red, Green}}},
         AlertCase{"low not numeric", "5", "abc", "25", {{Red, Green}}},
         AlertCase{"blanks and groups", " 1,000.5 ", "1,000.25", "2000", {{Red, Green}}}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    });
+    CaseName());
 
 TEST_F(AlertsTest, SoundPlaysOnlyOnTheRefreshTickOncePerCrossedSide) {
     show("5", "10", "20");
@@ -161,13 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         SoundCase{"row missing", "DELETE FROM tblSystemInfo WHERE RecFunction = 'sound'", true, "",
                   ""},
         SoundCase{"statement refused", "DROP TABLE tblSystemInfo", true, "", ""}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    });
+    CaseName());
 
 TEST_F(AlertsTest, PlayWavSoundMatchesTheFileNameIgnoringCase) {
     touch("Alert/.hidden.WAV");
