@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Start-up time and idle cost of the real program on the current X desktop
-# (run it through scripts/with-desktop). Prints one line per figure.
+# Start-up time and running cost of the real program on the current desktop
+# session (run it through scripts/with-session, which gives it a sound
+# server): the banner against the demo portal, idle and with an alert
+# blinking and sounding, beside a bare Qt program with the same 100 ms tick
+# (the floor) and a reference bar. Prints one line or table row per figure.
 #   desktop_figures.sh <build-dir> [idle seconds, default 60]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -71,27 +74,57 @@ xdotool key --delay 30 Tab Tab space Tab space
 until_true 30 has_window '^frmBanner$' || { echo "bench: no banner after sign-in" >&2; exit 1; }
 sleep 5 # let the first refresh and the advert settle
 
-hz=$(getconf CLK_TCK)
-measure() { # measure <pid> <name>: CPU share and resident memory over $idle s
-  local p=$1 name=$2 c0 c1 peak=0 r
-  c0=$(cpu_ticks "$p")
-  for _ in $(seq "$idle"); do
-    sleep 1
-    r=$(rss_mb "$p")
-    peak=$(awk -v a="$peak" -v b="$r" 'BEGIN{print (b > a) ? b : a}')
-  done
-  c1=$(cpu_ticks "$p")
-  awk -v n="$name" -v d=$((c1 - c0)) -v hz="$hz" -v s="$idle" -v r="$(rss_mb "$p")" -v pk="$peak" \
-    'BEGIN{printf "%s over %d s: CPU %.2f %% of a core, resident %s MB (peak %s MB)\n", n, s, 100*d/hz/s, r, pk}'
-}
-measure "$pid" "idle banner (refreshing against the demo portal)"
-kill "$pid"; wait "$pid" 2>/dev/null || true
+# Per-process figures from the kernel's per-thread accounting: CPU time and
+# the number of times a thread was put on a processor (wake-ups), summed over
+# every thread; private memory from smaps_rollup (resident pages that no other
+# process shares; VmRSS is mostly shared-library pages).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {print n + 0}'; }
+runs() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $3} END {print n + 0}'; }
+private_mb() { awk '/^Private_(Clean|Dirty):/{k += $2} END {printf "%.1f", k / 1024}' "/proc/$1/smaps_rollup"; }
 
-# A bottom bar of the same desktop for comparison.
+# measure_side_by_side <state> name=pid...: the same $idle seconds for every
+# process; one row each, with the ratio to the first (the floor).
+measure_side_by_side() {
+  local state=$1; shift
+  local names=() ps=() c0=() r0=() i
+  for arg in "$@"; do names+=("${arg%%=*}"); ps+=("${arg#*=}"); done
+  for i in "${!ps[@]}"; do c0+=("$(cpu_ns "${ps[$i]}")"); r0+=("$(runs "${ps[$i]}")"); done
+  sleep "$idle"
+  local floor=""
+  for i in "${!ps[@]}"; do
+    local c1 r1
+    c1=$(cpu_ns "${ps[$i]}"); r1=$(runs "${ps[$i]}")
+    local share
+    share=$(awk -v d=$((c1 - c0[i])) -v s="$idle" 'BEGIN{printf "%.3f", 100 * d / 1e9 / s}')
+    [ -n "$floor" ] || floor=$share
+    awk -v st="$state" -v n="${names[$i]}" -v sh="$share" -v f="$floor" -v w=$((r1 - r0[i])) \
+      -v s="$idle" -v pm="$(private_mb "${ps[$i]}")" \
+      'BEGIN{printf "| %s | %s | %s %% | %.2fx | %.1f | %s MB |\n", st, n, sh, (f > 0 ? sh / f : 0), w / s, pm}'
+  done
+}
+
+floor_bin="$build/bench/floor/bench_floor"
+"$floor_bin" >/dev/null 2>&1 &
+floor_pid=$!
+pids+=($floor_pid)
+tint_pid=""
 if command -v tint2 >/dev/null; then
   tint2 >/dev/null 2>&1 &
-  tpid=$!
-  pids+=($tpid)
-  sleep 3
-  measure "$tpid" "tint2 (reference bar)"
+  tint_pid=$!
+  pids+=($tint_pid)
 fi
+sleep 3
+others=("bare Qt, 100 ms tick=$floor_pid" "banner=$pid")
+[ -n "$tint_pid" ] && others+=("tint2=$tint_pid")
+
+echo "Side by side over $idle s each (CPU from per-thread schedstat; ratio to the bare Qt floor):"
+echo "| state | process | CPU (of a core) | × floor | wake-ups/s | private memory |"
+echo "|---|---|---|---|---|---|"
+measure_side_by_side "no alert crossed" "${others[@]}"
+
+# Alert state: a high threshold every demo price is above, with the sound on.
+# The banner reads thresholds at each refresh, so wait for the next one.
+sqlite3 "$app/Data/Brivana.mdb" "UPDATE tblStockData SET LQAlrtTop = 0.01"
+sleep 12
+measure_side_by_side "high alert blinking, sound each refresh" "${others[@]}"
+kill "$pid"; wait "$pid" 2>/dev/null || true
