@@ -115,8 +115,7 @@ void frmStart::ReadScreenMetrics() {
 }
 
 void frmStart::AddTrayIcon() {
-    trayIcon_->setIcon(imgConn);
-    trayIcon_->setToolTip(kConnectedTip);
+    ShowTrayState(true);
     // The icon docks whenever a tray is there, also one that comes later.
     trayIcon_->show();
     if (!QSystemTrayIcon::isSystemTrayAvailable())
@@ -125,9 +124,16 @@ void frmStart::AddTrayIcon() {
 
 bool frmStart::SetTrayState(bool connected) {
     Load();
+    ShowTrayState(connected);
+    return trayIcon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void frmStart::ShowTrayState(bool connected) {
+    if (shownConnected_ == connected)
+        return;
+    shownConnected_ = connected;
     trayIcon_->setIcon(connected ? imgConn : imgDisConn);
     trayIcon_->setToolTip(connected ? kConnectedTip : kDisconnectedTip);
-    return trayIcon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void frmStart::RemoveTrayIcon() {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -42,6 +43,8 @@ class frmStart : public QWidget, public TrayIndicator {
   private:
     void ReadScreenMetrics();
     void AddTrayIcon();
+    // Sets the icon and tip of the state; nothing when they show it already.
+    void ShowTrayState(bool connected);
     void RemoveTrayIcon();
     void TrayIcon_Activated(QSystemTrayIcon::ActivationReason reason);
     void sub_menu_file_Click(int index);
@@ -50,6 +53,7 @@ class frmStart : public QWidget, public TrayIndicator {
     Services& services_;
     TrayHost& host_;
     bool loaded_ = false;
+    std::optional<bool> shownConnected_;
 
     QIcon imgConn;
     QIcon imgDisConn;

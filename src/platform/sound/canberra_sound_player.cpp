@@ -26,8 +26,12 @@ void CanberraSoundPlayer::play(const QString& path) {
     if (!context_) {
         // Connecting happens at the first play (and again after the server
         // went away), so a sound server that starts later is still found.
+        const auto now = RetryBackoff::Clock::now();
+        if (!connect_.mayTry(now))
+            return;
         if (ca_context_create(&context_) != CA_SUCCESS) {
             context_ = nullptr;
+            connect_.failed(now);
             return;
         }
         ca_context_set_driver(context_, "pulse");
@@ -35,8 +39,10 @@ void CanberraSoundPlayer::play(const QString& path) {
                                 CA_PROP_APPLICATION_ID, "com.brivana.banner", nullptr);
         if (ca_context_open(context_) != CA_SUCCESS) {
             reset();
+            connect_.failed(now);
             return;
         }
+        connect_.succeeded();
     }
     ca_context_cancel(context_, kAlertId);
     const QByteArray file = path.toLocal8Bit();
