@@ -43,7 +43,11 @@ void SetColours(QWidget* w, const QColor& text, const QColor& back = QColor()) {
     w->setPalette(p);
 }
 
+// Nothing is done when the colour is already shown: the alert check sets
+// both indicators every third tick, and most of those sets change nothing.
 void SetBackColour(QWidget* w, const QColor& back) {
+    if (w->autoFillBackground() && w->palette().color(QPalette::Window) == back)
+        return;
     QPalette p = w->palette();
     p.setColor(QPalette::Window, back);
     w->setPalette(p);
