@@ -16,9 +16,10 @@ enum class StartupOutcome {
     DatabaseFailed, // the engine's error was shown; end with a non-zero status
 };
 
-// Fills `state` (application directory, database, configuration). The opened
+// Fills `state` (paths, database, configuration); the user's files of an
+// installed layout are made first. The opened
 // store is handed to `store`, which the caller keeps for the whole run.
-StartupOutcome Startup(AppState& state, const QString& appDir, SingleInstance& instance,
+StartupOutcome Startup(AppState& state, const AppPaths& paths, SingleInstance& instance,
                        MessageBox& messages, std::unique_ptr<Store>& store);
 
 int ExitStatus(StartupOutcome outcome);
