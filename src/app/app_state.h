@@ -1,6 +1,7 @@
 #pragma once
 // The program-wide state: one object, owned by the application and handed to
 // whatever needs it.
+#include "app/app_paths.h"
 #include "app/site_config.h"
 #include <QString>
 #include <cstdint>
@@ -18,15 +19,12 @@ struct ScreenMetrics {
 };
 
 struct AppState {
-    QString appDir;                 // directory of the running executable, no trailing "/"
+    AppPaths paths;                 // where every file of the program is
     Store* StockDatabase = nullptr; // open for the whole run; owned by the application
     SiteConfig siteConfig;
     ScreenMetrics screenMetrics;
     QString PageText;       // last page fetched by the sign-in or the quote refresh
     QString LookupPageText; // last symbol look-up page
-
-    // Every file of the installation is addressed below the application directory.
-    QString path(const QString& relative) const { return appDir + QLatin1Char('/') + relative; }
 };
 
 } // namespace brivana

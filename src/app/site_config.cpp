@@ -77,8 +77,8 @@ SiteConfig ParseSiteConfig(const QByteArray& xml) {
     return config;
 }
 
-SiteConfig LoadSiteConfig(const QString& appDir) {
-    QFile file(appDir + QStringLiteral("/Data/KeyData.xml"));
+SiteConfig LoadSiteConfig(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxConfigBytes)
         return SiteConfig{};
     return ParseSiteConfig(file.readAll());

@@ -1,5 +1,5 @@
 #pragma once
-// The scraping keywords and addresses read from Data/KeyData.xml at start-up.
+// The scraping keywords and addresses read from KeyData.xml at start-up.
 #include <QString>
 #include <array>
 
@@ -28,10 +28,10 @@ struct SiteConfig {
     static const std::array<std::pair<const char*, QString SiteConfig::*>, 22>& keys();
 };
 
-// Reads <appDir>/Data/KeyData.xml into a SiteConfig. A missing, empty or
+// Reads the file at `path` (the user's KeyData.xml) into a SiteConfig. A missing, empty or
 // malformed file (or one whose root is not <Website>) leaves the 22 fields
 // empty; a missing key reads "???". Never touches the network.
-SiteConfig LoadSiteConfig(const QString& appDir);
+SiteConfig LoadSiteConfig(const QString& path);
 
 // The same, from the file's bytes.
 SiteConfig ParseSiteConfig(const QByteArray& xml);

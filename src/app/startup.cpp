@@ -6,20 +6,21 @@
 
 namespace brivana {
 
-StartupOutcome Startup(AppState& state, const QString& appDir, SingleInstance& instance,
+StartupOutcome Startup(AppState& state, const AppPaths& paths, SingleInstance& instance,
                        MessageBox& messages, std::unique_ptr<Store>& store) {
     if (!instance.acquire())
         return StartupOutcome::AlreadyRunning;
 
-    state.appDir = appDir;
+    state.paths = paths;
     QString error;
-    store = Store::Open(state.path(QStringLiteral("Data/Brivana.mdb")), error);
+    if (PrepareUserFiles(paths, error))
+        store = Store::Open(paths.database(), error);
     if (!store) {
         messages.show(error);
         return StartupOutcome::DatabaseFailed;
     }
     state.StockDatabase = store.get();
-    state.siteConfig = LoadSiteConfig(appDir);
+    state.siteConfig = LoadSiteConfig(paths.siteConfig());
     return StartupOutcome::Ready;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The start-up sequence up to the sign-in window: one copy only, the
-// database opened (never created), the site configuration loaded.
+// database opened (never created: an installed program copies the shipped
+// one into the user's home at first start), the site configuration loaded.
 #include "app/app_state.h"
 #include <memory>
 
@@ -13,12 +14,14 @@ class Store;
 enum class StartupOutcome {
     Ready,          // show the sign-in window
     AlreadyRunning, // end at once, silently, with status 0
-    DatabaseFailed, // the engine's error was shown; end with a non-zero status
+    DatabaseFailed, // the engine's error (or why the user's copy could not be
+                    // made) was shown; end with a non-zero status
 };
 
-// Fills `state` (application directory, database, configuration). The opened
-// store is handed to `store`, which the caller keeps for the whole run.
-StartupOutcome Startup(AppState& state, const QString& appDir, SingleInstance& instance,
+// Fills `state` (paths, database, configuration); the user's files of an
+// installed layout are made first. The opened store is handed to `store`,
+// which the caller keeps for the whole run.
+StartupOutcome Startup(AppState& state, const AppPaths& paths, SingleInstance& instance,
                        MessageBox& messages, std::unique_ptr<Store>& store);
 
 int ExitStatus(StartupOutcome outcome);

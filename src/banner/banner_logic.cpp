@@ -174,7 +174,7 @@ void BannerLogic::AlertSoundStep(int16_t count) {
     if (count % 50 != 0)
         return;
     if (LoadSoundSetting())
-        PlayWAVSound(state_.path(QStringLiteral("Alert/") + AlertSoundFile()));
+        PlayWAVSound(state_.paths.alert(AlertSoundFile()));
 }
 
 bool BannerLogic::LoadSoundSetting() {
@@ -221,7 +221,7 @@ void BannerLogic::ReloadAdvert() {
 }
 
 QString BannerLogic::AdvertPath() const {
-    return state_.path(QStringLiteral("Data/Adv.swf"));
+    return state_.paths.advert();
 }
 
 } // namespace brivana

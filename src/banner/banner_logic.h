@@ -45,7 +45,7 @@ class BannerLogic {
 
     // Empties picAdv, downloads the advertisement and shows the local copy.
     void ReloadAdvert();
-    // Where the advertisement is kept: <appDir>/Data/Adv.swf.
+    // Where the advertisement is kept: Adv.swf in the cache folder of AppPaths.
     QString AdvertPath() const;
 
     // Blink phase of both indicators: 0 or -1.

@@ -174,7 +174,7 @@ void frmMngStock::BuildControls() {
 }
 
 void frmMngStock::ApplySkin() {
-    QFile skin(state_.path(QStringLiteral("Skins/V-Avaded.skn")));
+    QFile skin(state_.paths.skin());
     if (!skin.open(QIODevice::ReadOnly | QIODevice::Text))
         return; // the default look
     setStyleSheet(QString::fromUtf8(skin.readAll()));

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     AppState state;
     std::unique_ptr<Store> store;
     const StartupOutcome outcome =
-        Startup(state, QCoreApplication::applicationDirPath(), instance, messages, store);
+        Startup(state, AppPaths::ForExecutable(QCoreApplication::applicationDirPath()), instance,
+                messages, store);
     if (outcome != StartupOutcome::Ready)
         return ExitStatus(outcome);
 

@@ -134,7 +134,7 @@ void frmSignin::Form_Load() {
 void frmSignin::ApplySkin() {
     // The skin is a style sheet; without a readable file the window keeps the
     // default look.
-    QFile skin(state_.path(QStringLiteral("Skins/V-Avaded.skn")));
+    QFile skin(state_.paths.skin());
     if (skin.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(skin.readAll()));
 }

@@ -7,6 +7,7 @@
 #include "platform/url_opener.h"
 #include "tray/tray_host.h"
 #include "tray/tray_menu.h"
+#include "tray/tray_picture.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -21,24 +22,14 @@ const QString frmStart::kDisconnectedTip = QStringLiteral("Brivana--Disconnected
 
 namespace {
 
-// The tray picture: a white up arrow on a blue disc. One picture serves
-// both states; only the tip tells them apart.
+// One picture serves both states; only the tip tells them apart.
 QIcon TrayPicture() {
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48}) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x1f, 0x5f, 0xbf));
-        p.drawEllipse(QRectF(0.5, 0.5, size - 1.0, size - 1.0));
-        p.setBrush(Qt::white);
-        const double s = size;
-        const QPointF arrow[] = {{s * 0.50, s * 0.18}, {s * 0.80, s * 0.52}, {s * 0.60, s * 0.52},
-                                 {s * 0.60, s * 0.82}, {s * 0.40, s * 0.82}, {s * 0.40, s * 0.52},
-                                 {s * 0.20, s * 0.52}};
-        p.drawPolygon(arrow, 7);
+        PaintTrayPicture(p, size);
         p.end();
         icon.addPixmap(pixmap);
     }

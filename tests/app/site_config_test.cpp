@@ -128,7 +128,7 @@ TEST(SiteConfig, HostKeysAreOptional) {
 
 TEST(SiteConfig, LoadsFromTheDataFolderAndMissingFileLeavesFieldsEmpty) {
     QTemporaryDir dir;
-    SiteConfig none = LoadSiteConfig(dir.path());
+    SiteConfig none = LoadSiteConfig(dir.filePath("Data/KeyData.xml"));
     for (const auto& [key, field] : SiteConfig::keys())
         EXPECT_TRUE((none.*field).isEmpty()) << key;
 
@@ -137,7 +137,7 @@ TEST(SiteConfig, LoadsFromTheDataFolderAndMissingFileLeavesFieldsEmpty) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("<Website><PrevClose>Prev Close:</PrevClose></Website>");
     file.close();
-    SiteConfig loaded = LoadSiteConfig(dir.path());
+    SiteConfig loaded = LoadSiteConfig(dir.filePath("Data/KeyData.xml"));
     EXPECT_EQ(loaded.PrevClose, "Prev Close:");
     EXPECT_EQ(loaded.Bid, "???");
 }

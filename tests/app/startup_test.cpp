@@ -30,7 +30,7 @@ TEST(Startup, MissingDatabaseShowsTheEngineErrorAndFails) {
     RecordingMessages messages;
     AppState state;
     std::unique_ptr<Store> store;
-    const auto outcome = Startup(state, dir.path(), instance, messages, store);
+    const auto outcome = Startup(state, AppPaths::Portable(dir.path()), instance, messages, store);
     EXPECT_EQ(outcome, StartupOutcome::DatabaseFailed);
     EXPECT_NE(ExitStatus(outcome), 0);
     ASSERT_EQ(messages.shown.size(), 1);
@@ -50,16 +50,17 @@ TEST(Startup, OpensTheDatabaseAndLoadsTheConfiguration) {
     RecordingMessages messages;
     AppState state;
     std::unique_ptr<Store> store;
-    EXPECT_EQ(Startup(state, db.dir.path(), instance, messages, store), StartupOutcome::Ready);
+    EXPECT_EQ(Startup(state, AppPaths::Portable(db.dir.path()), instance, messages, store),
+              StartupOutcome::Ready);
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(state.StockDatabase, store.get());
     EXPECT_EQ(state.siteConfig.Bid, "Bid:");
-    EXPECT_EQ(state.path("Alert/1.WAV"), db.dir.path() + "/Alert/1.WAV");
+    EXPECT_EQ(state.paths.alert("1.WAV"), db.dir.path() + "/Alert/1.WAV");
 
     SingleInstance second("startup_test_ok");
     AppState other;
     std::unique_ptr<Store> otherStore;
-    EXPECT_EQ(Startup(other, db.dir.path(), second, messages, otherStore),
+    EXPECT_EQ(Startup(other, AppPaths::Portable(db.dir.path()), second, messages, otherStore),
               StartupOutcome::AlreadyRunning);
     EXPECT_FALSE(otherStore);
 }

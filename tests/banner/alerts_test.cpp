@@ -31,14 +31,14 @@ class AlertsTest : public ::testing::Test {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         store = db.open();
         ASSERT_TRUE(store);
-        state.appDir = db.dir.path();
+        state.paths = AppPaths::Portable(db.dir.path());
         state.StockDatabase = store.get();
-        ASSERT_TRUE(QDir(state.appDir).mkpath("Alert"));
-        touch("Alert/1.WAV");
-        touch("Alert/female.WAV");
+        ASSERT_TRUE(QDir(db.dir.path()).mkpath("Alert"));
+        touch("1.WAV");
+        touch("female.WAV");
     }
-    void touch(const QString& relative) {
-        QFile f(state.path(relative));
+    void touch(const QString& alert) {
+        QFile f(state.paths.alert(alert));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("RIFF");
     }
@@ -114,7 +114,7 @@ TEST_F(AlertsTest, SoundPlaysOnlyOnTheRefreshTickOncePerCrossedSide) {
     EXPECT_TRUE(display.soundPictures.empty()); // the setting is not even read
 
     logic.CheckAlerts(0);
-    EXPECT_EQ(sound.played, QStringList{state.path("Alert/1.WAV")});
+    EXPECT_EQ(sound.played, QStringList{state.paths.alert("1.WAV")});
     EXPECT_EQ(display.soundPictures, std::vector<bool>{true});
 
     // Both sides crossed: the sound step runs twice.
@@ -147,7 +147,7 @@ TEST_P(SoundSettingTable, SettingDecidesPictureAndSound) {
     EXPECT_EQ(display.soundPictures, std::vector<bool>{c.on});
     EXPECT_EQ(logic.AlertSoundFile(), c.choice);
     const QStringList expected =
-        *c.played ? QStringList{state.path(QString("Alert/") + c.played)} : QStringList{};
+        *c.played ? QStringList{state.paths.alert(c.played)} : QStringList{};
     EXPECT_EQ(sound.played, expected);
 }
 
@@ -169,19 +169,19 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST_F(AlertsTest, PlayWavSoundMatchesTheFileNameIgnoringCase) {
-    touch("Alert/.hidden.WAV");
-    ASSERT_TRUE(QDir(state.appDir).mkpath("Alert/dir.WAV"));
+    touch(".hidden.WAV");
+    ASSERT_TRUE(QDir(db.dir.path()).mkpath("Alert/dir.WAV"));
 
-    EXPECT_TRUE(logic.PlayWAVSound(state.path("Alert/1.wav")));
-    EXPECT_TRUE(logic.PlayWAVSound(state.path("Alert/FEMALE.wav")));
-    EXPECT_FALSE(logic.PlayWAVSound(state.path("Alert/2.WAV")));       // missing
-    EXPECT_FALSE(logic.PlayWAVSound(state.path("Alert/")));            // no name
-    EXPECT_FALSE(logic.PlayWAVSound(state.path("Alert/dir.WAV")));     // a directory
-    EXPECT_FALSE(logic.PlayWAVSound(state.path("Alert/.hidden.WAV"))); // hidden
-    EXPECT_FALSE(logic.PlayWAVSound(state.path("Alert/*.WAV")));       // no wildcards
+    EXPECT_TRUE(logic.PlayWAVSound(state.paths.alert("1.wav")));
+    EXPECT_TRUE(logic.PlayWAVSound(state.paths.alert("FEMALE.wav")));
+    EXPECT_FALSE(logic.PlayWAVSound(state.paths.alert("2.WAV")));       // missing
+    EXPECT_FALSE(logic.PlayWAVSound(state.paths.alert("")));            // no name
+    EXPECT_FALSE(logic.PlayWAVSound(state.paths.alert("dir.WAV")));     // a directory
+    EXPECT_FALSE(logic.PlayWAVSound(state.paths.alert(".hidden.WAV"))); // hidden
+    EXPECT_FALSE(logic.PlayWAVSound(state.paths.alert("*.WAV")));       // no wildcards
     // The file on disk is what plays.
     EXPECT_EQ(sound.played,
-              (QStringList{state.path("Alert/1.WAV"), state.path("Alert/female.WAV")}));
+              (QStringList{state.paths.alert("1.WAV"), state.paths.alert("female.WAV")}));
 }
 
 TEST(NumericText, FollowsTheUserLocale) {

@@ -106,10 +106,11 @@ class BannerWindowTest : public ::testing::Test {
             ASSERT_TRUE(store->ReplaceStock(symbol, "Name", "NYSE").ok());
             ASSERT_TRUE(store->SaveThresholds("30", "40", symbol).ok());
         }
-        state.appDir = db.dir.path();
+        state.paths = AppPaths::Portable(db.dir.path());
         state.StockDatabase = store.get();
-        ASSERT_TRUE(QDir(state.appDir).mkpath("Alert"));
-        ASSERT_TRUE(QFile::copy(BRIVANA_SOURCE_DIR "/data/Alert/1.WAV", state.path("Alert/1.WAV")));
+        ASSERT_TRUE(QDir(db.dir.path()).mkpath("Alert"));
+        ASSERT_TRUE(
+            QFile::copy(BRIVANA_SOURCE_DIR "/data/Alert/1.WAV", state.paths.alert("1.WAV")));
         PointAtPortal(state.siteConfig, portal);
         portal.page("AAA", QuotePage("23.50", "22.00"));
         portal.page("ZZZ", QuotePage("99.00", "100.00"));
@@ -325,7 +326,7 @@ TEST_F(BannerWindowTest, ScreenSizeChangeReloadsInPlaceAndTheTickGoesOn) {
     // Load, the reload's load, and the refresh of the rest of that tick.
     EXPECT_EQ(portal.quoteRequests(), 3u);
     EXPECT_TRUE(b.isVisible());
-    EXPECT_EQ(sound.played, QStringList{state.path("Alert/1.WAV")}); // alerts on count 0
+    EXPECT_EQ(sound.played, QStringList{state.paths.alert("1.WAV")}); // alerts on count 0
 }
 
 TEST_F(BannerWindowTest, LogoOpensTheHomePageAndTheButtonTheControlPanel) {
@@ -342,7 +343,7 @@ TEST_F(BannerWindowTest, AdvertShowsTheDownloadAndKeepsThePreviousCopyWhenADownl
     portal.serveAdvert(200, red.toStdString());
     frmBanner& b = make();
     b.Show();
-    const QString copy = state.path("Data/Adv.swf");
+    const QString copy = state.paths.advert();
     auto readCopy = [&] {
         QFile f(copy);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -26,7 +26,7 @@ class RefreshQuoteTest : public ::testing::Test {
         ASSERT_TRUE(store);
         ASSERT_TRUE(store->ReplaceStock("ACME", "Acme Corp", "NYSE").ok());
         ASSERT_TRUE(store->SaveThresholds("20", "25.5", "ACME").ok());
-        state.appDir = db.dir.path();
+        state.paths = AppPaths::Portable(db.dir.path());
         state.StockDatabase = store.get();
         PointAtPortal(state.siteConfig, portal);
     }

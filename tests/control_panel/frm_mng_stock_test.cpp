@@ -235,7 +235,7 @@ TEST_F(FrmMngStockTest, SkinIsAppliedWhenPresentAndMissingSkinLeavesDefaultLook)
     EXPECT_EQ(Open()->styleSheet(), QString::fromUtf8(skin.readAll()));
 
     QTemporaryDir empty;
-    world.state.appDir = empty.path();
+    world.state.paths = AppPaths::Portable(empty.path());
     auto plain = Open();
     EXPECT_TRUE(plain->styleSheet().isEmpty());
     EXPECT_EQ(Find<QComboBox>(*plain, "cboCountry")->currentText(), "United States");

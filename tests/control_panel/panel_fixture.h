@@ -113,7 +113,7 @@ struct PanelWorld {
     AppState state;
 
     PanelWorld() {
-        state.appDir = QStringLiteral(BRIVANA_SOURCE_DIR "/data");
+        state.paths = AppPaths::Portable(QStringLiteral(BRIVANA_SOURCE_DIR "/data"));
         state.StockDatabase = store.get();
         portal.Configure(state.siteConfig);
     }

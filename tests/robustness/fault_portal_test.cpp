@@ -86,7 +86,7 @@ TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
     QFile xml(BRIVANA_SOURCE_DIR "/data/KeyData.xml");
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
     AppState state;
-    state.appDir = db.dir.path();
+    state.paths = AppPaths::Portable(db.dir.path());
     state.StockDatabase = store.get();
     state.siteConfig =
         ParseSiteConfig(xml.readAll().replace("http://127.0.0.1:8765", portal.address.toUtf8()));

@@ -27,7 +27,7 @@ namespace {
 class FrmSigninTest : public ::testing::Test, public SignInHandover {
   protected:
     FrmSigninTest() : store(db.open()) {
-        state.appDir = appDir.path();
+        state.paths = AppPaths::Portable(appDir.path());
         state.StockDatabase = store.get();
         state.siteConfig.ServiceAddress = QStringLiteral("https://svc.example");
     }
