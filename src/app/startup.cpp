@@ -19,7 +19,11 @@ StartupOutcome Startup(AppState& state, const QString& appDir, SingleInstance& i
         return StartupOutcome::DatabaseFailed;
     }
     state.StockDatabase = store.get();
-    state.siteConfig = LoadSiteConfig(appDir);
+    QString configProblem;
+    state.siteConfig = LoadSiteConfig(appDir, &configProblem);
+    if (!configProblem.isEmpty())
+        messages.show(configProblem); // start-up goes on, disconnected
+
     return StartupOutcome::Ready;
 }
 
