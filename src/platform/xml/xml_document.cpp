@@ -123,7 +123,7 @@ std::unique_ptr<XmlDocument> XmlDocument::Parse(const QByteArray& bytes, QString
     const bool wellFormed = ctxt->wellFormed;
     QString parseError;
     if (ctxt->lastError.message) {
-        parseError = QStringLiteral("line %1: %2")
+        parseError = QStringLiteral(" (line %1: %2)")
                          .arg(ctxt->lastError.line)
                          .arg(QString::fromUtf8(ctxt->lastError.message).trimmed());
     }
@@ -131,7 +131,7 @@ std::unique_ptr<XmlDocument> XmlDocument::Parse(const QByteArray& bytes, QString
     auto impl = std::make_unique<Impl>();
     impl->doc = doc;
     if (!doc || !wellFormed)
-        return refuse(QStringLiteral("it is not well-formed XML (%1)").arg(parseError));
+        return refuse(QStringLiteral("it is not well-formed XML") + parseError);
     const xmlNode* root = xmlDocGetRootElement(doc);
     if (!root)
         return refuse(QStringLiteral("it has no root element"));
