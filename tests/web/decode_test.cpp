@@ -46,6 +46,10 @@ TEST(WebDecode, PageBytes) {
          QString::fromUtf8("<meta charset=\"KOI8-R\"><th>\u041f\u0440\u0438</th>")},
         {"header shift_jis", "<b>\x8a\x94</b>", "text/html; charset=Shift_JIS",
          QString::fromUtf8("<b>\u682a</b>")},
+        {"meta shift_jis", "<meta charset=shift_jis><b>\x8a\x94</b>", "",
+         QString::fromUtf8("<meta charset=shift_jis><b>\u682a</b>")},
+        {"meta euc-kr", "<meta charset=euc-kr>\xc7\xd1", "",
+         QString::fromUtf8("<meta charset=euc-kr>\ud55c")},
         {"meta gb2312",
          "<meta http-equiv=content-type content=\"text/html; charset=gb2312\">\xd6\xd0", "",
          QString::fromUtf8(
