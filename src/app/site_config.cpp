@@ -23,6 +23,12 @@ QString Trimmed(QString text) {
 
 } // namespace
 
+QString ConfigProblemText(const QString& path, const QString& why) {
+    return QStringLiteral("The site configuration %1 was not used: %2. The quote banner stays "
+                          "disconnected until the file is mended.")
+        .arg(path, why);
+}
+
 const std::array<std::pair<const char*, QString SiteConfig::*>, 22>& SiteConfig::keys() {
     static const std::array<std::pair<const char*, QString SiteConfig::*>, 22> k{{
         {"WebsiteName", &SiteConfig::WebsiteName},
@@ -51,9 +57,10 @@ const std::array<std::pair<const char*, QString SiteConfig::*>, 22>& SiteConfig:
     return k;
 }
 
-SiteConfig ParseSiteConfig(const QByteArray& xml) {
+SiteConfig ParseSiteConfig(const QByteArray& xml, QString* problem) {
     SiteConfig config;
-    auto doc = XmlDocument::Parse(xml);
+    // An empty file reads like a missing one, silently.
+    auto doc = XmlDocument::Parse(xml, xml.isEmpty() ? nullptr : problem);
     // An unusable document, or one whose root is not <Website>, leaves every
     // field empty: the banner then shows its disconnected state.
     if (!doc || doc->rootName() != QLatin1String("Website"))
@@ -74,14 +81,20 @@ SiteConfig ParseSiteConfig(const QByteArray& xml) {
         if (!address.isEmpty())
             config.QuotePagePrefix = address;
     }
+    if (auto format = doc->descendantText(QStringLiteral("NumberFormat")))
+        config.NumberFormat = Trimmed(*format);
     return config;
 }
 
-SiteConfig LoadSiteConfig(const QString& path) {
+SiteConfig LoadSiteConfig(const QString& path, QString* problem) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxConfigBytes)
         return SiteConfig{};
-    return ParseSiteConfig(file.readAll());
+    QString why;
+    SiteConfig config = ParseSiteConfig(file.readAll(), &why);
+    if (!why.isEmpty() && problem)
+        *problem = ConfigProblemText(file.fileName(), why);
+    return config;
 }
 
 } // namespace brivana

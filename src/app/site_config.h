@@ -19,6 +19,10 @@ struct SiteConfig {
     QString ServiceAddress = defaultServiceAddress();
     QString QuotePagePrefix = defaultQuotePagePrefix();
 
+    // How the portal writes its numbers: a locale name such as "de_DE".
+    // Optional; empty means "." as the decimal mark and "," between thousands.
+    QString NumberFormat;
+
     static QString defaultServiceAddress() { return QStringLiteral("https://www.brivana.com"); }
     static QString defaultQuotePagePrefix() {
         return QStringLiteral("https://quotes.brivana.com/q?s=");
@@ -28,12 +32,19 @@ struct SiteConfig {
     static const std::array<std::pair<const char*, QString SiteConfig::*>, 22>& keys();
 };
 
-// Reads the file at `path` (the user's KeyData.xml) into a SiteConfig. A missing, empty or
-// malformed file (or one whose root is not <Website>) leaves the 22 fields
-// empty; a missing key reads "???". Never touches the network.
-SiteConfig LoadSiteConfig(const QString& path);
+// Reads the file at `path` (the user's KeyData.xml) into a SiteConfig. A
+// missing, empty or unusable file (or one whose root is not <Website>) leaves
+// the 22 fields empty; a missing key reads "???". Never touches the network.
+// A file that is there but cannot be read whole and safely (not well-formed,
+// an external entity, entities that expand too far) sets `problem` to a
+// message for the user that names the file.
+SiteConfig LoadSiteConfig(const QString& path, QString* problem = nullptr);
 
-// The same, from the file's bytes.
-SiteConfig ParseSiteConfig(const QByteArray& xml);
+// The same, from the file's bytes; `problem` says why a non-empty document
+// was not used.
+SiteConfig ParseSiteConfig(const QByteArray& xml, QString* problem = nullptr);
+
+// The message that tells the user why the file at `path` was not used.
+QString ConfigProblemText(const QString& path, const QString& why);
 
 } // namespace brivana

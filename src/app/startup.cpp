@@ -20,7 +20,11 @@ StartupOutcome Startup(AppState& state, const AppPaths& paths, SingleInstance& i
         return StartupOutcome::DatabaseFailed;
     }
     state.StockDatabase = store.get();
-    state.siteConfig = LoadSiteConfig(paths.siteConfig());
+    QString configProblem;
+    state.siteConfig = LoadSiteConfig(paths.siteConfig(), &configProblem);
+    if (!configProblem.isEmpty())
+        messages.show(configProblem); // start-up goes on, disconnected
+
     return StartupOutcome::Ready;
 }
 

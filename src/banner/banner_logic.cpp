@@ -6,6 +6,7 @@
 #include "platform/sound_player.h"
 #include "store/store.h"
 #include "web/page_fetch.h"
+#include "web/portal_address.h"
 #include "web/scanners.h"
 #include "web/text.h"
 
@@ -20,12 +21,8 @@ const QString kOpen = QStringLiteral(">");
 const QString kClose = QStringLiteral("<");
 const QString kTradeTime = QStringLiteral("Trade Time:");
 
-// A stored value as a caption: text as it is, numbers in the user's format.
+// A stored value as a caption: text as it is, numbers in plain decimal form.
 QString StoredText(const DbValue& value) {
-    if (const auto* d = std::get_if<double>(&value))
-        return NumberCaption(*d);
-    if (const auto* i = std::get_if<qint64>(&value))
-        return NumberCaption(double(*i));
     return ValueText(NullToDefault(value));
 }
 
@@ -111,7 +108,8 @@ void BannerLogic::RefreshQuote(const QString& symbol) {
             display_.setCaption(Field::lblWarnTop, StoredText(stock.LQAlrtTop));
 
             state_.PageText.clear();
-            state_.PageText = FetchPage(http_, config.QuotePagePrefix + symbol);
+            state_.PageText =
+                FetchPage(http_, PortalAddress(config.QuotePagePrefix, TrimSpaces(symbol)));
             const QString& page = state_.PageText;
             display_.setCaption(Field::lblLiveQuoteValue,
                                 ExtractAfter(page, config.LastTrade, kOpen, kClose));
@@ -123,8 +121,9 @@ void BannerLogic::RefreshQuote(const QString& symbol) {
                                 ExtractAfter(page, config.Volume, kOpen, kClose));
             const QString prevClose = ExtractAfter(page, config.PrevClose, kOpen, kClose);
 
-            const auto previous = NumericValue(prevClose);
-            const auto last = NumericValue(display_.caption(Field::lblLiveQuoteValue));
+            const PortalNumberFormat& numbers = portalNumbers();
+            const auto previous = numbers.value(prevClose);
+            const auto last = numbers.value(display_.caption(Field::lblLiveQuoteValue));
             if (previous && last) {
                 if (*previous < *last)
                     display_.setArrow(Arrow::Up);
@@ -142,14 +141,14 @@ void BannerLogic::RefreshQuote(const QString& symbol) {
 }
 
 void BannerLogic::CheckAlerts(int16_t count) {
-    const auto last = NumericValue(display_.caption(Field::lblLiveQuoteValue));
+    const auto last = portalNumbers().value(display_.caption(Field::lblLiveQuoteValue));
     if (!last) {
         display_.setBackColour(Field::lblWarnBottom, BackColour::Red);
         display_.setBackColour(Field::lblWarnTop, BackColour::Green);
         return;
     }
 
-    const auto low = NumericValue(display_.caption(Field::lblWarnBottom));
+    const auto low = ThresholdValue(display_.caption(Field::lblWarnBottom));
     if (low && *last < *low) {
         display_.setBackColour(Field::lblWarnBottom,
                                BlinkPhase ? BackColour::Red : BackColour::WindowBackground);
@@ -159,7 +158,7 @@ void BannerLogic::CheckAlerts(int16_t count) {
         display_.setBackColour(Field::lblWarnBottom, BackColour::Red);
     }
 
-    const auto high = NumericValue(display_.caption(Field::lblWarnTop));
+    const auto high = ThresholdValue(display_.caption(Field::lblWarnTop));
     if (high && *last > *high) {
         display_.setBackColour(Field::lblWarnTop,
                                BlinkPhase ? BackColour::Green : BackColour::WindowBackground);
@@ -168,6 +167,13 @@ void BannerLogic::CheckAlerts(int16_t count) {
     } else {
         display_.setBackColour(Field::lblWarnTop, BackColour::Green);
     }
+}
+
+const PortalNumberFormat& BannerLogic::portalNumbers() {
+    // The configuration is read once at start-up; the format follows it.
+    if (numbers_.localeName() != state_.siteConfig.NumberFormat)
+        numbers_ = PortalNumberFormat(state_.siteConfig.NumberFormat);
+    return numbers_;
 }
 
 void BannerLogic::AlertSoundStep(int16_t count) {

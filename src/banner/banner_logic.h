@@ -3,6 +3,7 @@
 // threshold alerts and their sound, the advertisement reload and the symbol
 // list. No widgets here: everything goes through BannerDisplay.
 #include "banner/banner_display.h"
+#include "banner/numeric_text.h"
 
 #include <QString>
 #include <cstdint>
@@ -29,7 +30,9 @@ class BannerLogic {
     void LoadSymbolList();
 
     // Connection test, the symbol's stored row, the quote page, the arrow and
-    // the tray state. `symbol` comes with its surrounding spaces removed.
+    // the tray state. `symbol` is the list entry as stored: its row is read
+    // with it as it is, and the quote page asked for with its blanks at the
+    // ends removed.
     void RefreshQuote(const QString& symbol);
 
     // Blinks the indicators whose threshold the last trade is beyond; plays
@@ -53,12 +56,15 @@ class BannerLogic {
 
   private:
     void AlertSoundStep(int16_t count);
+    // How the portal writes its numbers (the configuration's NumberFormat).
+    const PortalNumberFormat& portalNumbers();
 
     AppState& state_;
     HttpClient& http_;
     SoundPlayer& sound_;
     BannerDisplay& display_;
     TrayIndicator* tray_;
+    PortalNumberFormat numbers_;
 };
 
 // The file in `directory` whose name equals `name` ignoring letter case: a

@@ -14,6 +14,7 @@ SelfSizingLabel::SelfSizingLabel(QWidget* parent) : QLabel(parent) {
     // A small margin keeps an empty label a few pixels wide, as a measure
     // for what is placed after it.
     setContentsMargins(2, 0, 2, 0);
+    setTextFormat(Qt::PlainText); // page and database text, never markup
     setAttribute(Qt::WA_TranslucentBackground);
 }
 

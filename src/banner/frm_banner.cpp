@@ -8,7 +8,6 @@
 #include "banner/screen_docking.h"
 #include "docking/banner_docking.h"
 #include "platform/url_opener.h"
-#include "web/text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -109,6 +108,7 @@ void frmBanner::CreateControls() {
     };
     auto plain = [&](Control c) {
         auto* l = new QLabel(this);
+        l->setTextFormat(Qt::PlainText);
         add(c, l);
         return l;
     };
@@ -412,7 +412,7 @@ void frmBanner::SelectSymbol(int index) {
 }
 
 void frmBanner::cboStockID_Click() {
-    logic_.RefreshQuote(TrimSpaces(cboStockID_->currentText()));
+    logic_.RefreshQuote(cboStockID_->currentText());
 }
 
 // ---- Tick ----------------------------------------------------------------------
@@ -430,7 +430,7 @@ void frmBanner::ArrangeDesktop() {
 }
 
 void frmBanner::RefreshSelectedQuote() {
-    logic_.RefreshQuote(TrimSpaces(cboStockID_->currentText()));
+    logic_.RefreshQuote(cboStockID_->currentText());
 }
 
 void frmBanner::ReloadAdvert() {

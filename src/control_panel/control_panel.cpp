@@ -4,12 +4,13 @@
 #include "platform/message_box.h"
 #include "store/store.h"
 #include "web/page_fetch.h"
+#include "web/portal_address.h"
 #include "web/scanners.h"
 #include "web/text.h"
 
-#include <QUrl>
 #include <cassert>
 #include <cmath>
+#include <utility>
 
 namespace brivana {
 
@@ -57,10 +58,6 @@ LookupFindings ReadLookupPage(const QString& page) {
     return found;
 }
 
-QString SymbolAddress(const QString& prefix, const QString& symbol) {
-    return prefix + QString::fromLatin1(QUrl::toPercentEncoding(symbol));
-}
-
 bool IsThresholdNumber(const QString& text) {
     return IsPlainDecimal(text) && std::isfinite(text.toDouble());
 }
@@ -91,27 +88,46 @@ ControlPanel::ControlPanel(AppState& state, HttpClient& http, MessageBox& messag
     assert(state.StockDatabase);
 }
 
+// Collects the store's refusals during one action of the user and shows the
+// first of them once, when the action ends.
+class ControlPanel::OneReport {
+  public:
+    explicit OneReport(ControlPanel& panel) : panel_(panel), outer_(panel.reporting_) {
+        if (!outer_) {
+            panel_.reporting_ = true;
+            panel_.pendingError_.clear();
+        }
+    }
+    ~OneReport() {
+        if (outer_)
+            return;
+        panel_.reporting_ = false;
+        if (!panel_.pendingError_.isEmpty())
+            panel_.messages_.show(std::exchange(panel_.pendingError_, QString()));
+    }
+
+  private:
+    ControlPanel& panel_;
+    bool outer_;
+};
+
 void ControlPanel::Report(const QString& error) {
-    if (opening_) {
-        if (openingError_.isEmpty())
-            openingError_ = error;
+    if (!reporting_) {
+        messages_.show(error);
         return;
     }
-    messages_.show(error);
+    if (pendingError_.isEmpty())
+        pendingError_ = error;
 }
 
 void ControlPanel::Open() {
-    opening_ = true;
-    openingError_.clear();
+    OneReport report(*this);
     LoadCountries();
     LoadExchanges();
     FillWatchList();
     if (const auto selected = view_.selectedEntry())
         ShowSymbolDetails(*selected);
     LoadSoundChoices();
-    opening_ = false;
-    if (!openingError_.isEmpty())
-        messages_.show(openingError_);
 }
 
 void ControlPanel::LoadCountries() {
@@ -134,7 +150,9 @@ void ControlPanel::LoadExchanges() {
 }
 
 std::optional<QString> ControlPanel::ComposeSymbol() {
-    const QString typed = view_.typedSymbol();
+    // Blanks typed around a symbol belong to no symbol: the suffix goes right
+    // after its last letter, and no stored symbol starts or ends with a blank.
+    const QString typed = TrimSpaces(view_.typedSymbol());
     if (typed.contains(QLatin1Char('.')))
         return typed;
     const auto suffix = store_.ExchangeSuffix(view_.exchangeText());
@@ -154,13 +172,13 @@ bool ControlPanel::LookUpSymbol() {
         return false;
     const QString trimmed = TrimSpaces(*symbol);
     const SiteConfig& site = state_.siteConfig;
-    if (PageContains(http_, SymbolAddress(site.QuotePagePrefix, trimmed), site.InvalidKeyWord)) {
+    if (PageContains(http_, PortalAddress(site.QuotePagePrefix, trimmed), site.InvalidKeyWord)) {
         busy.end(); // no busy pointer over a box that waits for the user
         messages_.show(kSymbolNotFound);
         return false;
     }
     state_.LookupPageText = QString();
-    state_.LookupPageText = FetchPage(http_, SymbolAddress(site.URLPrefix, trimmed));
+    state_.LookupPageText = FetchPage(http_, PortalAddress(site.URLPrefix, trimmed));
     const LookupFindings found = ReadLookupPage(state_.LookupPageText);
     view_.setLookedUpMarket(found.market);
     view_.setLookedUpName(found.name);
@@ -169,8 +187,11 @@ bool ControlPanel::LookUpSymbol() {
 
 void ControlPanel::FillWatchList() {
     const auto rows = store_.Stocks();
-    if (!rows.ok())
+    if (!rows.ok()) {
+        // The rows are still stored: the list keeps showing them as it did.
         Report(rows.error);
+        return;
+    }
     std::vector<WatchEntry> entries;
     entries.reserve(rows.value.size());
     for (const StockRow& row : rows.value) {
@@ -197,6 +218,7 @@ void ControlPanel::ShowSymbolDetails(const QString& symbol) {
 }
 
 void ControlPanel::AddStock() {
+    OneReport report(*this);
     const auto count = store_.CountStocks();
     if (!count.ok()) {
         Report(count.error);
@@ -209,7 +231,7 @@ void ControlPanel::AddStock() {
     const auto composed = ComposeSymbol();
     if (!composed)
         return;
-    const QString symbol = composed->toUpper();
+    const QString symbol = TrimSpaces(*composed).toUpper();
     if (!LookUpSymbol())
         return;
     const QString name = TrimSpaces(view_.lookedUpName());
@@ -223,10 +245,13 @@ void ControlPanel::AddStock() {
 }
 
 void ControlPanel::DeleteSymbol() {
+    OneReport report(*this);
     const auto selected = view_.selectedEntry();
     if (!selected)
         return;
-    const StoreStatus deleted = store_.DeleteStock(TrimSpaces(*selected));
+    // The entry's text as stored, so that a row holding blanks (stored by an
+    // older version) can be deleted too.
+    const StoreStatus deleted = store_.DeleteStock(*selected);
     if (!deleted.ok()) {
         Report(deleted.error);
         return;
@@ -247,6 +272,7 @@ void ControlPanel::SaveThresholds() {
 }
 
 void ControlPanel::Save() {
+    OneReport report(*this);
     SaveThresholds();
     SaveSoundSetting();
     FillWatchList();

@@ -29,11 +29,6 @@ struct LookupFindings {
 };
 LookupFindings ReadLookupPage(const QString& page);
 
-// The address of a symbol's page: the prefix, then the symbol with every
-// character outside the unreserved set percent-encoded, so that a blank, "&"
-// or "#" in a symbol cannot change which page is asked for.
-QString SymbolAddress(const QString& prefix, const QString& symbol);
-
 // Threshold texts that may be stored: plain decimal numbers ("." as the
 // point, optional sign and exponent) whose value is finite.
 bool IsThresholdNumber(const QString& text);
@@ -96,7 +91,7 @@ class ControlPanel {
     // The opening sequence after the skin: countries (with their first
     // country's exchanges), exchanges again, the watch list, the selected
     // entry's details, the sound setting. A refused query is reported once,
-    // after the sequence.
+    // after the sequence (so are the refusals of an add, a delete or a save).
     void Open();
 
     void LoadCountries();
@@ -118,6 +113,9 @@ class ControlPanel {
     void SaveSoundSetting();
 
   private:
+    class OneReport;
+    // Shows a refusal of the store, or keeps the first one of the current
+    // action of the user for its end.
     void Report(const QString& error);
 
     AppState& state_;
@@ -125,8 +123,8 @@ class ControlPanel {
     HttpClient& http_;
     MessageBox& messages_;
     ControlPanelView& view_;
-    bool opening_ = false;
-    QString openingError_;
+    bool reporting_ = false;
+    QString pendingError_;
 };
 
 } // namespace brivana

@@ -29,7 +29,9 @@ template <class W> W* Place(W* widget, const char* name, const QRect& where) {
 }
 
 QLabel* SkinLabel(QWidget* parent, const char* name, const QString& caption, const QRect& where) {
-    return Place(new QLabel(caption, parent), name, where);
+    auto* label = Place(new QLabel(caption, parent), name, where);
+    label->setTextFormat(Qt::PlainText); // names and symbols are shown as they are stored
+    return label;
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& where) {

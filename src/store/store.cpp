@@ -3,6 +3,7 @@
 #include "platform/sqlite/sqlite_database.h"
 
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -13,9 +14,16 @@ DbValue NullToDefault(const DbValue& value, const DbValue& fallback) {
 }
 
 QString NumberText(double value) {
-    if (value == 0)
+    if (value == 0) // and -0
         return QStringLiteral("0");
-    return QString::number(value, 'g', 15);
+    // The shortest digits that read back as the same double, written out in
+    // full: no exponent, so 0.00001 stays 0.00001 and big values keep their digits.
+    char buffer[400];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (ec != std::errc())
+        return QString::number(value, 'g', 17);
+    return QString::fromLatin1(buffer, end - buffer);
 }
 
 QString ValueText(const DbValue& value) {
@@ -70,9 +78,41 @@ StoreResult<QStringList> Column(SqlRows r, const char* column) {
 
 } // namespace
 
+namespace {
+
+// The engine's objection to the file as the program's store, or empty text:
+// the three tables with every column a statement names, and a file that
+// passes the engine's quick check (a page damaged anywhere, not only the first).
+QString CheckStoreFile(SqliteDatabase& db) {
+    static const char* const kTables[] = {
+        "SELECT StockID, StockName, StockMarket, LQAlrtBottom, LQAlrtTop FROM tblStockData "
+        "LIMIT 0",
+        "SELECT RecFunction, Data1, Data2 FROM tblSystemInfo LIMIT 0",
+        "SELECT CNum, Country, Exchange, Suffix FROM tblStockMarket LIMIT 0"};
+    for (const char* sql : kTables) {
+        const SqlRows r = db.Query(sql);
+        if (!r.ok())
+            return r.error;
+    }
+    const SqlRows check = db.Query("PRAGMA quick_check(5)");
+    if (!check.ok())
+        return check.error;
+    QStringList problems;
+    for (const auto& row : check.rows)
+        problems << ValueText(row.empty() ? DbValue{} : row[0]);
+    if (problems != QStringList{QStringLiteral("ok")})
+        return problems.join(QLatin1Char('\n'));
+    return QString();
+}
+
+} // namespace
+
 std::unique_ptr<Store> Store::Open(const QString& path, QString& error) {
     auto db = SqliteDatabase::Open(path, error);
     if (!db)
+        return nullptr;
+    error = CheckStoreFile(*db);
+    if (!error.isEmpty())
         return nullptr;
     return std::unique_ptr<Store>(new Store(std::move(db)));
 }

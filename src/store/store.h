@@ -21,8 +21,8 @@ class SqliteDatabase;
 DbValue NullToDefault(const DbValue& value, const DbValue& fallback = QString());
 // The value as display text: numbers in plain decimal form ("12.5", "0").
 QString ValueText(const DbValue& value);
-// The text of a number: plain decimal, "." as the point, no trailing zeros,
-// at most 15 significant digits.
+// The text of a number: plain decimal, "." as the point, no exponent, the
+// fewest digits that give back the same value ("12.5", "0.00001", "0").
 QString NumberText(double value);
 // True for a plain decimal number: optional sign, digits with at most one
 // ".", optional exponent; nothing else (no blanks, separators or letters).
@@ -49,8 +49,10 @@ struct SettingRow {
 
 class Store {
   public:
-    // Opens an existing database file read-write; never creates one.
-    // On failure returns nullptr and sets `error` to the engine's text.
+    // Opens an existing database file read-write; never creates one. The
+    // file must hold the three tables with their columns and pass the
+    // engine's quick check. On failure returns nullptr and sets `error` to
+    // the engine's text.
     static std::unique_ptr<Store> Open(const QString& path, QString& error);
     ~Store();
 

@@ -1,5 +1,7 @@
 #include "web/page_decode.h"
 
+#include "platform/charset/icu_charset.h"
+
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
@@ -116,8 +118,14 @@ QString DecodePageBytes(std::string_view body, std::string_view contentType) {
     if (body.substr(0, 3) == "\xEF\xBB\xBF") {
         return DecodeUtf8(body.substr(3));
     }
+    if (body.substr(0, 2) == "\xFF\xFE" || body.substr(0, 2) == "\xFE\xFF") {
+        QStringDecoder utf16(body[0] == '\xFF' ? QStringConverter::Utf16LE
+                                               : QStringConverter::Utf16BE);
+        return utf16.decode(QByteArrayView(body.data() + 2, qsizetype(body.size() - 2)));
+    }
     std::string label = CharsetFromContentType(contentType);
-    if (label.empty()) {
+    const bool fromMeta = label.empty();
+    if (fromMeta) {
         label = CharsetFromMeta(body);
     }
     switch (EncodingForLabel(label)) {
@@ -127,6 +135,11 @@ QString DecodePageBytes(std::string_view body, std::string_view contentType) {
         return DecodeWindows1252(body);
     case Encoding::Unknown:
         break;
+    }
+    // Any other set the page names, when ICU knows it. A label read out of
+    // the page's own text must name a set in which that text was ASCII.
+    if (auto text = DecodeCharset(label, body, fromMeta)) {
+        return *text;
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(QByteArrayView(body.data(), static_cast<qsizetype>(body.size())));

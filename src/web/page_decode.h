@@ -19,9 +19,9 @@ std::string CharsetFromMeta(std::string_view body);
 // kept as the C1 control of the same number; 0xA0-0xFF as in Latin-1).
 QString DecodeWindows1252(std::string_view bytes);
 
-// Decodes a body: a UTF-8 byte-order mark, else the charset of the
-// Content-Type header, else one a meta tag declares (UTF-8 and the Latin-1 /
-// Windows-1252 family are understood), else UTF-8 when the bytes are valid
+// Decodes a body: a UTF-8 or UTF-16 byte-order mark, else the charset of the
+// Content-Type header, else one a meta tag declares (any set ICU knows; the
+// Latin-1 family reads as Windows-1252), else UTF-8 when the bytes are valid
 // UTF-8, else Windows-1252.
 QString DecodePageBytes(std::string_view body, std::string_view contentType);
 

@@ -82,6 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "<Website><Ask>Geldkurs ü</Ask></Website>",
                    {{"Ask", QString::fromUtf8("Geldkurs ü")}}},
         ConfigCase{"wrong_root", "<Site><Website><Bid>1</Bid></Website></Site>", {}, true},
+        ConfigCase{"internal_entities_expanded",
+                   "<!DOCTYPE Website [<!ENTITY nbsp \"&#160;\"><!ENTITY pc \"Prev&nbsp;Close:\">"
+                   "<!ENTITY tagged \"<b>Bid</b>:\">]>"
+                   "<Website><PrevClose>&pc;</PrevClose><Ask>Ask&nbsp;</Ask>"
+                   "<Bid>&tagged;</Bid></Website>",
+                   {{"PrevClose", QString::fromUtf8("Prev\u00a0Close:")},
+                    {"Ask", QString::fromUtf8("Ask\u00a0")},
+                    {"Bid", "Bid:"}}},
         ConfigCase{"malformed", "<Website><Bid>1</Bid>", {}, true},
         ConfigCase{"empty_file", "", {}, true}, ConfigCase{"not_xml", "just some words", {}, true},
         ConfigCase{"truncated", "<?xml version=\"1.0\"?><Website><Bid>Bi", {}, true},
@@ -93,10 +101,43 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"undeclared_entity", "<Website><Bid>&nope;</Bid></Website>", {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SiteConfig, EntityBombEndsWithoutExpanding) {
-    // Refused as a whole or read without its entities: either way no growth.
-    const SiteConfig config = ParseSiteConfig(kBomb);
-    EXPECT_LT(config.Bid.size(), 16);
+// Files that cannot be read whole and safely are refused as a whole, with a
+// reason, never read as silently different values.
+TEST(SiteConfig, UnsafeOrBrokenFilesAreRefusedWithAReason) {
+    const QByteArray empties = "<!DOCTYPE Website [<!ENTITY z \"\">"
+                               "<!ENTITY y \"&z;&z;&z;&z;&z;&z;&z;&z;&z;&z;&z;&z;&z;&z;&z;&z;\">"
+                               "<!ENTITY x \"&y;&y;&y;&y;&y;&y;&y;&y;&y;&y;&y;&y;&y;&y;&y;&y;\">"
+                               "<!ENTITY w \"&x;&x;&x;&x;&x;&x;&x;&x;&x;&x;&x;&x;&x;&x;&x;&x;\">"
+                               "<!ENTITY v \"&w;&w;&w;&w;&w;&w;&w;&w;&w;&w;&w;&w;&w;&w;&w;&w;\">"
+                               "<!ENTITY u \"&v;&v;&v;&v;&v;&v;&v;&v;&v;&v;&v;&v;&v;&v;&v;&v;\">"
+                               "]><Website><Bid>&u;</Bid></Website>";
+    // Past the cap: 1.2 MB of text from a 100 kB entity, a growth the parser lets by.
+    const QByteArray wide = "<!DOCTYPE Website [<!ENTITY a \"" + QByteArray(100000, 'x') +
+                            "\">]><Website><Bid>" + QByteArray("&a;").repeated(12) +
+                            "</Bid></Website>";
+    const std::vector<std::pair<QByteArray, const char*>> cases = {
+        {wide, "expand to more than"},
+        {kBomb, "entit"},   // the parser's own guard, or the cap
+        {empties, "entit"}, // nothing to append, but a walk without end
+        {"<!DOCTYPE Website [<!ENTITY x SYSTEM \"/etc/hostname\">]><Website><Bid>&x;</Bid>"
+         "</Website>",
+         "external entity \"x\""},
+        {"<Website><Bid>&nbsp;</Bid></Website>", "not well-formed"},
+        {"<Website><Bid>1</Bid>", "not well-formed"},
+    };
+    for (const auto& [xml, reason] : cases) {
+        QString problem;
+        const SiteConfig config = ParseSiteConfig(xml, &problem);
+        EXPECT_TRUE(problem.contains(QLatin1String(reason))) << problem.toStdString();
+        for (const auto& [key, field] : SiteConfig::keys())
+            EXPECT_TRUE((config.*field).isEmpty()) << key;
+    }
+    // An empty or merely unusual file is no problem to report.
+    for (const QByteArray& quiet : {QByteArray(), QByteArray("<Site/>")}) {
+        QString problem;
+        ParseSiteConfig(quiet, &problem);
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    }
 }
 
 TEST(SiteConfig, ExternalEntitiesAreNeverRead) {
@@ -137,9 +178,25 @@ TEST(SiteConfig, LoadsFromTheDataFolderAndMissingFileLeavesFieldsEmpty) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("<Website><PrevClose>Prev Close:</PrevClose></Website>");
     file.close();
-    SiteConfig loaded = LoadSiteConfig(dir.filePath("Data/KeyData.xml"));
+    QString problem;
+    SiteConfig loaded = LoadSiteConfig(dir.filePath("Data/KeyData.xml"), &problem);
     EXPECT_EQ(loaded.PrevClose, "Prev Close:");
     EXPECT_EQ(loaded.Bid, "???");
+    EXPECT_TRUE(problem.isEmpty());
+
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<Website><PrevClose>Prev&nbsp;Close:</PrevClose></Website>");
+    file.close();
+    loaded = LoadSiteConfig(dir.filePath("Data/KeyData.xml"), &problem);
+    EXPECT_TRUE(loaded.PrevClose.isEmpty());
+    EXPECT_TRUE(problem.contains(file.fileName())) << problem.toStdString();
+}
+
+TEST(SiteConfig, NumberFormatIsOptional) {
+    EXPECT_EQ(ParseSiteConfig("<Website/>").NumberFormat, "");
+    EXPECT_EQ(
+        ParseSiteConfig("<Website><NumberFormat> de_DE </NumberFormat></Website>").NumberFormat,
+        "de_DE");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "platform/message_box.h"
+#include "platform/sqlite/sqlite_database.h"
 #include "support/test_database.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 using namespace brivana;
 
@@ -37,6 +39,65 @@ TEST(Startup, MissingDatabaseShowsTheEngineErrorAndFails) {
     EXPECT_EQ(messages.shown[0], "Brivanet: unable to open database file");
     EXPECT_FALSE(store);
     EXPECT_FALSE(QFile::exists(dir.filePath("Data/Brivana.mdb")));
+}
+
+// Files that open but are no usable store: the engine's objection is shown
+// and start-up ends with status 1, as for a missing file.
+TEST(Startup, BrokenDatabaseFilesShowTheEngineErrorAndFail) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> spoil;
+        const char* message;
+    };
+    const auto sql = [](const QString& path, const char* statement) {
+        QString error;
+        auto db = SqliteDatabase::Open(path, error);
+        ASSERT_TRUE(db) << error.toStdString();
+        ASSERT_EQ(db->Execute(statement), "") << statement;
+    };
+    const std::vector<Case> cases = {
+        {"zero bytes", [](const QString& path) { QFile(path).resize(0); },
+         "no such table: tblStockData"},
+        {"no tables",
+         [&](const QString& path) {
+             QFile(path).resize(0);
+             sql(path, "CREATE TABLE other (x)");
+         },
+         "no such table: tblStockData"},
+        {"column missing",
+         [&](const QString& path) { sql(path, "ALTER TABLE tblStockMarket DROP COLUMN Suffix"); },
+         "no such column: Suffix"},
+        {"damaged page",
+         [&](const QString& path) {
+             sql(path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                       "WHERE i < 3000) INSERT INTO tblStockMarket "
+                       "SELECT i, 'Country ' || i, 'Exchange ' || i, '.S' FROM n");
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_GT(file.size(), 40000);
+             file.seek(file.size() - 20000); // a page far from the first
+             file.write(QByteArray(4096, '\xA5'));
+         },
+         "*** in database main ***"},
+    };
+    for (const Case& c : cases) {
+        TestDatabase db;
+        c.spoil(db.path);
+        qputenv("XDG_RUNTIME_DIR", db.dir.path().toUtf8());
+        SingleInstance instance("startup_test_broken");
+        RecordingMessages messages;
+        AppState state;
+        std::unique_ptr<Store> store;
+        const auto outcome =
+            Startup(state, AppPaths::Portable(db.dir.path()), instance, messages, store);
+        EXPECT_EQ(outcome, StartupOutcome::DatabaseFailed) << c.name;
+        EXPECT_EQ(ExitStatus(outcome), 1);
+        EXPECT_FALSE(store);
+        ASSERT_EQ(messages.shown.size(), 1) << c.name;
+        EXPECT_TRUE(messages.shown[0].startsWith("Brivanet: ")) << messages.shown[0].toStdString();
+        EXPECT_TRUE(messages.shown[0].contains(QLatin1String(c.message)))
+            << c.name << ": " << messages.shown[0].toStdString();
+    }
 }
 
 TEST(Startup, OpensTheDatabaseAndLoadsTheConfiguration) {

@@ -103,7 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
         AlertCase{"last not numeric", "", "20", "25", {{Red, Green}}},
         AlertCase{"thresholds empty", "22", "", "", {{Red, Green}}},
         AlertCase{"low not numeric", "5", "abc", "25", {{Red, Green}}},
-        AlertCase{"blanks and groups", " 1,000.5 ", "1,000.25", "2000", {{Red, Green}}}),
+        AlertCase{"blanks and groups", " 1,000.5 ", "1000.25", "2000", {{Red, Green}}},
+        AlertCase{"grouped last below", "1,000.5", "1000.75", "2000", {{Bg, Green}, {Red, Green}}},
+        // Thresholds are the program's own captions: a grouped one is no number.
+        AlertCase{"grouped threshold", "5", "1,000", "2000", {{Red, Green}}}),
     CaseName());
 
 TEST_F(AlertsTest, SoundPlaysOnlyOnTheRefreshTickOncePerCrossedSide) {
@@ -122,6 +125,29 @@ TEST_F(AlertsTest, SoundPlaysOnlyOnTheRefreshTickOncePerCrossedSide) {
     show("15", "20", "10");
     logic.CheckAlerts(0);
     EXPECT_EQ(sound.played.size(), 2);
+}
+
+TEST_F(AlertsTest, TheDesktopLocaleChangesNothingThePortalFormatDecides) {
+    struct Case {
+        QLocale desktop;
+        const char* format;
+        const char* last;
+    };
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    for (const Case& c : {Case{us, "", "19.99"}, Case{de, "", "19.99"}, Case{de, "de_DE", "19,99"},
+                          Case{us, "de_DE", "19,99"}}) {
+        QLocale::setDefault(c.desktop);
+        state.siteConfig.NumberFormat = c.format;
+        BannerLogic fresh{state, http, sound, display, nullptr};
+        sound.played.clear();
+        show(c.last, "20", "25");
+        fresh.CheckAlerts(0);
+        EXPECT_EQ(colours(), std::make_pair(Bg, Green)) << c.desktop.name().toStdString() << c.last;
+        fresh.CheckAlerts(3);
+        EXPECT_EQ(colours(), std::make_pair(Red, Green));
+        EXPECT_EQ(sound.played, QStringList{state.paths.alert("1.WAV")});
+    }
 }
 
 struct SoundCase {
@@ -184,28 +210,65 @@ TEST_F(AlertsTest, PlayWavSoundMatchesTheFileNameIgnoringCase) {
               (QStringList{state.paths.alert("1.WAV"), state.paths.alert("female.WAV")}));
 }
 
-TEST(NumericText, FollowsTheUserLocale) {
+// Quote texts are read in the portal's format, whatever the desktop's locale.
+TEST(NumericText, PortalNumbersFollowThePortalFormatNotTheDesktop) {
     struct Case {
-        QLocale locale;
+        const char* format; // the configuration's NumberFormat
         const char* text;
         std::optional<double> value;
     };
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
-    const QLocale de(QLocale::German, QLocale::Germany);
     const std::vector<Case> cases = {
-        {us, "23.5", 23.5},        {us, " -1,234.5 ", -1234.5}, {us, "+7", 7.0},
-        {us, "", std::nullopt},    {us, "N/A", std::nullopt},   {us, "12abc", std::nullopt},
-        {us, "inf", std::nullopt}, {de, "23,5", 23.5},          {de, "1.234,5", 1234.5},
+        {"", "41.25", 41.25},
+        {"", " -1,234.5 ", -1234.5},
+        {"", "+7", 7.0},
+        {"", "1.234", 1.234}, // "." is the decimal mark, never a group
+        {"", "1,234,567", 1234567.0},
+        {"", "1,5", std::nullopt}, // a comma that groups no thousands
+        {"", "12,34.5", std::nullopt},
+        {"", "1234,567", std::nullopt},
+        {"", ",123", std::nullopt},
+        {"", "", std::nullopt},
+        {"", "N/A", std::nullopt},
+        {"", "12abc", std::nullopt},
+        {"", "inf", std::nullopt},
+        {"", "1e5", std::nullopt},
+        {"", "-", std::nullopt},
+        {"de_DE", "41,25", 41.25},
+        {"de_DE", "1.234,5", 1234.5},
+        {"de_DE", "41.25", std::nullopt},
+        {"fr_FR", "1\u202f234,5", 1234.5},
+        {"fr_FR", "1 234,5", 1234.5},
+        {"fr_FR", "1\u00a0234,5", 1234.5},
+        {"en_US", "1,234.5", 1234.5},
+        {"xx_nowhere", "1,234.5", 1234.5}, // an unknown name: the default format
     };
-    for (const Case& c : cases) {
-        QLocale::setDefault(c.locale);
-        EXPECT_EQ(NumericValue(c.text), c.value) << c.locale.name().toStdString() << " " << c.text;
+    // The desktop's locale makes no difference.
+    for (const QLocale& desktop :
+         {QLocale(QLocale::English, QLocale::UnitedStates),
+          QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France)}) {
+        QLocale::setDefault(desktop);
+        for (const Case& c : cases) {
+            const PortalNumberFormat format{QString::fromUtf8(c.format)};
+            EXPECT_EQ(format.value(QString::fromUtf8(c.text)), c.value)
+                << desktop.name().toStdString() << " format " << c.format << ": " << c.text;
+        }
     }
-    QLocale::setDefault(de);
-    EXPECT_EQ(NumberCaption(12.5), "12,5");
-    EXPECT_EQ(NumberCaption(1234.5), "1234,5");
-    QLocale::setDefault(us);
-    EXPECT_EQ(NumberCaption(0), "0");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+TEST(NumericText, ThresholdsArePlainDecimalsOnly) {
+    const std::vector<std::pair<const char*, std::optional<double>>> cases = {
+        {"20", 20.0},           {"-0.5", -0.5},
+        {"+.5", 0.5},           {"5.", 5.0},
+        {"0.00001", 0.00001},   {"1e-5", 0.00001},
+        {"2E+3", 2000.0},       {"", std::nullopt},
+        {" 20", std::nullopt},  {"1,000", std::nullopt},
+        {"20,5", std::nullopt}, {"1e", std::nullopt},
+        {".", std::nullopt},    {"1e999", std::nullopt},
+        {"0x10", std::nullopt},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(ThresholdValue(QString::fromLatin1(text)), value) << text;
 }
 
 } // namespace

@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -97,8 +96,7 @@ QByteArray PngBytes(QColor colour) {
 class BannerWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        App();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        App(); // the desktop's locale as LANG sets it: the quote must not depend on it
         store = db.open();
         ASSERT_TRUE(store);
         // Thresholds 30 / 40: the last trade of 23.50 lies below the low one.
@@ -220,6 +218,18 @@ TEST_F(BannerWindowTest, LoadDocksLaysOutAndShowsTheFirstSymbolsQuote) {
     EXPECT_EQ(find<QWidget>("lblStockTime")->font().pointSizeF(), 8);
     EXPECT_EQ(find<QWidget>("lblVolumeValue")->font().family(), "MS Sans Serif");
     EXPECT_TRUE(find<QWidget>("lblVolumeValue")->font().bold());
+}
+
+TEST_F(BannerWindowTest, StoredAndPageTextIsShownAsPlainText) {
+    ASSERT_TRUE(store->ReplaceStock("AAA", "<b>Acme</b> &amp; Co", "<i>NYSE").ok());
+    portal.page("AAA", QuotePage("<u>23.50</u>", "22.00"));
+    frmBanner& b = make();
+    b.Show();
+    EXPECT_EQ(text("lblDataDisplay"),
+              " Stock Name :  <b>Acme</b> &amp; Co    Stock Market:  <i>NYSE");
+    for (const char* name : {"lblDataDisplay", "lblLiveQuoteValue", "lblStockTime", "lblBidValue",
+                             "lblAskValue", "lblVolumeValue", "lblWarnBottom", "lblWarnTop"})
+        EXPECT_EQ(find<QLabel>(name)->textFormat(), Qt::PlainText) << name;
 }
 
 TEST_F(BannerWindowTest, WithoutDockingTheBannerPlacesItselfAcrossTheScreenBottom) {

@@ -171,5 +171,82 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrowCase{"23.50", "n/a", Arrow::Down, Arrow::None},
                       ArrowCase{"-1.5", "-2", Arrow::None, Arrow::Up})); // signs
 
+// Symbols with characters that mean something in an address: the portal is
+// asked for exactly the stored symbol and its page is what the banner shows.
+TEST_F(RefreshQuoteTest, AwkwardSymbolsReachThePortalExactlyAsStored) {
+    const std::vector<std::string> symbols = {"AT&T",  "A#B", "BRK+B",          "A B.L",   "100%",
+                                              "X?Y=1", "A/B", "NESTE.HE\u00c4", "\u682a.T"};
+    int price = 10;
+    for (const std::string& symbol : symbols) {
+        const QString stored = QString::fromStdString(symbol);
+        ASSERT_TRUE(store->ReplaceStock(stored, "Name", "Market").ok());
+        const std::string last = std::to_string(++price) + ".00";
+        portal.page(symbol, QuotePage(last, "1.00"));
+        // What a pasted symbol would ask for: a page that must not be shown.
+        if (const size_t cut = symbol.find_first_of("&#+ %?/"); cut != std::string::npos)
+            portal.page(symbol.substr(0, cut), QuotePage("99.99", "1.00"));
+
+        logic.RefreshQuote(stored);
+        ASSERT_FALSE(portal.requested.empty());
+        EXPECT_EQ(portal.requested.back(), symbol);
+        EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), QString::fromStdString(last))
+            << symbol;
+    }
+}
+
+// A row stored with blanks around its symbol (by an older version) is shown;
+// the portal is asked for the symbol without them.
+TEST_F(RefreshQuoteTest, RowWithBlanksAroundTheSymbolIsShown) {
+    ASSERT_TRUE(store->ReplaceStock(" XYZ.NZ ", "Xyz Ltd", "NZX").ok());
+    portal.page("XYZ.NZ", QuotePage("3.25", "3.00"));
+    logic.RefreshQuote(" XYZ.NZ ");
+    EXPECT_EQ(display.caption(Field::lblDataDisplay),
+              " Stock Name :  Xyz Ltd    Stock Market:  NZX");
+    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "3.25");
+    EXPECT_EQ(portal.requested.back(), "XYZ.NZ");
+}
+
+// The desktop's locale never decides how the page's numbers read; the
+// configuration's NumberFormat does.
+struct LocaleCase {
+    const char* name;
+    QLocale::Language desktop;
+    QLocale::Territory territory;
+    const char* format;
+    const char* last;
+    const char* prev;
+    Arrow arrow;
+};
+
+class LocaleTable : public RefreshQuoteTest, public ::testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(LocaleTable, ArrowFromThePagesNumbers) {
+    const LocaleCase& c = GetParam();
+    QLocale::setDefault(QLocale(c.desktop, c.territory));
+    state.siteConfig.NumberFormat = c.format;
+    display.arrow = Arrow::None;
+    portal.page("ACME", QuotePage(c.last, c.prev));
+    logic.RefreshQuote("ACME");
+    EXPECT_EQ(display.arrow, c.arrow);
+    // The stored thresholds are shown in plain decimal form in every locale.
+    EXPECT_EQ(display.caption(Field::lblWarnTop), "25.5");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocaleTable,
+    ::testing::Values(
+        LocaleCase{"en", QLocale::English, QLocale::UnitedStates, "", "41.25", "41.20", Arrow::Up},
+        LocaleCase{"de", QLocale::German, QLocale::Germany, "", "41.25", "41.20", Arrow::Up},
+        LocaleCase{"fr", QLocale::French, QLocale::France, "", "41.25", "41.30", Arrow::Down},
+        LocaleCase{"it", QLocale::Italian, QLocale::Italy, "", "1,234.50", "1.50", Arrow::Up},
+        // "1.234" is one and a bit on a portal that writes "." decimals.
+        LocaleCase{"de_grouplike", QLocale::German, QLocale::Germany, "", "1.234", "2",
+                   Arrow::Down},
+        LocaleCase{"de_portal", QLocale::English, QLocale::UnitedStates, "de_DE", "1.234,50", "2,5",
+                   Arrow::Up},
+        LocaleCase{"de_portal_de", QLocale::German, QLocale::Germany, "de_DE", "41,25", "41,30",
+                   Arrow::Down}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace brivana

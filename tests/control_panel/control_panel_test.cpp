@@ -134,6 +134,42 @@ TEST_F(ControlPanelTest, RefusedQueryAtOpeningIsReportedOnce) {
     EXPECT_EQ(view.sounds.size(), 6);
 }
 
+TEST_F(ControlPanelTest, RefusedReadKeepsTheListAsItWasAndSaysWhyOnce) {
+    world.AddRow("AAA");
+    world.AddRow("BBB");
+    panel.Open();
+    ASSERT_EQ(view.listSymbols(), QStringList({"AAA", "BBB"}));
+    // The rows stay, but the engine refuses every read of them from now on.
+    world.Sql("ALTER TABLE tblStockData RENAME TO tblStockRows");
+    world.Sql("CREATE VIEW tblStockData AS SELECT * FROM tblStockRows "
+              "WHERE abs(-9223372036854775807 - 1) > 0");
+    panel.Save(); // thresholds (refused too: a view), sound setting, then the list
+    EXPECT_EQ(view.listSymbols(), QStringList({"AAA", "BBB"}));
+    ASSERT_EQ(world.messages.shown.size(), 1);
+    EXPECT_EQ(world.messages.shown[0], "cannot modify tblStockData because it is a view");
+    panel.FillWatchList();
+    EXPECT_EQ(view.listSymbols(), QStringList({"AAA", "BBB"}));
+    EXPECT_EQ(world.messages.shown.last(), "integer overflow");
+
+    world.messages.shown.clear();
+    panel.DeleteSymbol(); // the delete is refused too: one message, the list as it was
+    EXPECT_EQ(view.listSymbols(), QStringList({"AAA", "BBB"}));
+    EXPECT_EQ(world.messages.shown.size(), 1);
+}
+
+// A row stored with blanks around its symbol (by an older version) is shown
+// and can be deleted.
+TEST_F(ControlPanelTest, RowHoldingBlanksIsShownAndDeleted) {
+    world.AddRow(" XYZ .NZ");
+    world.AddRow("AAA");
+    panel.Open();
+    ASSERT_EQ(view.listSymbols(), QStringList({" XYZ .NZ", "AAA"}));
+    EXPECT_EQ(view.details.symbol, " XYZ .NZ");
+    panel.DeleteSymbol();
+    EXPECT_EQ(world.Rows(), QStringList({"AAA|Name|NYSE|0|0"}));
+    EXPECT_EQ(view.listSymbols(), QStringList({"AAA"}));
+}
+
 // ---- Look-up -------------------------------------------------------------
 
 struct LookupCase {
@@ -177,8 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"NullSuffix", "Null Board", "glob", kAcmePage, "glob", "NYSE",
                    "Acme Widgets Inc"},
         LookupCase{"UnknownExchange", "", "glob", kAcmePage, "glob", "NYSE", "Acme Widgets Inc"},
-        // The suffix goes after the blanks; the addresses use the trimmed whole.
-        LookupCase{"BlanksAround", "Toronto Stock Exchange", "  abc ", kAcmePage, "abc .TO", "NYSE",
+        // Blanks typed around the symbol are dropped before the suffix is added.
+        LookupCase{"BlanksAround", "Toronto Stock Exchange", "  abc ", kAcmePage, "abc.TO", "NYSE",
                    "Acme Widgets Inc"},
         LookupCase{"MarketWithDigitSkipped", "NYSE", "ACW",
                    "<b>Acme</b><small><b> (N1:ACW) (NYSE:ACW)</b></small>", "ACW", "NYSE", "Acme"},
@@ -257,15 +293,15 @@ TEST_P(AddTest, StoresComposedSymbolInUpperCase) {
     EXPECT_TRUE(world.messages.shown.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AddTest,
-                         ::testing::Values(AddCase{"SuffixAppended", "Toronto Stock Exchange",
-                                                   "abc", "abc.TO", "ABC.TO"},
-                                           AddCase{"DotKeptAsTyped", "Toronto Stock Exchange",
-                                                   "vdyn.l", "vdyn.l", "VDYN.L"},
-                                           AddCase{"BlanksKept", "Toronto Stock Exchange", " abc ",
-                                                   "abc .TO", " ABC .TO"},
-                                           AddCase{"Apostrophe", "NYSE", "o'k", "o'k", "O'K"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddTest,
+    ::testing::Values(
+        AddCase{"SuffixAppended", "Toronto Stock Exchange", "abc", "abc.TO", "ABC.TO"},
+        AddCase{"DotKeptAsTyped", "Toronto Stock Exchange", "vdyn.l", "vdyn.l", "VDYN.L"},
+        AddCase{"BlanksTrimmed", "Toronto Stock Exchange", " abc ", "abc.TO", "ABC.TO"},
+        AddCase{"BlanksTrimmedWithDot", "NYSE", "  xyz.nz ", "xyz.nz", "XYZ.NZ"},
+        AddCase{"Apostrophe", "NYSE", "o'k", "o'k", "O'K"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ControlPanelTest, AddingListedSymbolReplacesRowWithThresholdsZero) {
     world.AddRow("ACW", "5", "10", "Old Name", "OLD");
@@ -342,12 +378,11 @@ TEST_F(ControlPanelTest, RefusedWriteIsShownAndNothingElseHappens) {
 
 // ---- Delete --------------------------------------------------------------
 
-TEST_F(ControlPanelTest, DeleteRemovesSelectedEntryTrimmedWithoutAsking) {
+TEST_F(ControlPanelTest, DeleteRemovesSelectedEntryWithoutAsking) {
     world.AddRow("AAA");
     world.AddRow("BBB");
     panel.Open();
     ASSERT_EQ(view.details.symbol, "AAA");
-    view.list[0].symbol = "  AAA "; // the entry's text is trimmed before the delete
     panel.DeleteSymbol();
     EXPECT_EQ(world.Rows(), QStringList({"BBB|Name|NYSE|0|0"}));
     EXPECT_EQ(view.listSymbols(), QStringList({"BBB"}));

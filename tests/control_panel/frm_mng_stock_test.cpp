@@ -198,6 +198,10 @@ TEST_F(FrmMngStockTest, HasEveryControlWithItsCaptionPlaceAndFrame) {
     QTest::mouseClick(on, Qt::LeftButton);
     EXPECT_FALSE(off->isChecked());
     EXPECT_TRUE(Find<QComboBox>(*panel, "cboSound")->isEnabled());
+
+    // Names, markets and symbols come from pages and the store: never markup.
+    for (const QLabel* label : panel->findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
 }
 
 TEST_F(FrmMngStockTest, WatchListColumnsAndThresholdBoxes) {

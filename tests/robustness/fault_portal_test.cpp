@@ -9,6 +9,7 @@
 #include "platform/sqlite/sqlite_database.h"
 #include "support/test_database.h"
 #include "web/page_fetch.h"
+#include "web/scanners.h"
 
 #include "../banner/fake_banner.h"
 
@@ -97,6 +98,12 @@ TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
     test::RecordingSound sound;
     test::RecordingTray tray;
     BannerLogic logic(state, http, sound, display, &tray);
+    // The previous close the portal shows today (fixed for the day).
+    auto previousClose = [&] {
+        FetchPage(http, portal.address + "/control/fault?mode=none");
+        const QString page = FetchPage(http, state.siteConfig.QuotePagePrefix + "ACW");
+        return ExtractAfter(page, state.siteConfig.PrevClose, ">", "<").toDouble();
+    };
     Steps steps(logic, "ACW");
     TickScheduler scheduler(steps);
 
@@ -141,7 +148,11 @@ TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
         } else if (fault == "none" || fault == "huge") {
             EXPECT_TRUE(IsPrice(last)) << last.toStdString();
             EXPECT_TRUE(display.caption(Field::lblDataDisplay).contains("ACW Inc"));
-            EXPECT_NE(display.arrow, Arrow::None);
+            // The arrow is set unless the last trade stands exactly at the
+            // previous close (which the demo walk reaches at some times of day).
+            if (last.toDouble() != previousClose()) {
+                EXPECT_NE(display.arrow, Arrow::None);
+            }
         } else if (fault != "cutoff") {
             EXPECT_EQ(last, "");
             EXPECT_EQ(display.caption(Field::lblStockTime), "Trade Time:");

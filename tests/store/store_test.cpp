@@ -163,7 +163,14 @@ TEST(NumberText, PlainDecimalWithoutTrailingZeros) {
     EXPECT_EQ(NumberText(12.5), "12.5");
     EXPECT_EQ(NumberText(-0.25), "-0.25");
     EXPECT_EQ(NumberText(123456789012.0), "123456789012");
-    EXPECT_EQ(NumberText(1.0 / 3.0), "0.333333333333333");
+    // The fewest digits that give back the value, never an exponent.
+    EXPECT_EQ(NumberText(1.0 / 3.0), "0.3333333333333333");
+    EXPECT_EQ(NumberText(0.00001), "0.00001");
+    EXPECT_EQ(NumberText(123456789012345678.0), "123456789012345680");
+    EXPECT_EQ(NumberText(0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(NumberText(-0.0), "0");
+    for (double v : {0.00001, 1e-300, 123456789012345678.0, 1e300, 0.1 + 0.2, -2.5e-7})
+        EXPECT_EQ(NumberText(v).toDouble(), v) << v;
     EXPECT_EQ(ValueText(NullToDefault(DbValue{})), "");
     EXPECT_EQ(ValueText(NullToDefault(DbValue{qint64(7)})), "7");
 }

@@ -39,6 +39,25 @@ TEST(WebDecode, PageBytes) {
          eAcute},
         {"utf-8 byte-order mark", "\xEF\xBB\xBF\xC3\xA9", "text/html; charset=windows-1252",
          eAcute},
+        // Any other set that ICU knows, named by the header or by a meta tag.
+        {"header windows-1251", "<th>\xcf\xf0\xe8</th>", "text/html; charset=windows-1251",
+         QString::fromUtf8("<th>\u041f\u0440\u0438</th>")},
+        {"meta koi8-r", "<meta charset=\"KOI8-R\"><th>\xf0\xd2\xc9</th>", "text/html",
+         QString::fromUtf8("<meta charset=\"KOI8-R\"><th>\u041f\u0440\u0438</th>")},
+        {"header shift_jis", "<b>\x8a\x94</b>", "text/html; charset=Shift_JIS",
+         QString::fromUtf8("<b>\u682a</b>")},
+        {"meta shift_jis", "<meta charset=shift_jis><b>\x8a\x94</b>", "",
+         QString::fromUtf8("<meta charset=shift_jis><b>\u682a</b>")},
+        {"meta euc-kr", "<meta charset=euc-kr>\xc7\xd1", "",
+         QString::fromUtf8("<meta charset=euc-kr>\ud55c")},
+        {"meta gb2312",
+         "<meta http-equiv=content-type content=\"text/html; charset=gb2312\">\xd6\xd0", "",
+         QString::fromUtf8(
+             "<meta http-equiv=content-type content=\"text/html; charset=gb2312\">\u4e2d")},
+        // A meta tag read as ASCII cannot be right about UTF-16: sniffed instead.
+        {"meta utf-16 ignored", "<meta charset=utf-16>\xC3\xA9", "",
+         "<meta charset=utf-16>" + eAcute},
+        {"utf-16 byte-order mark", std::string("\xFF\xFEO\0K\0", 6), "", "OK"},
     };
     for (const DecodeCase& c : cases) {
         EXPECT_EQ(DecodePageBytes(c.body, c.contentType), c.expected) << c.what;

@@ -10,6 +10,7 @@ namespace brivana {
 void QtMessageBox::show(const QString& text, const QString& title) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText); // the engine's or a page's text, shown as it is
     box.exec();
 }
 
