@@ -1,5 +1,6 @@
 #include "banner/banner_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brivana {
@@ -12,6 +13,92 @@ double RoundHalfEven(double value) {
     if (diff > 0.5)
         return lower + 1;
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+}
+
+QRect TwipsToPixels(const ControlBox& b, double dpiX, double dpiY) {
+    const auto px = [](double twips, double dpi) { return int(RoundHalfEven(twips * dpi / 1440)); };
+    const int left = px(b.left, dpiX), top = px(b.top, dpiY);
+    return QRect(left, top, px(b.left + b.width, dpiX) - left, px(b.top + b.height, dpiY) - top);
+}
+
+BannerPixels FitBanner(const BannerGeometry& laidOut, int width, int height, double dpiX,
+                       double dpiY, QSize brandText) {
+    using C = Control;
+    BannerPixels p;
+    for (C c : AllControls()) {
+        p[c] = TwipsToPixels(laidOut[c], dpiX, dpiY);
+        p.room(c) = -1;
+    }
+    constexpr int kGap = 2; // pixels between a text's end and its neighbour
+    const auto roomTo = [&p](C label, int rightEdge) {
+        p.room(label) = std::max(0, rightEdge - kGap - p[label].left());
+    };
+    const auto leftOf = [&p](C c) { return p[c].left(); };
+    const auto endOf = [&p](C c) { return p[c].left() + p[c].width(); };
+
+    // The close image stays clear of the button beside it.
+    QRect& button = p[C::cmdAddStock];
+    if (button.left() + button.width() > leftOf(C::cmd_close) - kGap)
+        button.setWidth(std::max(0, leftOf(C::cmd_close) - kGap - button.left()));
+
+    // The symbol list stands above the trade time.
+    QRect& symbols = p[C::cboStockID];
+    if (symbols.bottom() >= p[C::lblStockTime].top())
+        symbols.setBottom(std::max(symbols.top(), p[C::lblStockTime].top() - 1));
+
+    // The brand's line inside the banner, below the button, beside the logo.
+    QRect& brand = p[C::Image_vexasymbol];
+    brand.setBottom(std::min(brand.bottom(), height - 1));
+    const auto brandLine = [&brand, brandText] {
+        const int w = std::min(brandText.width(), brand.width());
+        return QRect(brand.left() + (brand.width() - w) / 2,
+                     brand.top() + (brand.height() - brandText.height()) / 2, w,
+                     brandText.height());
+    };
+    if (brandLine().intersects(button))
+        brand.setTop(std::min(button.bottom() + 1, height - brandText.height()));
+    if (brand.height() < brandText.height())
+        brand.setTop(std::max(0, height - brandText.height()));
+    const QRect& logo = p[C::picLogo];
+    if (brandLine().intersects(logo) && logo.right() < brand.right())
+        brand.setLeft(logo.right() + 1 + kGap);
+
+    // A left-aligned text ends where the next control in its row begins; a
+    // value also where its caption's box ends; the message line before the
+    // notice, and the notice before the logo and brand (no room: hidden).
+    const C obstacles[] = {C::cboStockID,  C::lblStockTime,   C::lblLiveQuote,      C::lblBidAsk,
+                           C::lblAlert,    C::lblChart,       C::lblLiveQuoteValue, C::lblBidValue,
+                           C::lblAskValue, C::lblVolumeValue, C::lblWarnBottom,     C::lblWarnTop,
+                           C::imgArrow,    C::imgSound,       C::cmdAddStock,       C::picLogo,
+                           C::cmd_close,   C::lblCopyRight};
+    const auto nextInRow = [&](C text, int limit) {
+        const QRect& t = p[text];
+        for (C o : obstacles) {
+            const QRect& r = p[o];
+            if (o != text && !r.isEmpty() && r.left() > t.left() && r.top() <= t.bottom() &&
+                t.top() <= r.bottom())
+                limit = std::min(limit, r.left());
+        }
+        const QRect line = brandLine();
+        if (line.top() <= t.bottom() && t.top() <= line.bottom())
+            limit = std::min(limit, std::max(t.left(), line.left()));
+        if (logo.top() <= t.bottom() && t.top() <= logo.bottom() && logo.right() >= t.left())
+            limit = std::min(limit, std::max(t.left(), logo.left()));
+        return limit;
+    };
+    const std::pair<C, C> valueIn[] = {{C::lblLiveQuoteValue, C::lblLiveQuote},
+                                       {C::lblBidValue, C::lblBidAsk},
+                                       {C::lblAskValue, C::lblBidAsk},
+                                       {C::lblVolumeValue, C::lblChart}};
+    for (auto [value, caption] : valueIn)
+        roomTo(value, nextInRow(value, endOf(caption)));
+    for (C caption : {C::lblLiveQuote, C::lblBidAsk, C::lblAlert, C::lblChart})
+        roomTo(caption, nextInRow(caption, width));
+    roomTo(C::lblCopyRight, nextInRow(C::lblCopyRight, width));
+    if (p.room(C::lblCopyRight) == 0)
+        p[C::lblCopyRight].setWidth(0);
+    roomTo(C::lblDataDisplay, nextInRow(C::lblDataDisplay, width));
+    return p;
 }
 
 BannerGeometry DesignGeometry() {

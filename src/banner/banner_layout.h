@@ -4,6 +4,8 @@
 // The window converts to pixels once, when it applies the result.
 #include "banner/banner_controls.h"
 
+#include <QRect>
+#include <QSize>
 #include <array>
 
 namespace brivana {
@@ -45,5 +47,36 @@ LayoutMeasures LayoutBanner(BannerGeometry& g, double FW, double FH);
 
 // Nearest integer, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double RoundHalfEven(double value);
+
+// A box in twips as pixels at dpiX x dpiY: each edge is rounded to the
+// nearest pixel (half to even), so boxes that meet in twips meet in pixels.
+QRect TwipsToPixels(const ControlBox& box, double dpiX, double dpiY);
+
+// The banner's controls in pixels, ready to apply.
+struct BannerPixels {
+    std::array<QRect, kControlCount> box{};
+    // Pixels from a label's left edge that its text may fill before it meets
+    // what stands to its right; -1: its whole box. 0 hides the text.
+    std::array<int, kControlCount> textRoom{};
+    QRect& operator[](Control c) { return box[size_t(c)]; }
+    const QRect& operator[](Control c) const { return box[size_t(c)]; }
+    int& room(Control c) { return textRoom[size_t(c)]; }
+    int room(Control c) const { return textRoom[size_t(c)]; }
+};
+
+// Converts laid-out boxes (twips) to pixels for a banner client area of
+// width x height pixels, keeping every place and size except where the text
+// the user reads would be covered, cut or pushed out of the banner:
+// - each caption's and value's text ends where the next control in its row
+//   begins, the message line before the notice, the notice before the logo
+//   and brand (no room: the notice is hidden);
+// - the brand is clipped to the banner and, when its line would fall below
+//   the banner, raised until it fits; when the logo would cover its
+//   centred text, the brand's box starts after the logo (brandText: the
+//   size of its text, pixels);
+// - the control-panel button ends short of the close image;
+// - the symbol list ends above the trade time.
+BannerPixels FitBanner(const BannerGeometry& laidOut, int width, int height, double dpiX,
+                       double dpiY, QSize brandText);
 
 } // namespace brivana

@@ -94,12 +94,13 @@ QPixmap ClosePicture() {
 }
 
 QPixmap ArrowUpPicture() {
-    QPixmap pm(8, 12);
+    // As wide as the down arrow and the arrow's picture box: 7 pixels.
+    QPixmap pm(7, 12);
     pm.fill(kArrowGrey);
     QPainter p(&pm);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x00, 0xFF, 0x00));
-    p.drawPolygon(QPolygon({{4, 0}, {8, 5}, {6, 5}, {6, 12}, {2, 12}, {2, 5}, {0, 5}}));
+    p.drawPolygon(QPolygon({{3, 0}, {7, 5}, {5, 5}, {5, 12}, {2, 12}, {2, 5}, {0, 5}}));
     return pm;
 }
 

@@ -7,10 +7,36 @@
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QMovie>
+#include <QPainter>
+#include <QStyle>
 
 namespace brivana {
 
-SelfSizingLabel::SelfSizingLabel(QWidget* parent) : QLabel(parent) {
+void FittingLabel::setTextRoom(int pixels) {
+    if (room_ == pixels)
+        return;
+    room_ = pixels;
+    update();
+}
+
+void FittingLabel::paintEvent(QPaintEvent* event) {
+    QRect area = contentsRect();
+    if (room_ >= 0)
+        area.setRight(std::min(area.right(), room_ - contentsMargins().right() - 1));
+    const QFontMetrics fm(font());
+    const QString whole = text();
+    if (area.width() <= 0)
+        return;
+    if (!pixmap().isNull() || fm.horizontalAdvance(whole) <= area.width()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    style()->drawItemText(&p, area, int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(),
+                          fm.elidedText(whole, Qt::ElideRight, area.width()), foregroundRole());
+}
+
+SelfSizingLabel::SelfSizingLabel(QWidget* parent) : FittingLabel(parent) {
     // A small margin keeps an empty label a few pixels wide, as a measure
     // for what is placed after it.
     setContentsMargins(2, 0, 2, 0);
@@ -20,13 +46,26 @@ SelfSizingLabel::SelfSizingLabel(QWidget* parent) : QLabel(parent) {
 
 void SelfSizingLabel::setCaption(const QString& text) {
     setText(text);
-    resize(sizeHint());
+    FitToText();
+}
+
+void SelfSizingLabel::setTextRoom(int pixels) {
+    FittingLabel::setTextRoom(pixels);
+    if (pixels >= 0 && width() > pixels)
+        resize(pixels, height());
+}
+
+void SelfSizingLabel::FitToText() {
+    QSize size = sizeHint();
+    if (textRoom() >= 0)
+        size.setWidth(std::min(size.width(), textRoom()));
+    resize(size);
 }
 
 void SelfSizingLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
+    FittingLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        resize(sizeHint());
+        FitToText();
 }
 
 ImageControl::ImageControl(QWidget* parent, bool stretch) : QLabel(parent) {

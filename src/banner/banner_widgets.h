@@ -8,15 +8,36 @@ class QMovie;
 
 namespace brivana {
 
+// A label whose one line of text never runs past its box, or past the room
+// it is given: a text that does not fit ends with "…". text() stays whole.
+class FittingLabel : public QLabel {
+  public:
+    explicit FittingLabel(QWidget* parent) : QLabel(parent) {}
+    // Pixels from the box's left edge the text may use; -1: the whole box.
+    virtual void setTextRoom(int pixels);
+    int textRoom() const { return room_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    int room_ = -1;
+};
+
 // A label that takes the size of its text whenever its caption or font
-// changes, keeping its position. A size set in between stays until then.
-class SelfSizingLabel : public QLabel {
+// changes, keeping its position and never growing past its text room. A
+// size set in between stays until then.
+class SelfSizingLabel : public FittingLabel {
   public:
     explicit SelfSizingLabel(QWidget* parent);
     void setCaption(const QString& text);
+    void setTextRoom(int pixels) override;
 
   protected:
     void changeEvent(QEvent* event) override;
+
+  private:
+    void FitToText();
 };
 
 // An image: a picture shown at its own size from the top-left corner, or

@@ -107,7 +107,7 @@ void frmBanner::CreateControls() {
         return l;
     };
     auto plain = [&](Control c) {
-        auto* l = new QLabel(this);
+        auto* l = new FittingLabel(this);
         l->setTextFormat(Qt::PlainText);
         add(c, l);
         return l;
@@ -118,10 +118,10 @@ void frmBanner::CreateControls() {
     add(Control::imgBackGround, imgBackGround_);
 
     lblStockTime_ = plain(Control::lblStockTime);
-    add(Control::lblLiveQuote, new QLabel(this));
-    add(Control::lblBidAsk, new QLabel(this));
-    add(Control::lblAlert, new QLabel(this));
-    add(Control::lblChart, new QLabel(this));
+    plain(Control::lblLiveQuote);
+    plain(Control::lblBidAsk);
+    plain(Control::lblAlert);
+    plain(Control::lblChart);
     lblLiveQuoteValue_ = selfSizing(Control::lblLiveQuoteValue);
     lblBidValue_ = selfSizing(Control::lblBidValue);
     lblAskValue_ = selfSizing(Control::lblAskValue);
@@ -130,7 +130,7 @@ void frmBanner::CreateControls() {
     lblCopyRight_ = selfSizing(Control::lblCopyRight);
     lblWarnBottom_ = plain(Control::lblWarnBottom);
     lblWarnTop_ = plain(Control::lblWarnTop);
-    add(Control::Image_vexasymbol, new QLabel(this));
+    plain(Control::Image_vexasymbol);
     Lbdata_ = plain(Control::Lbdata);
 
     imgArrow_ = new ImageControl(this, false);
@@ -258,15 +258,15 @@ void frmBanner::ResetControls() {
 
     // Design places (twips), converted at the screen's resolution.
     const BannerGeometry design = DesignGeometry();
-    const double sx = logicalDpiX() / 1440.0, sy = logicalDpiY() / 1440.0;
     for (Control c : AllControls()) {
         QWidget* w = control(c);
-        const ControlBox& b = design[c];
-        if (b.width > 0)
-            w->setGeometry(int(std::lround(b.left * sx)), int(std::lround(b.top * sy)),
-                           int(std::lround(b.width * sx)), int(std::lround(b.height * sy)));
+        if (auto* fitting = dynamic_cast<FittingLabel*>(w))
+            fitting->setTextRoom(-1);
+        const QRect box = TwipsToPixels(design[c], logicalDpiX(), logicalDpiY());
+        if (design[c].width > 0)
+            w->setGeometry(box);
         else
-            w->move(int(std::lround(b.left * sx)), int(std::lround(b.top * sy)));
+            w->move(box.topLeft());
     }
     imgBackGround_->lower();
 }
@@ -395,12 +395,18 @@ void frmBanner::LayoutBanner() {
     brivana::LayoutBanner(g, toTwipsX(outer.width()), toTwipsY(outer.height()));
 
     setFontSize(Control::lblDataDisplay, g[Control::lblDataDisplay].fontSize);
+    auto* brand = static_cast<QLabel*>(control(Control::Image_vexasymbol));
+    const QFontMetrics brandFont(brand->font());
+    const BannerPixels fitted =
+        FitBanner(g, width(), height(), dpiX, dpiY,
+                  QSize(brandFont.horizontalAdvance(brand->text()), brandFont.height()));
     for (Control c : AllControls()) {
-        const ControlBox& b = g[c];
-        const double sx = dpiX / 1440.0, sy = dpiY / 1440.0;
-        control(c)->setGeometry(int(std::lround(b.left * sx)), int(std::lround(b.top * sy)),
-                                int(std::lround(b.width * sx)), int(std::lround(b.height * sy)));
+        QWidget* w = control(c);
+        w->setGeometry(fitted[c]);
+        if (auto* fitting = dynamic_cast<FittingLabel*>(w))
+            fitting->setTextRoom(fitted.room(c));
     }
+    cmd_close_->raise(); // nothing covers the close image
 }
 
 // ---- Event handlers -------------------------------------------------------------

@@ -10,11 +10,16 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <cmath>
 
@@ -34,9 +39,99 @@ QLabel* SkinLabel(QWidget* parent, const char* name, const QString& caption, con
     return label;
 }
 
+// A label for text of any length: it wraps onto as many lines as its height
+// holds and ends the last one with "…" when more is left; the whole text
+// stays its text and shows as its tip.
+class FittingLabel : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        const QStringList lines = Lines();
+        const QFontMetrics fm(font());
+        const QRect area = contentsRect();
+        const int height = int(lines.size()) * fm.height();
+        int y = area.top() + std::max(0, (area.height() - height) / 2);
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        for (const QString& line : lines) {
+            p.drawText(QRect(area.left(), y, area.width(), fm.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            y += fm.height();
+        }
+    }
+
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) {
+            const QStringList lines = Lines();
+            const bool cut =
+                !lines.isEmpty() && lines.join(QLatin1Char(' ')) != text().simplified();
+            if (cut)
+                QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QLabel::event(e);
+    }
+
+  private:
+    QStringList Lines() const {
+        const QString whole = text().simplified();
+        const QFontMetrics fm(font());
+        const QRect area = contentsRect();
+        const int room = std::max(1, area.height() / std::max(1, fm.height()));
+        QStringList lines;
+        QTextLayout layout(whole, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(area.width());
+            if (int(lines.size()) == room - 1) {
+                lines << fm.elidedText(whole.mid(line.textStart()), Qt::ElideRight, area.width());
+                break;
+            }
+            lines << whole.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return lines;
+    }
+};
+
+QLabel* ValueLabel(QWidget* parent, const char* name, const QRect& where) {
+    auto* label = Place(new FittingLabel(parent), name, where);
+    label->setTextFormat(Qt::PlainText); // names and markets are shown as they are stored
+    return label;
+}
+
+// A drop-down list opens wide enough for its longest entry.
+void FitPopup(QComboBox* box) {
+    QAbstractItemView* view = box->view();
+    const int frame = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+    view->setMinimumWidth(view->sizeHintForColumn(0) + frame);
+}
+
+// A screen reader announces an input box by the caption beside it.
+template <class W> W* Captioned(W* box, QLabel* caption) {
+    caption->setBuddy(box);
+    QString name = caption->text();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    box->setAccessibleName(name);
+    return box;
+}
+
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& where) {
     auto* button = Place(new QPushButton(caption, parent), name, where);
-    button->setAutoDefault(false); // Enter in a text box presses nothing
+    // Enter presses the focused button (keyPressEvent); no button stands in
+    // as the dialog's default for Enter typed elsewhere.
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -91,19 +186,25 @@ void frmMngStock::BuildControls() {
 
     Frame1 = Place(new QGroupBox(QStringLiteral("Find Symbol"), this), "Frame1",
                    t.rect(45, 0, 7125, 2130));
-    SkinLabel(Frame1, "SkinLabel8", QStringLiteral("Country:"), t.rect(90, 270, 630, 255));
-    cboCountry = Place(new QComboBox(Frame1), "cboCountry", t.rect(720, 270, 1455, 315));
-    SkinLabel(Frame1, "SkinLabel9", QStringLiteral("Exchange:"), t.rect(2475, 270, 810, 255));
-    cboExchange = Place(new QComboBox(Frame1), "cboExchange", t.rect(3285, 270, 3750, 315));
-    SkinLabel(Frame1, "SkinLabel10", QStringLiteral("Symbol:"), t.rect(90, 720, 630, 255));
-    txtStockID = Place(new QLineEdit(Frame1), "txtStockID", t.rect(720, 720, 1455, 285));
+    auto* countryCaption =
+        SkinLabel(Frame1, "SkinLabel8", QStringLiteral("Country:"), t.rect(90, 270, 630, 255));
+    cboCountry = Captioned(Place(new QComboBox(Frame1), "cboCountry", t.rect(720, 270, 1455, 315)),
+                           countryCaption);
+    auto* exchangeCaption =
+        SkinLabel(Frame1, "SkinLabel9", QStringLiteral("Exchange:"), t.rect(2475, 270, 810, 255));
+    cboExchange = Captioned(
+        Place(new QComboBox(Frame1), "cboExchange", t.rect(3285, 270, 3750, 315)), exchangeCaption);
+    auto* symbolCaption =
+        SkinLabel(Frame1, "SkinLabel10", QStringLiteral("Symbol:"), t.rect(90, 720, 630, 255));
+    txtStockID = Captioned(Place(new QLineEdit(Frame1), "txtStockID", t.rect(720, 720, 1455, 285)),
+                           symbolCaption);
     cmdFind =
         Button(Frame1, "cmdFind", QStringLiteral("Look up Symbol"), t.rect(2475, 720, 2010, 330));
     cmdAdd = Button(Frame1, "cmdAdd", QStringLiteral("Add Stock"), t.rect(4635, 720, 1335, 330));
     SkinLabel(Frame1, "SkinLabel3", QStringLiteral("Stock Name:"), t.rect(90, 1350, 1215, 255));
     SkinLabel(Frame1, "SkinLabel4", QStringLiteral("Market:"), t.rect(3510, 1350, 1215, 255));
-    sknlblStockName = SkinLabel(Frame1, "sknlblStockName", {}, t.rect(90, 1665, 3015, 390));
-    sknlblMarket = SkinLabel(Frame1, "sknlblMarket", {}, t.rect(3510, 1665, 3015, 390));
+    sknlblStockName = ValueLabel(Frame1, "sknlblStockName", t.rect(90, 1665, 3015, 390));
+    sknlblMarket = ValueLabel(Frame1, "sknlblMarket", t.rect(3510, 1665, 3015, 390));
 
     Frame2 = Place(new QGroupBox(this), "Frame2", t.rect(45, 2250, 7125, 4650));
     lvStock = Place(new QTreeWidget(Frame2), "lvStock", t.rect(45, 270, 7035, 2805));
@@ -124,18 +225,20 @@ void frmMngStock::BuildControls() {
     }
 
     SkinLabel(Frame2, "SkinLabel7", QStringLiteral("Stock ID:"), t.rect(270, 3195, 990, 255));
-    sknStockID = SkinLabel(Frame2, "sknStockID", {}, t.rect(1260, 3195, 2970, 255));
+    sknStockID = ValueLabel(Frame2, "sknStockID", t.rect(1260, 3195, 2970, 255));
     SkinLabel(Frame2, "SkinLabel5", QStringLiteral("Stock Name:"), t.rect(270, 3555, 990, 255));
-    sknStockName = SkinLabel(Frame2, "sknStockName", {}, t.rect(1260, 3555, 2970, 255));
+    sknStockName = ValueLabel(Frame2, "sknStockName", t.rect(1260, 3555, 2970, 255));
     SkinLabel(Frame2, "SkinLabel6", QStringLiteral("Market:"), t.rect(270, 3915, 990, 255));
-    sknMarket = SkinLabel(Frame2, "sknMarket", {}, t.rect(1260, 3915, 2250, 255));
+    sknMarket = ValueLabel(Frame2, "sknMarket", t.rect(1260, 3915, 2250, 255));
     cmdSave = Button(Frame2, "cmdSave", QStringLiteral("Save"), t.rect(4185, 3195, 1155, 330));
     cmdDel =
         Button(Frame2, "cmdDel", QStringLiteral("Delete Symbol"), t.rect(5445, 3195, 1605, 330));
-    SkinLabel(Frame2, "SkinLabel1", QStringLiteral("Bottom"), t.rect(270, 4275, 555, 285));
-    txtAlertBottom = ThresholdBox(Frame2, "txtAlertBottom", "#ff0000", t.rect(870, 4275, 735, 285));
-    SkinLabel(Frame2, "SkinLabel2", QStringLiteral("Top"), t.rect(1755, 4275, 735, 285));
-    txtAlertTop = ThresholdBox(Frame2, "txtAlertTop", "#00ff00", t.rect(2130, 4275, 735, 285));
+    txtAlertBottom = Captioned(
+        ThresholdBox(Frame2, "txtAlertBottom", "#ff0000", t.rect(870, 4275, 735, 285)),
+        SkinLabel(Frame2, "SkinLabel1", QStringLiteral("Bottom"), t.rect(270, 4275, 555, 285)));
+    txtAlertTop = Captioned(
+        ThresholdBox(Frame2, "txtAlertTop", "#00ff00", t.rect(2130, 4275, 735, 285)),
+        SkinLabel(Frame2, "SkinLabel2", QStringLiteral("Top"), t.rect(1755, 4275, 735, 285)));
 
     // The two option buttons are one group; the index is the button's id.
     optSound = new QButtonGroup(this);
@@ -150,6 +253,16 @@ void frmMngStock::BuildControls() {
     optSound->addButton(enable, 0);
     optSound->addButton(disable, 1);
     cboSound = Place(new QComboBox(Frame2), "cboSound", t.rect(5445, 3960, 1455, 315));
+    cboSound->setAccessibleName(QStringLiteral("Alert Sound"));
+    lvStock->setAccessibleName(QStringLiteral("Watch List"));
+
+    // Tab follows the work: find a symbol, add it, pick it in the list, set
+    // its thresholds and save them, then the sound.
+    QWidget* const tabOrder[] = {cboCountry, cboExchange,    txtStockID,  cmdFind, cmdAdd,
+                                 lvStock,    txtAlertBottom, txtAlertTop, cmdSave, cmdDel,
+                                 enable,     disable,        cboSound};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     // Events. `activated` is the user's choice; the program's own selecting
     // runs the handler itself (ControlPanel::LoadCountries).
@@ -173,6 +286,25 @@ void frmMngStock::BuildControls() {
         }
     });
     connect(optSound, &QButtonGroup::idClicked, this, [this](int id) { optSound_Click(id); });
+}
+
+void frmMngStock::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (!enter || mods != Qt::NoModifier) {
+        QDialog::keyPressEvent(event); // Escape closes the window
+        return;
+    }
+    // Enter presses the focused button; in the symbol box it looks the
+    // symbol up; anywhere else it does nothing.
+    QWidget* focus = focusWidget();
+    if (auto* button = qobject_cast<QPushButton*>(focus)) {
+        if (button->isEnabled())
+            button->click();
+    } else if (focus == txtStockID && cmdFind->isEnabled()) {
+        cmdFind->click();
+    }
+    event->accept();
 }
 
 void frmMngStock::ApplySkin() {
@@ -208,6 +340,7 @@ void frmMngStock::optSound_Click(int index) {
 
 void frmMngStock::addCountries(const QStringList& countries) {
     cboCountry->addItems(countries);
+    FitPopup(cboCountry);
 }
 int frmMngStock::countryCount() const {
     return cboCountry->count();
@@ -222,6 +355,7 @@ QString frmMngStock::countryText() const {
 void frmMngStock::setExchanges(const QStringList& exchanges) {
     cboExchange->clear();
     cboExchange->addItems(exchanges);
+    FitPopup(cboExchange);
     if (cboExchange->count() > 0)
         cboExchange->setCurrentIndex(0);
 }

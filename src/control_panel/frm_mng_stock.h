@@ -9,6 +9,7 @@
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,6 +27,9 @@ class frmMngStock : public QDialog, private ControlPanelView {
     // sound setting).
     frmMngStock(AppState& state, Services& services, QWidget* parent = nullptr);
     ~frmMngStock() override;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void BuildControls();

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "banner/banner_layout.h"
+#include "banner/banner_widgets.h"
 #include "banner/frm_banner.h"
 #include "docking/banner_docking.h"
 #include "fake_banner.h"
@@ -170,7 +171,7 @@ TEST_F(BannerWindowTest, WindowAndControlsAsDesigned) {
     EXPECT_EQ(find<QWidget>("cmd_close")->toolTip(), "close the banner");
     EXPECT_EQ(find<QWidget>("lblWarnBottom")->palette().color(QPalette::Window), QColor("#FF0000"));
     EXPECT_EQ(find<QWidget>("lblWarnTop")->palette().color(QPalette::Window), QColor("#00C000"));
-    EXPECT_EQ(find<QLabel>("pic_arrow_up")->pixmap().size(), QSize(8, 12));
+    EXPECT_EQ(find<QLabel>("pic_arrow_up")->pixmap().size(), QSize(7, 12));
     EXPECT_EQ(find<QLabel>("pic_arrow_down")->pixmap().size(), QSize(7, 12));
     EXPECT_FALSE(find<QLabel>("pic_arrow_up")->isVisibleTo(&b));
     EXPECT_FALSE(find<QWidget>("Lbdata")->isVisibleTo(&b));
@@ -230,6 +231,28 @@ TEST_F(BannerWindowTest, StoredAndPageTextIsShownAsPlainText) {
     for (const char* name : {"lblDataDisplay", "lblLiveQuoteValue", "lblStockTime", "lblBidValue",
                              "lblAskValue", "lblVolumeValue", "lblWarnBottom", "lblWarnTop"})
         EXPECT_EQ(find<QLabel>(name)->textFormat(), Qt::PlainText) << name;
+}
+
+TEST_F(BannerWindowTest, LongValuesStayInTheirOwnRoomAndTheCloseImageStaysFree) {
+    frmBanner& b = make();
+    b.Show();
+    ASSERT_TRUE(b.IsLoaded());
+    const QString wide = QStringLiteral("1234567890.123456789");
+    for (const char* name : {"lblLiveQuoteValue", "lblBidValue", "lblAskValue", "lblVolumeValue"})
+        static_cast<SelfSizingLabel*>(find<QLabel>(name))->setCaption(wide);
+    const auto right = [this](const char* name) {
+        const QRect r = find<QWidget>(name)->geometry();
+        return r.left() + r.width();
+    };
+    const auto left = [this](const char* name) { return find<QWidget>(name)->geometry().left(); };
+    EXPECT_LE(right("lblLiveQuoteValue"), left("imgArrow"));
+    EXPECT_LE(right("lblBidValue"), left("lblAskValue"));
+    EXPECT_LE(right("lblAskValue"), right("lblBidAsk"));
+    EXPECT_LE(right("lblVolumeValue"), right("lblChart"));
+    EXPECT_EQ(text("lblBidValue"), wide); // cut short on screen only
+    EXPECT_LE(right("cmdAddStock"), left("cmd_close"));
+    EXPECT_EQ(b.childAt(find<QWidget>("cmd_close")->geometry().center()),
+              find<QWidget>("cmd_close"));
 }
 
 TEST_F(BannerWindowTest, WithoutDockingTheBannerPlacesItselfAcrossTheScreenBottom) {

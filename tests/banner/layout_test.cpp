@@ -84,6 +84,103 @@ struct RecordingFonts : BannerFontTarget {
     }
 };
 
+// The banner's pixels at every screen size the banner supports, at one and
+// two device pixels per logical pixel and at a higher resolution: what the
+// user reads is never covered, cut off or pushed out of the banner.
+TEST(FitBanner, TextStaysInsideTheBannerAndClearOfItsNeighbours) {
+    struct Screen {
+        int width, height;
+    };
+    const Screen screens[] = {{640, 480},  {800, 600},   {1024, 768},  {1280, 720}, {1280, 800},
+                              {1366, 768}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+    struct Scale {
+        double factor; // device pixels per logical pixel
+        double dpi;    // logical dots per inch
+    };
+    const Scale scales[] = {{1, 96}, {2, 96}, {1, 120}};
+    for (const Screen& screen : screens) {
+        for (const Scale& scale : scales) {
+            if (scale.factor > 1 && screen.width < 1920)
+                continue; // two device pixels per pixel: large screens only
+            // The docked window: the screen's width, about 1.05 banner heights.
+            const int h = screen.height;
+            const int divisor = h < 700    ? 9
+                                : h < 800  ? 12
+                                : h < 1000 ? 13
+                                : h < 1100 ? 14
+                                : h < 1200 ? 15
+                                : h < 1300 ? 17
+                                           : 18;
+            const int W = int(screen.width / scale.factor);
+            const int H =
+                int(RoundHalfEven(RoundHalfEven(double(h) / divisor) * 1.05) / scale.factor);
+            SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+                         " scale " + std::to_string(scale.factor) + " dpi " +
+                         std::to_string(int(scale.dpi)) + ": banner " + std::to_string(W) + "x" +
+                         std::to_string(H));
+            const double tpp = 1440 / scale.dpi; // twips per pixel
+
+            BannerGeometry g = DesignGeometry();
+            for (C c : {C::lblLiveQuoteValue, C::lblBidValue, C::lblAskValue, C::lblVolumeValue,
+                        C::lblDataDisplay, C::lblCopyRight}) {
+                g[c].width = 4 * tpp; // an empty self-sizing label: its margins
+                g[c].height = 13 * tpp * scale.dpi / 96;
+            }
+            LayoutBanner(g, W * tpp, H * tpp);
+            const QSize brandText(int(52 * scale.dpi / 96), int(14 * scale.dpi / 96));
+            const BannerPixels p = FitBanner(g, W, H, scale.dpi, scale.dpi, brandText);
+
+            // Where each text is drawn: its room from its left edge, or its box.
+            std::vector<std::pair<C, QRect>> texts;
+            for (C c : {C::lblLiveQuote, C::lblBidAsk, C::lblAlert, C::lblChart,
+                        C::lblLiveQuoteValue, C::lblBidValue, C::lblAskValue, C::lblVolumeValue,
+                        C::lblStockTime, C::lblWarnBottom, C::lblWarnTop, C::cboStockID,
+                        C::lblDataDisplay, C::lblCopyRight, C::cmdAddStock, C::cmd_close,
+                        C::picLogo, C::imgArrow, C::imgSound}) {
+                QRect r = p[c];
+                if (p.room(c) >= 0)
+                    r.setWidth(p.room(c));
+                if (!r.isEmpty())
+                    texts.emplace_back(c, r);
+            }
+            const QRect brand = p[C::Image_vexasymbol];
+            // Centred, and cut short when wider than its box.
+            const int lineWidth = std::min(brandText.width(), brand.width());
+            const QRect brandLine(brand.left() + (brand.width() - lineWidth) / 2,
+                                  brand.top() + (brand.height() - brandText.height()) / 2,
+                                  lineWidth, brandText.height());
+            texts.emplace_back(C::Image_vexasymbol, brandLine);
+
+            const QRect banner(0, 0, W, H);
+            EXPECT_TRUE(banner.contains(brandLine)) << brandLine.y() << "+" << brandLine.height();
+            EXPECT_TRUE(banner.contains(p[C::cmd_close]));
+            for (size_t i = 0; i < texts.size(); ++i) {
+                const auto& [c, r] = texts[i];
+                EXPECT_GE(r.left(), 0) << ControlName(c).toStdString();
+                EXPECT_LE(r.right(), W - 1) << ControlName(c).toStdString();
+                for (size_t j = i + 1; j < texts.size(); ++j)
+                    EXPECT_FALSE(r.intersects(texts[j].second))
+                        << ControlName(c).toStdString() << " and "
+                        << ControlName(texts[j].first).toStdString();
+            }
+            // Every value keeps room to be read, even if cut short.
+            for (C c : {C::lblLiveQuoteValue, C::lblBidValue, C::lblAskValue, C::lblVolumeValue,
+                        C::lblDataDisplay})
+                EXPECT_GE(p.room(c), 12) << ControlName(c).toStdString();
+        }
+    }
+}
+
+TEST(TwipsToPixels, BoxesThatMeetInTwipsMeetInPixels) {
+    // 15 twips per pixel at 96 dpi: edges at 7.5 px round to 8, at 22.5 to 22.
+    const ControlBox left{0, 0, 112.5, 100};
+    const ControlBox right{112.5, 0, 225, 100};
+    const QRect a = TwipsToPixels(left, 96, 96), b = TwipsToPixels(right, 96, 96);
+    EXPECT_EQ(a, QRect(0, 0, 8, 7));
+    EXPECT_EQ(b.left(), a.left() + a.width());
+    EXPECT_EQ(b.width(), 22 - 8);
+}
+
 TEST(BannerFonts, NameByScreenHeightThenSizesGroupByGroup) {
     for (auto [height, name] : {std::pair<int16_t, std::string>{480, "Terminal"},
                                 {499, "Terminal"},

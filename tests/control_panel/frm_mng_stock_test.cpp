@@ -8,6 +8,7 @@
 #include "platform/sound_player.h"
 #include "platform/url_opener.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -17,6 +18,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -329,6 +333,181 @@ TEST_F(FrmMngStockTest, UserLooksUpAddsSavesAndDeletes) {
     EXPECT_EQ(world.messages.shown, QStringList({"Stock Symbol Not Found. "}));
     EXPECT_EQ(Find<QLabel>(*panel, "sknlblStockName")->text(), "Acme Widgets Inc");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FrmMngStockTest, KeyboardAloneLooksUpMovesInWorkOrderSavesAndCloses) {
+    world.AddRow("ZED", "1", "2", "Zed Corp", "NYSE");
+    world.portal.SetPage(kAcmePage);
+    auto panel = Open();
+    auto* symbol = Find<QLineEdit>(*panel, "txtStockID");
+    auto* name = Find<QLabel>(*panel, "sknlblStockName");
+    const auto focused = [&] {
+        QWidget* w = panel->focusWidget();
+        return w ? w->objectName() : QString();
+    };
+
+    // Every input box is announced by its caption.
+    const std::pair<const char*, const char*> captions[] = {
+        {"cboCountry", "Country"},    {"cboExchange", "Exchange"}, {"txtStockID", "Symbol"},
+        {"txtAlertBottom", "Bottom"}, {"txtAlertTop", "Top"},      {"cboSound", "Alert Sound"}};
+    for (const auto& [box, caption] : captions) {
+        QWidget* w = Find<QWidget>(*panel, box);
+        EXPECT_EQ(w->accessibleName(), caption) << box;
+        // A text box is announced by that name; a list by its choice, with
+        // the caption as its label.
+        if (qobject_cast<QLineEdit*>(w)) {
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name), caption);
+        }
+    }
+
+    // Enter and the keypad's Enter in the symbol box look the symbol up.
+    symbol->setFocus();
+    QTest::keyClicks(symbol, "acw");
+    QTest::keyClick(symbol, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == "Acme Widgets Inc"; }));
+    world.portal.ClearRequests();
+    world.portal.SetPage(QStringLiteral("<p><b>Other Inc</b></p><small><b> (NYSE:O)</b></small>"));
+    QTest::keyClick(symbol, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == "Other Inc"; }));
+    EXPECT_EQ(world.portal.Requests().size(), 2);
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+
+    // Tab walks the work: look up, add, the list, thresholds, save, delete,
+    // then the sound.
+    const QStringList order = {"cmdFind",     "cmdAdd",  "lvStock", "txtAlertBottom",
+                               "txtAlertTop", "cmdSave", "cmdDel",  "optSound"};
+    for (const QString& next : order) {
+        QTest::keyClick(panel->focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), next);
+    }
+    QTest::keyClick(panel->focusWidget(), Qt::Key_Tab);
+    if (focused() == "optSound") // the second option of the group
+        QTest::keyClick(panel->focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), "cboSound");
+
+    // Enter in a threshold box saves nothing; Enter on Save does.
+    auto* bottom = Find<QLineEdit>(*panel, "txtAlertBottom");
+    bottom->setFocus();
+    bottom->selectAll();
+    QTest::keyClicks(bottom, "5");
+    QTest::keyClick(bottom, Qt::Key_Return);
+    EXPECT_EQ(world.Rows(), QStringList({"ZED|Zed Corp|NYSE|1|2"}));
+    QTest::keyClick(bottom, Qt::Key_Tab);
+    QTest::keyClick(panel->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), "cmdSave");
+    QTest::keyClick(panel->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(world.Rows(), QStringList({"ZED|Zed Corp|NYSE|5|2"}));
+
+    QTest::keyClick(panel->focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+// Rows of the picture with any pixel far from the background, grouped into
+// runs of touching rows: the text lines drawn.
+int InkLines(const QImage& shot) {
+    const QColor back = shot.pixelColor(0, 0);
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 0; y < shot.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < shot.width() && !ink; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            ink = std::abs(c.lightness() - back.lightness()) > 60;
+        }
+        lines += ink && !inLine;
+        inLine = ink;
+    }
+    return lines;
+}
+
+TEST_F(FrmMngStockTest, LongNamesWrapIntoTheirLabelAndEveryListEntryFits) {
+    const QString longName =
+        QStringLiteral("International Business Machines Corporation of Armonk in the State of New "
+                       "York and all its subsidiaries");
+    world.portal.SetPage(QStringLiteral("<p><b>") + longName +
+                         QStringLiteral("</b></p><small><b> (NYSE:IBM)</b></small>"));
+    auto panel = Open();
+    auto* symbol = Find<QLineEdit>(*panel, "txtStockID");
+    auto* name = Find<QLabel>(*panel, "sknlblStockName");
+    QTest::keyClicks(symbol, "ibm");
+    QTest::mouseClick(Find<QPushButton>(*panel, "cmdFind"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->text() == longName; }));
+    // Two lines in the label's two-line height, the rest cut with an ellipsis;
+    // the name itself is kept whole for the add.
+    const QImage shot =
+        panel->grab(QRect(name->mapTo(panel.get(), QPoint()), name->size())).toImage();
+    EXPECT_EQ(InkLines(shot), 2);
+    EXPECT_EQ(name->text(), longName);
+
+    // Every country, and every exchange of every country, fits the closed
+    // box and the open list.
+    auto* country = Find<QComboBox>(*panel, "cboCountry");
+    auto* exchange = Find<QComboBox>(*panel, "cboExchange");
+    const auto fits = [](QComboBox* box, int i) {
+        const QString text = box->itemText(i);
+        SCOPED_TRACE(text.toStdString());
+        QStyleOptionComboBox closed;
+        closed.initFrom(box);
+        closed.currentText = text;
+        closed.subControls = QStyle::SC_All;
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &closed,
+                                                         QStyle::SC_ComboBoxEditField, box);
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(text), field.width());
+        QAbstractItemView* view = box->view();
+        // The entry's text with the item's margins on both sides.
+        EXPECT_LE(view->fontMetrics().horizontalAdvance(text) + 8, view->viewport()->width());
+    };
+    country->setFocus();
+    ASSERT_GT(country->count(), 10);
+    for (int c = 0; c < country->count(); ++c) {
+        if (c > 0)
+            QTest::keyClick(country, Qt::Key_Down); // a choice: brings its exchanges
+        ASSERT_EQ(country->currentIndex(), c);
+        country->showPopup();
+        fits(country, c);
+        country->hidePopup();
+        exchange->showPopup();
+        for (int e = 0; e < exchange->count(); ++e)
+            fits(exchange, e);
+        exchange->hidePopup();
+    }
+}
+
+double Luminance(const QColor& c) {
+    auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(FrmMngStockTest, SkinShowsTheChosenOptionAndSwitchedOffControls) {
+    auto panel = Open();
+    QRadioButton* on = Option(*panel, 0);
+    QRadioButton* off = Option(*panel, 1);
+    on->setChecked(true);
+    QStyleOptionButton option;
+    option.initFrom(on);
+    const QRect mark = on->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, on);
+    ASSERT_FALSE(mark.isEmpty());
+    const QPoint centre = mark.center();
+    const QPoint ring(mark.center().x() + mark.width() / 3, mark.center().y());
+    const QImage chosen = on->grab().toImage();
+    const QImage other = off->grab().toImage();
+    // The chosen mark's dot stands out from its ring, and its ring from the
+    // mark of the other option.
+    EXPECT_GE(Contrast(chosen.pixelColor(centre), chosen.pixelColor(ring)), 3.0);
+    EXPECT_GE(Contrast(chosen.pixelColor(ring), other.pixelColor(ring)), 3.0);
+
+    auto* sound = Find<QComboBox>(*panel, "cboSound");
+    sound->setEnabled(true);
+    const QColor enabled = sound->grab().toImage().pixelColor(3, 3);
+    sound->setEnabled(false);
+    const QColor disabled = sound->grab().toImage().pixelColor(3, 3);
+    EXPECT_GE(Contrast(enabled, disabled), 3.0);
 }
 
 TEST_F(FrmMngStockTest, OpensModallyOverBannerWhileBannerKeepsTicking) {
