@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -289,6 +290,24 @@ TEST_F(WebDownload, FailedTransfersLeaveThePreviousFileByteForByte) {
 TEST_F(WebDownload, FailedFirstDownloadCreatesNoFile) {
     DownloadToFile(client, QString::fromStdString(web.url("/missing")), target);
     EXPECT_TRUE(entries().isEmpty());
+}
+
+TEST_F(WebDownload, LinkAtTheTargetIsNeitherFollowedNorReplaced) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString victim = outside.filePath("victim");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not an advert");
+    }
+    ASSERT_TRUE(QFile::link(victim, target));
+    DownloadToFile(client, QString::fromStdString(web.url("/binary")), target);
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "not an advert");
+    EXPECT_EQ(QFileInfo(target).symLinkTarget(), victim);
+    EXPECT_EQ(entries(), QStringList{"Adv.swf"});
 }
 
 } // namespace
