@@ -1,8 +1,7 @@
 #include "app/site_config.h"
 
+#include "platform/regular_file.h"
 #include "platform/xml/xml_document.h"
-
-#include <QFile>
 
 namespace brivana {
 
@@ -77,11 +76,30 @@ SiteConfig ParseSiteConfig(const QByteArray& xml) {
     return config;
 }
 
-SiteConfig LoadSiteConfig(const QString& appDir) {
-    QFile file(appDir + QStringLiteral("/Data/KeyData.xml"));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxConfigBytes)
+SiteConfig LoadSiteConfig(const QString& appDir, QString* problem) {
+    const QString path = appDir + QStringLiteral("/Data/KeyData.xml");
+    QByteArray xml;
+    QString why;
+    switch (ReadRegularFile(path, kMaxConfigBytes, xml)) {
+    case FileRead::Ok:
+        return ParseSiteConfig(xml);
+    case FileRead::Missing:
         return SiteConfig{};
-    return ParseSiteConfig(file.readAll());
+    case FileRead::NotRegular:
+        why = QStringLiteral("it is not a regular file");
+        break;
+    case FileRead::TooLarge:
+        why = QStringLiteral("it is larger than %1 MiB").arg(kMaxConfigBytes / (1024 * 1024));
+        break;
+    case FileRead::Unreadable:
+        why = QStringLiteral("it cannot be read");
+        break;
+    }
+    if (problem)
+        *problem = QStringLiteral("The site configuration %1 was not read because %2. Quotes "
+                                  "cannot be shown until it is mended.")
+                       .arg(path, why);
+    return SiteConfig{};
 }
 
 } // namespace brivana

@@ -30,8 +30,11 @@ struct SiteConfig {
 
 // Reads <appDir>/Data/KeyData.xml into a SiteConfig. A missing, empty or
 // malformed file (or one whose root is not <Website>) leaves the 22 fields
-// empty; a missing key reads "???". Never touches the network.
-SiteConfig LoadSiteConfig(const QString& appDir);
+// empty; a missing key reads "???". Never touches the network. Only a
+// regular file of at most 4 MiB is read; anything else (a pipe, a device, a
+// larger or unreadable file) also leaves the fields empty, and `problem`
+// then receives a sentence for the user.
+SiteConfig LoadSiteConfig(const QString& appDir, QString* problem = nullptr);
 
 // The same, from the file's bytes.
 SiteConfig ParseSiteConfig(const QByteArray& xml);

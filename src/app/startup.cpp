@@ -8,8 +8,15 @@ namespace brivana {
 
 StartupOutcome Startup(AppState& state, const QString& appDir, SingleInstance& instance,
                        MessageBox& messages, std::unique_ptr<Store>& store) {
-    if (!instance.acquire())
-        return StartupOutcome::AlreadyRunning;
+    if (!instance.acquire()) {
+        if (!instance.cannotCreate())
+            return StartupOutcome::AlreadyRunning;
+        messages.show(QStringLiteral("Brivanet cannot start: it could not create its lock file in "
+                                     "the folder %1. Check that this folder exists and that you "
+                                     "may write to it.")
+                          .arg(instance.directory()));
+        return StartupOutcome::LockFailed;
+    }
 
     state.appDir = appDir;
     QString error;
@@ -19,12 +26,16 @@ StartupOutcome Startup(AppState& state, const QString& appDir, SingleInstance& i
         return StartupOutcome::DatabaseFailed;
     }
     state.StockDatabase = store.get();
-    state.siteConfig = LoadSiteConfig(appDir);
+    QString configProblem;
+    state.siteConfig = LoadSiteConfig(appDir, &configProblem);
+    if (!configProblem.isEmpty())
+        messages.show(configProblem);
     return StartupOutcome::Ready;
 }
 
 int ExitStatus(StartupOutcome outcome) {
-    return outcome == StartupOutcome::DatabaseFailed ? 1 : 0;
+    return outcome == StartupOutcome::DatabaseFailed || outcome == StartupOutcome::LockFailed ? 1
+                                                                                              : 0;
 }
 
 } // namespace brivana

@@ -14,10 +14,13 @@ enum class StartupOutcome {
     Ready,          // show the sign-in window
     AlreadyRunning, // end at once, silently, with status 0
     DatabaseFailed, // the engine's error was shown; end with a non-zero status
+    LockFailed,     // the lock file could not be created: told, non-zero status
 };
 
 // Fills `state` (application directory, database, configuration). The opened
-// store is handed to `store`, which the caller keeps for the whole run.
+// store is handed to `store`, which the caller keeps for the whole run. A
+// configuration file that is there but could not be read is reported in a
+// message; start-up goes on with its fields empty.
 StartupOutcome Startup(AppState& state, const QString& appDir, SingleInstance& instance,
                        MessageBox& messages, std::unique_ptr<Store>& store);
 
