@@ -1,8 +1,7 @@
 #include "app/site_config.h"
 
+#include "platform/regular_file.h"
 #include "platform/xml/xml_document.h"
-
-#include <QFile>
 
 namespace brivana {
 
@@ -87,13 +86,27 @@ SiteConfig ParseSiteConfig(const QByteArray& xml, QString* problem) {
 }
 
 SiteConfig LoadSiteConfig(const QString& path, QString* problem) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxConfigBytes)
-        return SiteConfig{};
+    QByteArray xml;
     QString why;
-    SiteConfig config = ParseSiteConfig(file.readAll(), &why);
+    SiteConfig config;
+    switch (ReadRegularFile(path, kMaxConfigBytes, xml)) {
+    case FileRead::Ok:
+        config = ParseSiteConfig(xml, &why);
+        break;
+    case FileRead::Missing:
+        break;
+    case FileRead::NotRegular:
+        why = QStringLiteral("it is not a regular file");
+        break;
+    case FileRead::TooLarge:
+        why = QStringLiteral("it is larger than %1 MiB").arg(kMaxConfigBytes / (1024 * 1024));
+        break;
+    case FileRead::Unreadable:
+        why = QStringLiteral("it cannot be read");
+        break;
+    }
     if (!why.isEmpty() && problem)
-        *problem = ConfigProblemText(file.fileName(), why);
+        *problem = ConfigProblemText(path, why);
     return config;
 }
 

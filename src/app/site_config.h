@@ -35,9 +35,10 @@ struct SiteConfig {
 // Reads the file at `path` (the user's KeyData.xml) into a SiteConfig. A
 // missing, empty or unusable file (or one whose root is not <Website>) leaves
 // the 22 fields empty; a missing key reads "???". Never touches the network.
-// A file that is there but cannot be read whole and safely (not well-formed,
-// an external entity, entities that expand too far) sets `problem` to a
-// message for the user that names the file.
+// Only a regular file of at most 4 MiB is read. A file that is there but
+// cannot be read whole and safely (a pipe, a device, a larger or unreadable
+// file, not well-formed, an external entity, entities that expand too far)
+// sets `problem` to a message for the user that names the file.
 SiteConfig LoadSiteConfig(const QString& path, QString* problem = nullptr);
 
 // The same, from the file's bytes; `problem` says why a non-empty document

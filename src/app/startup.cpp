@@ -8,8 +8,15 @@ namespace brivana {
 
 StartupOutcome Startup(AppState& state, const AppPaths& paths, SingleInstance& instance,
                        MessageBox& messages, std::unique_ptr<Store>& store) {
-    if (!instance.acquire())
-        return StartupOutcome::AlreadyRunning;
+    if (!instance.acquire()) {
+        if (!instance.cannotCreate())
+            return StartupOutcome::AlreadyRunning;
+        messages.show(QStringLiteral("Brivanet cannot start: it could not create its lock file in "
+                                     "the folder %1. Check that this folder exists and that you "
+                                     "may write to it.")
+                          .arg(instance.directory()));
+        return StartupOutcome::LockFailed;
+    }
 
     state.paths = paths;
     QString error;
@@ -29,7 +36,8 @@ StartupOutcome Startup(AppState& state, const AppPaths& paths, SingleInstance& i
 }
 
 int ExitStatus(StartupOutcome outcome) {
-    return outcome == StartupOutcome::DatabaseFailed ? 1 : 0;
+    return outcome == StartupOutcome::DatabaseFailed || outcome == StartupOutcome::LockFailed ? 1
+                                                                                              : 0;
 }
 
 } // namespace brivana

@@ -16,11 +16,14 @@ enum class StartupOutcome {
     AlreadyRunning, // end at once, silently, with status 0
     DatabaseFailed, // the engine's error (or why the user's copy could not be
                     // made) was shown; end with a non-zero status
+    LockFailed,     // the lock file could not be created: told, non-zero status
 };
 
 // Fills `state` (paths, database, configuration); the user's files of an
 // installed layout are made first. The opened store is handed to `store`,
-// which the caller keeps for the whole run.
+// which the caller keeps for the whole run. A configuration file that is
+// there but could not be read is reported in a message; start-up goes on
+// with its fields empty.
 StartupOutcome Startup(AppState& state, const AppPaths& paths, SingleInstance& instance,
                        MessageBox& messages, std::unique_ptr<Store>& store);
 

@@ -1,5 +1,7 @@
 #include "banner/banner_widgets.h"
 
+#include "platform/regular_file.h"
+
 #include <QBuffer>
 #include <QEvent>
 #include <QFile>
@@ -114,6 +116,57 @@ void SymbolComboBox::showPopup() {
     QComboBox::showPopup();
 }
 
+namespace {
+
+// The picture formats an advert comes in, told by their first bytes; the
+// decoder of that format alone reads it, never any other that Qt has.
+QByteArray AdvertFormat(const QByteArray& data) {
+    if (data.startsWith("GIF87a") || data.startsWith("GIF89a"))
+        return "gif";
+    if (data.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (data.startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    return {};
+}
+
+// The format's decoder accepts the data and every frame stays within the
+// limits (read from the headers: nothing is decoded here).
+bool AdvertWithinLimits(const QByteArray& data, const QByteArray& format, QSize& firstFrame) {
+    // A GIF's frames are drawn on its logical screen, which the decoder
+    // allocates whatever size the frames themselves have.
+    if (format == "gif") {
+        if (data.size() < 10)
+            return false;
+        auto word = [&](int at) { return uchar(data[at]) | uchar(data[at + 1]) << 8; };
+        if (word(6) > AdvertPanel::kMaxFrameSide || word(8) > AdvertPanel::kMaxFrameSide)
+            return false;
+    }
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    if (!reader.canRead())
+        return false;
+    const int frames = qMax(1, reader.imageCount());
+    if (frames > AdvertPanel::kMaxFrames)
+        return false;
+    for (int i = 0; i < frames; ++i) {
+        if (i > 0 && !reader.jumpToImage(i))
+            break;
+        const QSize size = reader.size();
+        if (!size.isValid() || size.width() > AdvertPanel::kMaxFrameSide ||
+            size.height() > AdvertPanel::kMaxFrameSide)
+            return false;
+        if (i == 0)
+            firstFrame = size;
+    }
+    return true;
+}
+
+} // namespace
+
 AdvertPanel::AdvertPanel(QWidget* parent) : QLabel(parent) {
     setAlignment(Qt::AlignCenter);
 }
@@ -130,17 +183,17 @@ void AdvertPanel::setMovie(const QString& path) {
     // Only a full path names a file; anything else (such as "aa") shows nothing.
     if (!QFileInfo(path).isAbsolute())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray data;
+    if (ReadRegularFile(path, kMaxFileBytes, data) != FileRead::Ok)
         return;
-    const QByteArray data = file.readAll();
-    QBuffer probe;
-    probe.setData(data);
-    nativeSize_ = QImageReader(&probe).size();
+    const QByteArray format = AdvertFormat(data);
+    if (format.isEmpty() || !AdvertWithinLimits(data, format, nativeSize_))
+        return;
     auto* movie = new QMovie(this);
     auto* buffer = new QBuffer(movie);
     buffer->setData(data);
     buffer->open(QIODevice::ReadOnly);
+    movie->setFormat(format);
     movie->setDevice(buffer);
     if (!movie->isValid()) {
         delete movie;

@@ -66,12 +66,19 @@ class SymbolComboBox : public QComboBox {
     void showPopup() override;
 };
 
-// The advertisement panel: shows a picture or animation file (GIF, WebP,
-// APNG, PNG...) scaled to fit with its proportions kept; the file is read
-// into memory, so the copy on disk may be replaced while it plays. A path
-// that is not absolute, or a file that is no picture, leaves the panel empty.
+// The advertisement panel: shows a GIF (animated or not), PNG or JPEG file
+// scaled to fit with its proportions kept; the file is read into memory, so
+// the copy on disk may be replaced while it plays. A path that is not
+// absolute, a file that is not a regular file, another format, or a picture
+// beyond the limits below leaves the panel empty.
 class AdvertPanel : public QLabel {
   public:
+    // Limits on what is decoded: the file, each frame's width and height, and
+    // the number of frames of an animation.
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+    static constexpr int kMaxFrameSide = 2048;
+    static constexpr int kMaxFrames = 500;
+
     explicit AdvertPanel(QWidget* parent);
     ~AdvertPanel() override;
     void setMovie(const QString& path);

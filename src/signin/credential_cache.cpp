@@ -6,10 +6,9 @@
 
 namespace brivana {
 
-const QString CredentialCache::kPasswordNotRemembered =
-    QStringLiteral("Your sign-in name was remembered, but your password was not: the "
-                   "desktop keyring could not be reached. Please type your password at the "
-                   "next sign-in.");
+const QString CredentialCache::kNotRemembered =
+    QStringLiteral("Your sign-in name and password were not remembered: the desktop keyring "
+                   "could not be reached. Please type them at the next sign-in.");
 
 CredentialCache::CredentialCache(Store* store, Keyring& keyring, MessageBox& messages)
     : store_(store), keyring_(keyring), messages_(messages) {}
@@ -42,21 +41,33 @@ void CredentialCache::Save(const QString& name, const QString& password) {
         return;
     const auto row = store_->LoginSetting();
     if (!row.ok()) {
-        messages_.show(QStringLiteral("Your sign-in name could not be remembered: ") + row.error);
+        messages_.show(QStringLiteral("Your sign-in name and password could not be remembered: ") +
+                       row.error);
         return;
     }
     if (!row.value)
         return; // no login row: nothing is remembered
     const QString previousName = ValueText(NullToDefault(row.value->Data1));
+    const QString key = KeyFor(name);
 
-    const Keyring::Status stored = keyring_.write(KeyFor(name), password);
-    // The row never keeps a password, so an old one left there goes as well.
-    if (const StoreStatus saved = store_->SaveLogin(name, QString()); !saved.ok()) {
-        messages_.show(QStringLiteral("Your sign-in name could not be remembered: ") + saved.error);
+    // Name and password are remembered together or not at all. The password
+    // goes first; when the name cannot follow it, the keyring is put back as
+    // it was, so no entry is left that nothing offers or removes.
+    QString previousSecret;
+    const bool hadSecret =
+        previousName == name && keyring_.read(key, previousSecret) == Keyring::Status::Ok;
+    if (keyring_.write(key, password) != Keyring::Status::Ok) {
+        messages_.show(kNotRemembered);
         return;
     }
-    if (stored != Keyring::Status::Ok) {
-        messages_.show(kPasswordNotRemembered);
+    // The row never keeps a password, so an old one left there goes as well.
+    if (const StoreStatus saved = store_->SaveLogin(name, QString()); !saved.ok()) {
+        if (hadSecret)
+            keyring_.write(key, previousSecret);
+        else
+            keyring_.remove(key);
+        messages_.show(QStringLiteral("Your sign-in name and password could not be remembered: ") +
+                       saved.error);
         return;
     }
     // One remembered password at a time: drop the one kept for another name.

@@ -20,7 +20,7 @@ struct Credentials {
 class CredentialCache {
   public:
     // Told once per save when the password could not go to the keyring.
-    static const QString kPasswordNotRemembered;
+    static const QString kNotRemembered;
 
     CredentialCache(Store* store, Keyring& keyring, MessageBox& messages);
 
@@ -31,9 +31,10 @@ class CredentialCache {
     // The keyring is asked only when a name is remembered.
     Credentials Load();
 
-    // Remembers both exactly as given (not trimmed). Without a login row
-    // nothing changes. Without a usable keyring the name is still remembered
-    // and the user is told that the password was not.
+    // Remembers both exactly as given (not trimmed), or neither: without a
+    // usable keyring, or when the name cannot be stored, what was remembered
+    // before stays as it was and the user is told. Without a login row
+    // nothing changes.
     void Save(const QString& name, const QString& password);
 
   private:

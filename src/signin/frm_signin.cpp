@@ -8,6 +8,7 @@
 #include "signin/credential_cache.h"
 #include "signin/sign_in.h"
 #include "signin/signin_handover.h"
+#include "web/text.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -26,6 +27,11 @@ namespace brivana {
 const QString frmSignin::kRefusal =
     QStringLiteral("Sorry, we could not sign you in because the sign-in name you entered does "
                    "not exist or your password is incorrect.");
+
+const QString frmSignin::kPasswordTooLong =
+    QStringLiteral("This password is too long: the Brivana service accepts passwords of at most "
+                   "%1 characters.")
+        .arg(kMaxPasswordLength);
 
 namespace {
 
@@ -84,6 +90,9 @@ frmSignin::frmSignin(AppState& state, Services& services, SignInHandover& handov
     txtPassword = new QLineEdit(this);
     place(txtPassword, "txtPassword", 1350, 495, 1635, 285);
     txtPassword->setEchoMode(QLineEdit::Password);
+    // Room for more than the service takes, so that a longer password stays
+    // whole in the box and Connect can say that it is too long.
+    txtPassword->setMaxLength(kPasswordBoxLength);
     txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
     cmdNewUser = new QPushButton(QStringLiteral("New User?"), this);
     place(cmdNewUser, "cmdNewUser", 3150, 495, 1260, 315);
@@ -152,6 +161,12 @@ void frmSignin::SaveToCache() {
 }
 
 void frmSignin::cmdConnect_Click() {
+    // The password is sent as typed or not at all: one the service cannot
+    // take is refused here, never cut.
+    if (TrimSpaces(txtPassword->text()).size() > kMaxPasswordLength) {
+        services_.messages.show(kPasswordTooLong, QStringLiteral("Brivanet"));
+        return;
+    }
     cmdConnect->setEnabled(false);
     if (SignIn(state_, services_.http, txtUsername->text(), txtPassword->text())) {
         if (chkRmbPassword->isChecked())

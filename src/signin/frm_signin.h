@@ -18,6 +18,13 @@ class SignInHandover;
 class frmSignin : public QWidget {
   public:
     static const QString kRefusal;
+    // The longest password the service takes (blanks at the ends removed, as
+    // it is sent), and what Connect says about a longer one.
+    static constexpr int kMaxPasswordLength = 256;
+    static const QString kPasswordTooLong;
+    // What the password box holds at most: far beyond the service's limit,
+    // so a password is never cut to a length that would be sent.
+    static constexpr int kPasswordBoxLength = 1 << 20;
 
     // Loads the window: the remembered name and password, then the skin.
     frmSignin(AppState& state, Services& services, SignInHandover& handover,

@@ -2,9 +2,30 @@
 
 #include "web/page_decode.h"
 
-#include <QSaveFile>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace brivana {
+
+namespace {
+
+// True when `path` names a regular file or nothing at all. A symbolic link,
+// a directory, a device or a pipe is never replaced: it may lead somewhere
+// outside the application directory.
+bool IsReplaceableTarget(const QByteArray& path) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
+} // namespace
 
 QString FetchPage(HttpClient& client, const QString& url) {
     const HttpResponse response = client.get(url.toStdString());
@@ -12,20 +33,37 @@ QString FetchPage(HttpClient& client, const QString& url) {
 }
 
 void DownloadToFile(HttpClient& client, const QString& url, const QString& path) {
+    const QByteArray target = QFile::encodeName(path);
+    // Looked at before the transfer, so a refused target costs no download,
+    // and again right before the rename.
+    if (!IsReplaceableTarget(target)) {
+        qDebug("advert download: %s is not a regular file; left as it is", target.constData());
+        return;
+    }
     const HttpResponse response = client.get(url.toStdString());
     if (!response.complete || response.status < 200 || response.status > 299) {
         return;
     }
-    // QSaveFile writes beside the target and renames over it on commit.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The body goes to a new file beside the target, which rename(2) then
+    // puts in the target's place: the name is replaced, never written
+    // through, so a link planted in between is replaced rather than followed.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
         return;
     }
     const auto size = static_cast<qint64>(response.body.size());
-    if (file.write(response.body.data(), size) != size) {
-        file.cancelWriting();
+    if (file.write(response.body.data(), size) != size || !file.flush()) {
+        return;
     }
-    file.commit();
+    if (!IsReplaceableTarget(target)) {
+        qDebug("advert download: %s is not a regular file; left as it is", target.constData());
+        return;
+    }
+    // Readable by the user like any file the program writes.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    if (::rename(QFile::encodeName(file.fileName()).constData(), target.constData()) == 0)
+        file.setAutoRemove(false);
 }
 
 } // namespace brivana

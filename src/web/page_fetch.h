@@ -13,7 +13,9 @@ QString FetchPage(HttpClient& client, const QString& url);
 
 // Fetches `url` into a temporary file beside `path` and renames it into place
 // only when the transfer completed with a 2xx status. Otherwise the file at
-// `path` stays exactly as it was (or absent).
+// `path` stays exactly as it was (or absent). Only a regular file or a free
+// name is replaced: a symbolic link or any other kind of file at `path` is
+// left alone (a debug message says so), and nothing is written through it.
 void DownloadToFile(HttpClient& client, const QString& url, const QString& path);
 
 } // namespace brivana

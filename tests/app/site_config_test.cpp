@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 using namespace brivana;
 
 namespace {
@@ -197,6 +200,57 @@ TEST(SiteConfig, NumberFormatIsOptional) {
     EXPECT_EQ(
         ParseSiteConfig("<Website><NumberFormat> de_DE </NumberFormat></Website>").NumberFormat,
         "de_DE");
+}
+
+// What stands at Data/KeyData.xml is not an ordinary configuration file: the
+// keys stay empty, a sentence for the user says why, and nothing blocks or
+// reads without end.
+TEST(SiteConfig, OnlyARegularFileOfAtMostFourMebibytesIsRead) {
+    struct Case {
+        const char* what;
+        std::function<bool(const QString& path)> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"link to /dev/zero", [](const QString& p) { return QFile::link("/dev/zero", p); },
+         "not a regular file"},
+        {"pipe without a writer",
+         [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+         "not a regular file"},
+        {"directory", [](const QString& p) { return QDir().mkpath(p); }, "not a regular file"},
+        {"4 MiB and one byte",
+         [](const QString& p) {
+             QFile f(p);
+             return f.open(QIODevice::WriteOnly) &&
+                    f.write("<Website><Bid>b</Bid></Website>" +
+                            QByteArray(4 * 1024 * 1024 - 30, ' ')) == 4 * 1024 * 1024 + 1;
+         },
+         "larger than 4 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("Data");
+        const QString path = dir.filePath("Data/KeyData.xml");
+        ASSERT_TRUE(c.make(path));
+        QString problem;
+        const SiteConfig config = LoadSiteConfig(dir.filePath("Data/KeyData.xml"), &problem);
+        for (const auto& [key, field] : SiteConfig::keys())
+            EXPECT_TRUE((config.*field).isEmpty()) << key;
+        EXPECT_TRUE(problem.contains(path)) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(c.reason)) << problem.toStdString();
+    }
+
+    // Exactly 4 MiB is still read.
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("Data");
+    QFile f(dir.filePath("Data/KeyData.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<Website><Bid>b</Bid></Website>" + QByteArray(4 * 1024 * 1024 - 31, ' '));
+    f.close();
+    QString problem;
+    EXPECT_EQ(LoadSiteConfig(dir.filePath("Data/KeyData.xml"), &problem).Bid, "b");
+    EXPECT_TRUE(problem.isEmpty());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace brivana;
 
@@ -124,6 +125,41 @@ TEST(Startup, OpensTheDatabaseAndLoadsTheConfiguration) {
     EXPECT_EQ(Startup(other, AppPaths::Portable(db.dir.path()), second, messages, otherStore),
               StartupOutcome::AlreadyRunning);
     EXPECT_FALSE(otherStore);
+}
+
+TEST(Startup, LockThatCannotBeCreatedIsToldAndIsNotAnotherCopy) {
+    TestDatabase db;
+    // A folder that cannot hold the lock, even for root: its path runs
+    // through a regular file.
+    QFile plain(db.dir.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString lockDir = db.dir.filePath("plain/run");
+    SingleInstance instance("startup_test_lock", lockDir);
+    RecordingMessages messages;
+    AppState state;
+    std::unique_ptr<Store> store;
+    const auto outcome = Startup(state, AppPaths::Portable(db.dir.path()), instance, messages, store);
+    EXPECT_EQ(outcome, StartupOutcome::LockFailed);
+    EXPECT_NE(ExitStatus(outcome), 0);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].contains(lockDir)) << messages.shown[0].toStdString();
+    EXPECT_FALSE(store);
+}
+
+TEST(Startup, ConfigurationThatIsNoRegularFileIsToldAndStartUpGoesOn) {
+    TestDatabase db;
+    const QString xml = db.dir.filePath("Data/KeyData.xml");
+    QFile::remove(xml);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(xml).constData(), 0600), 0);
+    SingleInstance instance("startup_test_fifo", db.dir.path());
+    RecordingMessages messages;
+    AppState state;
+    std::unique_ptr<Store> store;
+    EXPECT_EQ(Startup(state, AppPaths::Portable(db.dir.path()), instance, messages, store), StartupOutcome::Ready);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].contains(xml)) << messages.shown[0].toStdString();
+    EXPECT_TRUE(state.siteConfig.WebsiteName.isEmpty());
 }
 
 // The real program, copied into an application directory of its own.

@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -92,6 +93,80 @@ QByteArray PngBytes(QColor colour) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+QByteArray ImageBytes(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return bytes;
+}
+
+// A GIF of `frames` frames of 1 x 1 pixel on a `side` x `side` screen.
+QByteArray GifBytes(int frames, int side = 1) {
+    QByteArray gif("GIF89a");
+    gif += char(side & 0xff);
+    gif += char(side >> 8);
+    gif += char(side & 0xff);
+    gif += char(side >> 8);
+    gif += QByteArray("\x80\x00\x00"
+                      "\x00\x00\x00\xff\xff\xff",
+                      9); // two colours
+    for (int i = 0; i < frames; ++i)
+        gif += QByteArray("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00", 15);
+    gif += ';';
+    return gif;
+}
+
+// Only GIF, PNG and JPEG reach a decoder, and only within the limits on frame
+// size and frame count; every other format Qt could read shows nothing.
+TEST(AdvertPanelTest, DecodesOnlyGifPngAndJpegWithinTheLimits) {
+    App();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Adv.swf");
+    AdvertPanel panel(nullptr);
+    panel.resize(200, 30);
+    const QImage picture = [] {
+        QImage image(40, 10, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        return image;
+    }();
+    const QImage tooWide = [] {
+        QImage image(AdvertPanel::kMaxFrameSide + 1, 1, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        return image;
+    }();
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"PNG", ImageBytes(picture, "PNG"), true},
+        {"JPEG", ImageBytes(picture, "JPEG"), true},
+        {"GIF of one frame", GifBytes(1), true},
+        {"GIF at the frame limit", GifBytes(AdvertPanel::kMaxFrames), true},
+        {"GIF with one frame too many", GifBytes(AdvertPanel::kMaxFrames + 1), false},
+        {"GIF on a screen too large", GifBytes(1, AdvertPanel::kMaxFrameSide + 1), false},
+        {"PNG too wide", ImageBytes(tooWide, "PNG"), false},
+        {"TIFF", ImageBytes(picture, "TIFF"), false},
+        {"WebP", ImageBytes(picture, "WEBP"), false},
+        {"BMP", ImageBytes(picture, "BMP"), false},
+        {"SVG",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='10'>"
+         "<rect width='40' height='10' fill='blue'/></svg>",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        panel.setMovie(path);
+        EXPECT_EQ(panel.isPlaying(), c.shown);
+    }
 }
 
 class BannerWindowTest : public ::testing::Test {

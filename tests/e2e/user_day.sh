@@ -279,8 +279,15 @@ exit_from_tray() { # "Exit Applications" is the menu's last entry
   local chosen=$SECONDS
   poll 20 gone "$app_pid" || fail "the process still runs 20 s after \"Exit Applications\""
   note "the process ended $((SECONDS - chosen)) s after \"Exit Applications\""
-  wait "$app_pid" 2>/dev/null || true
+  local status=0
+  wait "$app_pid" 2>/dev/null || status=$?
   app_pid=""
+  # A sanitizer build reports leaks and memory errors at the end, with a
+  # non-zero status.
+  [ "$status" -eq 0 ] || flaw "the program ended with status $status"
+  if grep -l 'ERROR: \(Leak\|Address\)Sanitizer' "$work"/app-*.log >/dev/null 2>&1; then
+    flaw "a sanitizer report in the program's log"
+  fi
 }
 start_xterm() { # start_xterm <title> <geometry>: its window id in $terminal
   xterm -T "$1" -geometry "$2" -e cat >/dev/null 2>&1 &

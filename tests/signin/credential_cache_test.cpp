@@ -1,5 +1,6 @@
 // The remembered sign-in over a real database file and a recording keyring.
 #include "fakes.h"
+#include "platform/sqlite/sqlite_database.h"
 #include "signin/credential_cache.h"
 #include "support/test_database.h"
 #include "web/qstring_print.h"
@@ -51,17 +52,52 @@ TEST_F(CredentialCacheTest, NameGoesToTheRowAsTypedAndPasswordToTheKeyring) {
     EXPECT_EQ(c.password, password);
 }
 
-TEST_F(CredentialCacheTest, WithoutKeyringTheNameIsRememberedAndTheUserToldOnce) {
-    keyring.available = false;
-    cache().Save(QStringLiteral("demo"), QStringLiteral("pw"));
+// Name and password are remembered together or not at all: when either
+// store refuses, what was remembered before stays exactly as it was.
+TEST_F(CredentialCacheTest, RememberingIsAllOrNothing) {
+    const QString name = QStringLiteral("demo"), other = QStringLiteral("other");
+    struct Case {
+        const char* what;
+        QString name;
+        bool keyringWorks;
+    };
+    const std::vector<Case> cases = {
+        {"keyring unreachable, same name", name, false},
+        {"keyring unreachable, another name", other, false},
+        {"name refused, same name", name, true},
+        {"name refused, another name", other, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase fresh;
+        auto freshStore = fresh.open();
+        FakeKeyring ring;
+        FakeMessages told;
+        CredentialCache(freshStore.get(), ring, told).Save(name, QStringLiteral("kept"));
+        ASSERT_TRUE(told.shown.isEmpty());
 
-    EXPECT_EQ(ValueText(row().Data1), QStringLiteral("demo"));
-    EXPECT_EQ(ValueText(row().Data2), QString());
-    EXPECT_EQ(messages.shown, QStringList{CredentialCache::kPasswordNotRemembered});
+        ring.available = c.keyringWorks;
+        if (c.keyringWorks) {
+            QString error;
+            auto refuser = SqliteDatabase::Open(fresh.path, error);
+            ASSERT_TRUE(refuser) << error.toStdString();
+            ASSERT_EQ(refuser->Execute("CREATE TRIGGER refuse BEFORE UPDATE ON tblSystemInfo "
+                                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END"),
+                      "");
+        }
+        CredentialCache(freshStore.get(), ring, told).Save(c.name, QStringLiteral("new"));
 
-    const Credentials c = cache().Load();
-    EXPECT_EQ(c.name, QStringLiteral("demo"));
-    EXPECT_EQ(c.password, QString());
+        ASSERT_EQ(told.shown.size(), 1);
+        if (!c.keyringWorks)
+            EXPECT_EQ(told.shown[0], CredentialCache::kNotRemembered);
+        else
+            EXPECT_TRUE(told.shown[0].contains("disk full"));
+        ring.available = true;
+        EXPECT_EQ(ring.entries.keys(), QStringList{CredentialCache::KeyFor(name)});
+        const Credentials after = CredentialCache(freshStore.get(), ring, told).Load();
+        EXPECT_EQ(after.name, name);
+        EXPECT_EQ(after.password, QStringLiteral("kept"));
+    }
 }
 
 TEST_F(CredentialCacheTest, PasswordLeftInTheRowMovesToTheKeyringAtTheNextSave) {

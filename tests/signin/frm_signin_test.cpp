@@ -183,6 +183,35 @@ TEST_F(FrmSigninTest, ClearedRememberBoxLeavesWhatWasStored) {
               QStringLiteral("old pw"));
 }
 
+TEST_F(FrmSigninTest, PasswordIsSentWholeOrCalledTooLongNeverCut) {
+    open();
+    http.body = "no";
+    auto* password = control<QLineEdit>("txtPassword");
+    auto* connect = control<QPushButton>("cmdConnect");
+    control<QLineEdit>("txtUsername")->setText(QStringLiteral("demo"));
+
+    // Inserted as a paste is: the box keeps all of it, Connect refuses it.
+    const QString pasted(40'000, QLatin1Char('p'));
+    password->clear();
+    password->insert(pasted);
+    EXPECT_EQ(password->text(), pasted);
+    connect->click();
+    EXPECT_EQ(messages.shown, QStringList{frmSignin::kPasswordTooLong});
+    EXPECT_TRUE(http.requested.isEmpty());
+    EXPECT_TRUE(connect->isEnabled());
+
+    // One character more than the service takes is refused too; the longest
+    // it takes goes out whole.
+    password->setText(QString(frmSignin::kMaxPasswordLength + 1, QLatin1Char('q')));
+    connect->click();
+    EXPECT_TRUE(http.requested.isEmpty());
+    const QString longest(frmSignin::kMaxPasswordLength, QLatin1Char('q'));
+    password->setText(QStringLiteral(" ") + longest + QStringLiteral(" "));
+    connect->click();
+    ASSERT_EQ(http.requested.size(), 1);
+    EXPECT_TRUE(http.requested[0].endsWith(QStringLiteral("&passwd=") + longest));
+}
+
 TEST_F(FrmSigninTest, ButtonsOpenThePagesAndCancelCloses) {
     open();
     control<QPushButton>("cmdNewUser")->click();

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -74,6 +76,9 @@ class WebFetch : public ::testing::Test {
         });
         s.Get("/old",
               [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/new"); });
+        s.Get("/redirect", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_redirect(req.get_param_value("to"));
+        });
         s.Get("/new", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("the new page", "text/plain");
         });
@@ -231,6 +236,67 @@ TEST_F(WebFetch, DeclaredCharsetDecodesTheBody) {
               QString::fromUtf8("caf\u00e9 \u20ac"));
 }
 
+// ---- Redirects and https ---------------------------------------------------
+
+// A self-signed certificate for 127.0.0.1, made for the test by the openssl
+// command, and an https server on the loopback interface that uses it.
+class WebHttps : public WebFetch {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(keys.isValid());
+        const QString cert = keys.filePath("cert.pem"), key = keys.filePath("key.pem");
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                                  "-subj", "/CN=127.0.0.1", "-addext",
+                                  "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
+        ASSERT_TRUE(openssl.waitForFinished(60000));
+        ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+        tls = std::make_unique<httplib::SSLServer>(cert.toLocal8Bit().constData(),
+                                                   key.toLocal8Bit().constData());
+        ASSERT_TRUE(tls->is_valid());
+        tlsPort = tls->bind_to_any_port("127.0.0.1");
+        ASSERT_GT(tlsPort, 0);
+        tls->Get("/page", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("sealed", "text/plain");
+        });
+        tls->Get("/to-http", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(web.url("/count"));
+        });
+        tls->Get("/to-https", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(tlsUrl("/page"));
+        });
+        tlsThread = std::thread([this] { tls->listen_after_bind(); });
+        client.setCertificateAuthorities(cert.toStdString());
+    }
+    void TearDown() override {
+        if (tlsThread.joinable()) {
+            while (!tls->is_running())
+                std::this_thread::yield();
+            tls->stop();
+            tlsThread.join();
+        }
+    }
+    std::string tlsUrl(const std::string& path) const {
+        return "https://127.0.0.1:" + std::to_string(tlsPort) + path;
+    }
+
+    QTemporaryDir keys;
+    std::unique_ptr<httplib::SSLServer> tls;
+    int tlsPort = 0;
+    std::thread tlsThread;
+};
+
+TEST_F(WebHttps, RedirectsNeverLeaveHttpsForPlainHttp) {
+    EXPECT_EQ(client.get(tlsUrl("/to-https")).body, "sealed");
+    // http -> https -> http, and https -> http.
+    EXPECT_EQ(
+        FetchPage(client, QString::fromStdString(web.url("/redirect?to=" + tlsUrl("/to-http")))),
+        "");
+    EXPECT_EQ(FetchPage(client, QString::fromStdString(tlsUrl("/to-http"))), "");
+    // Neither chain reached the plain-http page.
+    EXPECT_EQ(hits.load(), 0);
+}
+
 // ---- DownloadToFile --------------------------------------------------------
 
 class WebDownload : public WebFetch {
@@ -289,6 +355,24 @@ TEST_F(WebDownload, FailedTransfersLeaveThePreviousFileByteForByte) {
 TEST_F(WebDownload, FailedFirstDownloadCreatesNoFile) {
     DownloadToFile(client, QString::fromStdString(web.url("/missing")), target);
     EXPECT_TRUE(entries().isEmpty());
+}
+
+TEST_F(WebDownload, LinkAtTheTargetIsNeitherFollowedNorReplaced) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString victim = outside.filePath("victim");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not an advert");
+    }
+    ASSERT_TRUE(QFile::link(victim, target));
+    DownloadToFile(client, QString::fromStdString(web.url("/binary")), target);
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "not an advert");
+    EXPECT_EQ(QFileInfo(target).symLinkTarget(), victim);
+    EXPECT_EQ(entries(), QStringList{"Adv.swf"});
 }
 
 } // namespace

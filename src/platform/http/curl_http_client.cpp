@@ -16,7 +16,9 @@ void GlobalInitOnce() {
 struct Transfer {
     HttpResponse* response;
     std::size_t maxBodyBytes;
+    CURL* curl = nullptr;
     bool headerSeen = false;
+    bool secured = false; // an earlier hop of this transfer went over https
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -35,6 +37,24 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 size_t OnHeader(char*, size_t size, size_t count, void* user) {
     static_cast<Transfer*>(user)->headerSeen = true;
     return size * count;
+}
+
+// Runs before each request of the transfer, the first and every redirect,
+// once its connection is open and before anything is sent: a transfer that
+// has been on https never goes on in the clear.
+int OnRequest(void* user, char*, char*, int, int) {
+    auto* t = static_cast<Transfer*>(user);
+    const char* scheme = nullptr;
+    curl_easy_getinfo(t->curl, CURLINFO_SCHEME, &scheme);
+    const bool https = scheme && curl_strequal(scheme, "https");
+    if (t->secured && !https)
+        return CURL_PREREQFUNC_ABORT;
+    t->secured = t->secured || https;
+    return CURL_PREREQFUNC_OK;
+}
+
+bool StartsWithHttps(const std::string& url) {
+    return url.size() >= 8 && curl_strnequal(url.c_str(), "https://", 8);
 }
 
 struct CurlDeleter {
@@ -58,7 +78,7 @@ HttpResponse CurlHttpClient::get(const std::string& url) {
     if (!curl) {
         return response;
     }
-    Transfer transfer{&response, maxBodyBytes_};
+    Transfer transfer{&response, maxBodyBytes_, curl.get()};
 
     // Ask any cache on the way for a fresh copy; nothing is cached here either.
     curl_slist* list = nullptr;
@@ -91,7 +111,15 @@ HttpResponse CurlHttpClient::get(const std::string& url) {
     curl_easy_setopt(c, CURLOPT_PROXY, "");
     curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Redirects keep or raise the security of the scheme: from https only to
+    // https (checked per hop in OnRequest as well, for chains that start on
+    // http and pass through https).
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
+                     StartsWithHttps(address) ? "https" : "http,https");
+    curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, OnRequest);
+    curl_easy_setopt(c, CURLOPT_PREREQDATA, &transfer);
+    if (!caFile_.empty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile_.c_str());
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout_.count()));

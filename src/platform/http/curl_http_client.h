@@ -3,6 +3,7 @@
 #include "platform/http_client.h"
 #include <chrono>
 #include <cstddef>
+#include <string>
 
 namespace brivana {
 
@@ -20,8 +21,13 @@ class CurlHttpClient : public HttpClient {
                             std::chrono::milliseconds totalTimeout = kTotalTimeout,
                             std::size_t maxBodyBytes = kMaxBodyBytes);
 
+    // Trust the certificate authorities in this PEM file instead of the
+    // system's (a private or test authority).
+    void setCertificateAuthorities(std::string caFile) { caFile_ = std::move(caFile); }
+
     // Never throws. No proxy (environment variables included), no cache,
-    // http and https only, redirects followed up to kMaxRedirects. A body
+    // http and https only, redirects followed up to kMaxRedirects; once on
+    // https, a redirect to plain http is not followed. A body
     // longer than the cap is cut at the cap and reported incomplete. Blanks in
     // the address go out as %20; the rest of it is sent as it is.
     HttpResponse get(const std::string& url) override;
@@ -30,6 +36,7 @@ class CurlHttpClient : public HttpClient {
     std::chrono::milliseconds connectTimeout_;
     std::chrono::milliseconds totalTimeout_;
     std::size_t maxBodyBytes_;
+    std::string caFile_;
 };
 
 } // namespace brivana

@@ -89,7 +89,7 @@ TEST(KeyringSession, SilentServiceTimesOut) {
     EXPECT_EQ(patient.write(QStringLiteral("login:after"), QStringLiteral("x")), Status::Ok);
 }
 
-TEST(NoKeyring, NameIsRememberedTheUserToldAndNothingHangs) {
+TEST(NoKeyring, NothingIsRememberedTheUserToldAndNothingHangs) {
     TestDatabase db;
     auto store = db.open();
     SecretKeyring keyring;
@@ -101,8 +101,8 @@ TEST(NoKeyring, NameIsRememberedTheUserToldAndNothingHangs) {
     const Credentials c = CredentialCache(store.get(), keyring, messages).Load();
     std::cout << "save and load without a keyring: " << clock.elapsed() << " ms\n";
 
-    EXPECT_EQ(messages.shown, QStringList{CredentialCache::kPasswordNotRemembered});
-    EXPECT_EQ(c.name, QStringLiteral("demo"));
+    EXPECT_EQ(messages.shown, QStringList{CredentialCache::kNotRemembered});
+    EXPECT_EQ(c.name, QString());
     EXPECT_EQ(c.password, QString());
 }
 
