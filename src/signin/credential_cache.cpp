@@ -6,10 +6,22 @@
 
 namespace brivana {
 
-const QString CredentialCache::kPasswordNotRemembered =
-    QStringLiteral("Your sign-in name was remembered, but your password was not: the "
-                   "desktop keyring could not be reached. Please type your password at the "
-                   "next sign-in.");
+QString CredentialCache::PasswordNotRemembered(Keyring::Status cause) {
+    QString why;
+    switch (cause) {
+    case Keyring::Status::Unavailable:
+        why = QStringLiteral("this desktop has no keyring to keep it in");
+        break;
+    case Keyring::Status::Refused:
+        why = QStringLiteral("the desktop keyring stayed locked or the request was declined");
+        break;
+    default:
+        why = QStringLiteral("the desktop keyring reported an error");
+        break;
+    }
+    return QStringLiteral("Your sign-in name was remembered, but your password was not: ") + why +
+           QStringLiteral(". Please type your password at the next sign-in.");
+}
 
 CredentialCache::CredentialCache(Store* store, Keyring& keyring, MessageBox& messages)
     : store_(store), keyring_(keyring), messages_(messages) {}
@@ -18,7 +30,7 @@ QString CredentialCache::KeyFor(const QString& name) {
     return QStringLiteral("login:") + name;
 }
 
-Credentials CredentialCache::Load() {
+Credentials CredentialCache::Load(std::function<void(const QString& password)> passwordFound) {
     Credentials result;
     if (!store_)
         return result;
@@ -30,9 +42,11 @@ Credentials CredentialCache::Load() {
     // has moved to the keyring.
     result.password = ValueText(NullToDefault(row.value->Data2));
     if (result.password.isEmpty() && !result.name.isEmpty()) {
-        QString secret;
-        if (keyring_.read(KeyFor(result.name), secret) == Keyring::Status::Ok)
-            result.password = secret;
+        keyring_.read(KeyFor(result.name), [passwordFound = std::move(passwordFound)](
+                                               Keyring::Status status, const QString& secret) {
+            if (status == Keyring::Status::Ok && passwordFound)
+                passwordFound(secret);
+        });
     }
     return result;
 }
@@ -49,19 +63,28 @@ void CredentialCache::Save(const QString& name, const QString& password) {
         return; // no login row: nothing is remembered
     const QString previousName = ValueText(NullToDefault(row.value->Data1));
 
-    const Keyring::Status stored = keyring_.write(KeyFor(name), password);
     // The row never keeps a password, so an old one left there goes as well.
     if (const StoreStatus saved = store_->SaveLogin(name, QString()); !saved.ok()) {
         messages_.show(QStringLiteral("Your sign-in name could not be remembered: ") + saved.error);
         return;
     }
-    if (stored != Keyring::Status::Ok) {
-        messages_.show(kPasswordNotRemembered);
-        return;
-    }
-    // One remembered password at a time: drop the one kept for another name.
-    if (previousName != name)
-        keyring_.remove(KeyFor(previousName));
+    // The keyring and the user's messages outlive the sign-in window.
+    Keyring* keyring = &keyring_;
+    MessageBox* messages = &messages_;
+    keyring_.write(KeyFor(name), password,
+                   [keyring, messages, name, previousName](Keyring::Status stored) {
+                       if (stored != Keyring::Status::Ok) {
+                           if (!keyring->problemReported) {
+                               keyring->problemReported = true;
+                               messages->show(PasswordNotRemembered(stored));
+                           }
+                           return;
+                       }
+                       // One remembered password at a time: drop the one kept
+                       // for another name.
+                       if (previousName != name)
+                           keyring->remove(KeyFor(previousName), {});
+                   });
 }
 
 } // namespace brivana

@@ -4,11 +4,13 @@
 // row's password column stays empty; a password that an older version left
 // there is still offered, and moves to the keyring at the next remembered
 // sign-in.
+#include "platform/keyring.h"
+
 #include <QString>
+#include <functional>
 
 namespace brivana {
 
-class Keyring;
 class MessageBox;
 class Store;
 
@@ -19,21 +21,26 @@ struct Credentials {
 
 class CredentialCache {
   public:
-    // Told once per save when the password could not go to the keyring.
-    static const QString kPasswordNotRemembered;
+    // What the user is told when the password could not go to the keyring,
+    // worded by the cause (at most once per run).
+    static QString PasswordNotRemembered(Keyring::Status cause);
 
     CredentialCache(Store* store, Keyring& keyring, MessageBox& messages);
 
     // The keyring entry that holds the password remembered with `name`.
     static QString KeyFor(const QString& name);
 
-    // The remembered name and password; empty texts for what is not there.
-    // The keyring is asked only when a name is remembered.
-    Credentials Load();
+    // The remembered name (and a password an older version left in the
+    // row) at once; empty texts for what is not there. When a name is
+    // remembered, the keyring is asked for its password, which reaches
+    // `passwordFound` when the keyring answers with one; that may be later,
+    // once the user has unlocked the keyring, or never.
+    Credentials Load(std::function<void(const QString& password)> passwordFound = {});
 
-    // Remembers both exactly as given (not trimmed). Without a login row
-    // nothing changes. Without a usable keyring the name is still remembered
-    // and the user is told that the password was not.
+    // Remembers both exactly as given (not trimmed): the name at once, the
+    // password when the keyring takes it. Without a login row nothing
+    // changes. When the keyring cannot keep the password the name is still
+    // remembered and the user is told why, once per run.
     void Save(const QString& name, const QString& password);
 
   private:

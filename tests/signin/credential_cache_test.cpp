@@ -16,6 +16,11 @@ class CredentialCacheTest : public ::testing::Test {
     CredentialCacheTest() : store(db.open()) {}
 
     CredentialCache cache() { return CredentialCache(store.get(), keyring, messages); }
+    // The name at once, the password as the keyring answers (at once here).
+    Credentials load() {
+        Credentials c = cache().Load([&c](const QString& password) { c.password = password; });
+        return c;
+    }
 
     SettingRow row() {
         auto r = store->LoginSetting();
@@ -30,7 +35,7 @@ class CredentialCacheTest : public ::testing::Test {
 };
 
 TEST_F(CredentialCacheTest, NothingRememberedGivesEmptyBoxesWithoutAskingTheKeyring) {
-    const Credentials c = cache().Load();
+    const Credentials c = load();
     EXPECT_EQ(c.name, QString());
     EXPECT_EQ(c.password, QString());
     EXPECT_EQ(keyring.calls, 0);
@@ -46,20 +51,23 @@ TEST_F(CredentialCacheTest, NameGoesToTheRowAsTypedAndPasswordToTheKeyring) {
     EXPECT_EQ(keyring.entries.value(CredentialCache::KeyFor(name)), password);
     EXPECT_TRUE(messages.shown.isEmpty());
 
-    const Credentials c = cache().Load();
+    const Credentials c = load();
     EXPECT_EQ(c.name, name);
     EXPECT_EQ(c.password, password);
 }
 
 TEST_F(CredentialCacheTest, WithoutKeyringTheNameIsRememberedAndTheUserToldOnce) {
-    keyring.available = false;
+    keyring.setAvailable(false);
+    cache().Save(QStringLiteral("demo"), QStringLiteral("pw"));
     cache().Save(QStringLiteral("demo"), QStringLiteral("pw"));
 
     EXPECT_EQ(ValueText(row().Data1), QStringLiteral("demo"));
     EXPECT_EQ(ValueText(row().Data2), QString());
-    EXPECT_EQ(messages.shown, QStringList{CredentialCache::kPasswordNotRemembered});
+    // Once per run, however often it fails.
+    EXPECT_EQ(messages.shown,
+              QStringList{CredentialCache::PasswordNotRemembered(Keyring::Status::Unavailable)});
 
-    const Credentials c = cache().Load();
+    const Credentials c = load();
     EXPECT_EQ(c.name, QStringLiteral("demo"));
     EXPECT_EQ(c.password, QString());
 }
@@ -67,7 +75,7 @@ TEST_F(CredentialCacheTest, WithoutKeyringTheNameIsRememberedAndTheUserToldOnce)
 TEST_F(CredentialCacheTest, PasswordLeftInTheRowMovesToTheKeyringAtTheNextSave) {
     ASSERT_TRUE(store->SaveLogin(QStringLiteral("demo"), QStringLiteral("old secret")).ok());
 
-    Credentials c = cache().Load();
+    Credentials c = load();
     EXPECT_EQ(c.name, QStringLiteral("demo"));
     EXPECT_EQ(c.password, QStringLiteral("old secret"));
 
@@ -75,7 +83,7 @@ TEST_F(CredentialCacheTest, PasswordLeftInTheRowMovesToTheKeyringAtTheNextSave) 
     EXPECT_EQ(ValueText(row().Data2), QString());
     EXPECT_EQ(keyring.entries.value(CredentialCache::KeyFor(QStringLiteral("demo"))),
               QStringLiteral("old secret"));
-    c = cache().Load();
+    c = load();
     EXPECT_EQ(c.password, QStringLiteral("old secret"));
 }
 
@@ -84,7 +92,40 @@ TEST_F(CredentialCacheTest, AnotherNameReplacesTheRememberedPassword) {
     cache().Save(QStringLiteral("second"), QStringLiteral("2"));
     EXPECT_EQ(keyring.entries.keys(),
               QStringList{CredentialCache::KeyFor(QStringLiteral("second"))});
-    EXPECT_EQ(cache().Load().password, QStringLiteral("2"));
+    EXPECT_EQ(load().password, QStringLiteral("2"));
+}
+
+TEST_F(CredentialCacheTest, TheMessageNamesTheCauseOfTheFailure) {
+    const QString none = CredentialCache::PasswordNotRemembered(Keyring::Status::Unavailable);
+    const QString refused = CredentialCache::PasswordNotRemembered(Keyring::Status::Refused);
+    const QString failed = CredentialCache::PasswordNotRemembered(Keyring::Status::Failed);
+    EXPECT_TRUE(none.contains("no keyring"));
+    EXPECT_TRUE(refused.contains("locked"));
+    EXPECT_TRUE(failed.contains("error"));
+    EXPECT_FALSE(none.contains("could not be reached"));
+
+    keyring.failure = Keyring::Status::Refused;
+    cache().Save(QStringLiteral("demo"), QStringLiteral("pw"));
+    EXPECT_EQ(messages.shown, QStringList{refused});
+}
+
+TEST_F(CredentialCacheTest, AKeyringThatAnswersLateIsWaitedForNotGivenUp) {
+    // The keyring waits for the user (a locked collection, a new password
+    // to choose): nothing is reported meanwhile, and its answer still counts.
+    cache().Save(QStringLiteral("demo"), QStringLiteral("pw"));
+    keyring.hold = true;
+    QString filled = QStringLiteral("(nothing yet)");
+    const Credentials c = cache().Load([&filled](const QString& password) { filled = password; });
+    EXPECT_EQ(c.name, QStringLiteral("demo"));
+    EXPECT_EQ(c.password, QString());
+    EXPECT_EQ(filled, QStringLiteral("(nothing yet)"));
+
+    cache().Save(QStringLiteral("demo"), QStringLiteral("new"));
+    EXPECT_EQ(keyring.entries.value(CredentialCache::KeyFor("demo")), QStringLiteral("pw"));
+    keyring.answer();
+    EXPECT_EQ(filled, QStringLiteral("pw"));
+    EXPECT_EQ(keyring.entries.value(CredentialCache::KeyFor("demo")), QStringLiteral("new"));
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 } // namespace
