@@ -7,6 +7,7 @@
 #include "platform/sqlite/sqlite_database.h"
 #include "support/test_database.h"
 #include "web/qstring_print.h"
+#include "web/testing/inline_web_worker.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,9 +56,10 @@ class AlertsTest : public ::testing::Test {
     std::unique_ptr<Store> store;
     AppState state;
     NoHttp http;
+    test::InlineWebWorker web{http};
     test::RecordingSound sound;
     FakeDisplay display;
-    BannerLogic logic{state, http, sound, display, nullptr};
+    BannerLogic logic{state, web, sound, display, nullptr};
 };
 
 struct AlertCase {

@@ -7,6 +7,7 @@
 #include "quote_portal.h"
 #include "support/test_database.h"
 #include "web/qstring_print.h"
+#include "web/testing/inline_web_worker.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -39,10 +40,11 @@ class RefreshQuoteTest : public ::testing::Test {
     test::RawPort refused{false};
     AppState state;
     CurlHttpClient http;
+    test::InlineWebWorker web{http};
     test::RecordingSound sound;
     test::RecordingTray tray;
     FakeDisplay display;
-    BannerLogic logic{state, http, sound, display, &tray};
+    BannerLogic logic{state, web, sound, display, &tray};
 };
 
 TEST_F(RefreshQuoteTest, ConnectedShowsStoredRowAndQuoteValues) {

@@ -78,11 +78,22 @@ struct FakeView : ControlPanelView {
     }
 };
 
+// A look-up to its end (the worker answers at once): whether it found the symbol.
+bool LookUp(ControlPanel& panel) {
+    bool found = false, ended = false;
+    panel.LookUpSymbol([&](bool f) {
+        found = f;
+        ended = true;
+    });
+    EXPECT_TRUE(ended);
+    return found;
+}
+
 class ControlPanelTest : public ::testing::Test {
   protected:
     PanelWorld world;
     FakeView view{world.portal};
-    ControlPanel panel{world.state, world.http, world.messages, view};
+    ControlPanel panel{world.state, world.web, world.messages, view};
 };
 
 // ---- Opening -------------------------------------------------------------
@@ -121,7 +132,7 @@ TEST_F(ControlPanelTest, EmptyMarketTableGivesEmptyListsAndTypedSymbol) {
 
     view.typed = "acw";
     world.portal.SetPage(kAcmePage);
-    EXPECT_TRUE(panel.LookUpSymbol());
+    EXPECT_TRUE(LookUp(panel));
     EXPECT_EQ(world.portal.Requests(), QStringList({"q:acw", "lookup:acw"}));
 }
 
@@ -154,7 +165,7 @@ TEST_P(LookupTest, ComposesFetchesAndReads) {
     view.typed = c.typed;
     world.portal.SetPage(c.page);
 
-    EXPECT_TRUE(panel.LookUpSymbol());
+    EXPECT_TRUE(LookUp(panel));
     EXPECT_EQ(world.portal.Requests(), QStringList({"q:" + c.requested, "lookup:" + c.requested}));
     EXPECT_EQ(view.market, c.market);
     EXPECT_EQ(view.name, c.name);
@@ -204,12 +215,12 @@ TEST_F(ControlPanelTest, NotFoundKeepsPreviousNameAndMarket) {
     view.chooseExchange("NYSE");
     view.typed = "ACW";
     world.portal.SetPage(kAcmePage);
-    ASSERT_TRUE(panel.LookUpSymbol());
+    ASSERT_TRUE(LookUp(panel));
     world.portal.ClearRequests();
 
     world.portal.SetUnknown("NOPE");
     view.typed = " NOPE ";
-    EXPECT_FALSE(panel.LookUpSymbol());
+    EXPECT_FALSE(LookUp(panel));
     EXPECT_EQ(world.messages.shown, QStringList({"Stock Symbol Not Found. "}));
     EXPECT_EQ(world.portal.Requests(), QStringList({"q:NOPE"})); // no look-up page
     EXPECT_EQ(view.name, "Acme Widgets Inc");
@@ -221,7 +232,7 @@ TEST_F(ControlPanelTest, BlankSymbolFetchesNothing) {
     view.chooseExchange("Toronto Stock Exchange");
     for (const QString typed : {"", "   "}) {
         view.typed = typed;
-        EXPECT_FALSE(panel.LookUpSymbol());
+        EXPECT_FALSE(LookUp(panel));
     }
     EXPECT_TRUE(world.portal.Requests().isEmpty());
     EXPECT_TRUE(world.messages.shown.isEmpty());

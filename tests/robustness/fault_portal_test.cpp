@@ -9,6 +9,7 @@
 #include "platform/sqlite/sqlite_database.h"
 #include "support/test_database.h"
 #include "web/page_fetch.h"
+#include "web/testing/inline_web_worker.h"
 
 #include "../banner/fake_banner.h"
 
@@ -56,6 +57,7 @@ struct Steps : TickSteps {
         ++refreshes;
     }
     void ReloadAdvert() override { logic.ReloadAdvert(); }
+    bool RefreshInFlight() const override { return logic.WebBusy(); }
     void CheckAlerts(int16_t count) override { logic.CheckAlerts(count); }
 };
 
@@ -93,10 +95,11 @@ TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
 
     // Short limits so a hanging page costs seconds, not a minute.
     CurlHttpClient http(2000ms, 3000ms);
+    test::InlineWebWorker web(http);
     test::FakeDisplay display;
     test::RecordingSound sound;
     test::RecordingTray tray;
-    BannerLogic logic(state, http, sound, display, &tray);
+    BannerLogic logic(state, web, sound, display, &tray);
     Steps steps(logic, "ACW");
     TickScheduler scheduler(steps);
 
