@@ -239,6 +239,52 @@ TEST_F(ControlPanelTest, BlankSymbolFetchesNothing) {
     EXPECT_EQ(view.busyCalls % 2, 0); // every busy pointer was taken back
 }
 
+TEST_F(ControlPanelTest, PendingLookUpStartsNothingNewAndEndsWithThePanel) {
+    panel.Open();
+    view.chooseExchange("NYSE");
+    view.typed = "ACW";
+    world.portal.SetPage(kAcmePage);
+    world.web.hold = true;
+    std::vector<bool> results;
+    panel.LookUpSymbol([&](bool found) { results.push_back(found); });
+    EXPECT_TRUE(panel.LookUpPending());
+    EXPECT_TRUE(world.portal.busy);
+    // A second "Look up Symbol" and an "Add Stock" meanwhile start nothing.
+    panel.LookUpSymbol([&](bool found) { results.push_back(found); });
+    panel.AddStock();
+    EXPECT_EQ(world.web.pending(), 1u);
+
+    while (world.web.release()) {
+    }
+    EXPECT_EQ(results, std::vector<bool>{true});
+    EXPECT_EQ(world.portal.Requests(), QStringList({"q:ACW", "lookup:ACW"}));
+    EXPECT_EQ(view.name, "Acme Widgets Inc");
+    EXPECT_FALSE(world.portal.busy);
+    EXPECT_TRUE(view.list.empty()); // the add pressed meanwhile did nothing
+
+    // A panel closed during a look-up: nothing more happens, the pointer is back.
+    {
+        ControlPanel closing{world.state, world.web, world.messages, view};
+        view.typed = "GLOBX";
+        closing.LookUpSymbol([&](bool found) { results.push_back(found); });
+        EXPECT_TRUE(world.portal.busy);
+    }
+    EXPECT_FALSE(world.portal.busy);
+    EXPECT_TRUE(world.web.release());
+    EXPECT_EQ(results.size(), 1u);
+    EXPECT_EQ(view.name, "Acme Widgets Inc");
+}
+
+TEST_F(ControlPanelTest, LookedUpNameAndMarketAreCutToACaptionsLength) {
+    view.chooseExchange("NYSE");
+    view.typed = "ACW";
+    const QString longName(100000, 'N');
+    world.portal.SetPage("<b>" + longName + "</b><small><b> (NYSE:ACW)</b></small>");
+    ASSERT_TRUE(LookUp(panel));
+    EXPECT_EQ(view.name, QString(256, 'N'));
+    EXPECT_EQ(view.market, "NYSE");
+}
+
 TEST(LookupPage, WorkedExampleAndEdges) {
     EXPECT_EQ(ReadLookupPage(kAcmePage).market, "NYSE");
     EXPECT_EQ(ReadLookupPage(kAcmePage).name, "Acme Widgets Inc");

@@ -12,37 +12,15 @@
 #include "web/testing/inline_web_worker.h"
 
 #include "../banner/fake_banner.h"
+#include "demo_portal_process.h"
 
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace brivana;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct DemoPortal {
-    QProcess process;
-    QString address;
-
-    DemoPortal() {
-        process.start(QStringLiteral(BRIVANA_DEMO_PORTAL), {"--port", "0", "--seed", "7"});
-        EXPECT_TRUE(process.waitForStarted());
-        while (process.waitForReadyRead(10000)) {
-            const QByteArray line = process.readLine().trimmed();
-            if (line.startsWith("listening on ")) {
-                address = "http://127.0.0.1:" + QString::fromLatin1(line.mid(13));
-                return;
-            }
-        }
-        ADD_FAILURE() << "the demo portal did not start";
-    }
-    ~DemoPortal() {
-        process.terminate();
-        process.waitForFinished(10000);
-    }
-};
 
 // The banner's tick steps, as the window runs them, on the logic alone.
 struct Steps : TickSteps {
@@ -76,7 +54,7 @@ std::vector<QStringList> Rows(Store& store) {
 }
 
 TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
-    DemoPortal portal;
+    test::DemoPortal portal;
     ASSERT_FALSE(portal.address.isEmpty());
     TestDatabase db;
     auto store = db.open();
