@@ -32,9 +32,15 @@ struct Steps : TickSteps {
     BannerLogic& logic;
     ThreadedWebWorker& web;
     int ticks = 0, refreshes = 0, maxInFlight = 0;
+    qint64 longestGap = 0; // between two ticks, in ms
+    QElapsedTimer clock;
     Steps(BannerLogic& l, ThreadedWebWorker& w) : logic(l), web(w) {}
     void SwitchTimer(bool) override {}
     void ArrangeDesktop() override {
+        if (clock.isValid())
+            longestGap = std::max(longestGap, clock.restart());
+        else
+            clock.start();
         ++ticks;
         maxInFlight = std::max(maxInFlight, web.inFlight());
     }
@@ -129,6 +135,8 @@ TEST_F(HangingPortalTest, AHangingRefreshIsNeverStartedTwiceAndAbandonedAtOnce) 
     timer.start(5);
     ASSERT_TRUE(RunUntil([&] { return steps.ticks >= 600; }, 30s));
     timer.stop();
+    std::cout << "hanging page: 600 ticks of 5 ms, longest gap between two ticks "
+              << steps.longestGap << " ms\n";
     EXPECT_EQ(steps.refreshes, 1);
     EXPECT_GE(scheduler.SkippedRefreshes, 4);
     EXPECT_EQ(steps.maxInFlight, 1);

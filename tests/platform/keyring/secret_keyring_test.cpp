@@ -7,6 +7,9 @@
 #include "web/qstring_print.h"
 
 #include <QCoreApplication>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDir>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -142,6 +145,45 @@ TEST(KeyringSession, ASilentServiceIsWaitedForWithoutBlocking) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(status, Status::Ok);
     EXPECT_EQ(secret, QStringLiteral("x"));
+}
+
+// The login collection locked, as after the user's session was locked: the
+// sign-in's start reads the name at once and asks the keyring in the
+// background, which waits for an unlock prompt nobody answers here.
+TEST(KeyringSession, ALockedCollectionNeverHoldsUpTheStart) {
+    TestDatabase db;
+    auto store = db.open();
+    SecretKeyring keyring;
+    Messages messages;
+    CredentialCache(store.get(), keyring, messages)
+        .Save(QStringLiteral("demo"), QStringLiteral("pw"));
+    QString stored;
+    ASSERT_EQ(Read(keyring, CredentialCache::KeyFor(QStringLiteral("demo")), stored), Status::Ok);
+
+    QDBusInterface service(QStringLiteral("org.freedesktop.secrets"),
+                           QStringLiteral("/org/freedesktop/secrets"),
+                           QStringLiteral("org.freedesktop.Secret.Service"));
+    const QDBusMessage locked = service.call(
+        QStringLiteral("Lock"), QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(
+                                    QStringLiteral("/org/freedesktop/secrets/aliases/default"))}));
+    ASSERT_NE(locked.type(), QDBusMessage::ErrorMessage) << locked.errorMessage().toStdString();
+
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<QString> filled;
+    const Credentials c =
+        CredentialCache(store.get(), keyring, messages).Load([&filled](const QString& p) {
+            filled = p;
+        });
+    const qint64 returned = clock.elapsed();
+    EXPECT_EQ(c.name, QStringLiteral("demo"));
+    EXPECT_FALSE(filled.has_value()) << "the locked keyring cannot have answered yet";
+    while (clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::cout << "start with a locked keyring: name after " << returned << " ms; password "
+              << (filled ? "filled" : "still awaited") << " after 2 s\n";
+    EXPECT_FALSE(filled.has_value());
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST(NoKeyring, NameIsRememberedTheUserToldOnceAndNothingHangs) {
