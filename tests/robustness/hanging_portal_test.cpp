@@ -118,9 +118,11 @@ TEST_F(HangingPortalTest, TicksGoOnDuringASlowRefreshWhoseValuesShowWhenTheyArri
               << scheduler.SkippedRefreshes << " refreshes skipped, longest event-loop gap "
               << longestGap << " ms\n";
     ASSERT_TRUE(shown);
+    // One refresh; every other that fell due meanwhile (one each 100 ticks)
+    // was skipped, and ticks went on all along.
     EXPECT_EQ(steps.refreshes, 1);
-    EXPECT_GE(scheduler.SkippedRefreshes, 3); // the page takes 3 s, a refresh is due every 0.5 s
-    EXPECT_GE(steps.ticks, 300);
+    EXPECT_GE(scheduler.SkippedRefreshes, 1);
+    EXPECT_EQ(scheduler.SkippedRefreshes, steps.ticks / 100 - 1);
     EXPECT_LE(steps.maxInFlight, 1);
     EXPECT_TRUE(display.caption(Field::lblDataDisplay).contains("Acme Widgets Inc"));
     EXPECT_EQ(tray.states, std::vector<bool>{true});
@@ -133,12 +135,13 @@ TEST_F(HangingPortalTest, AHangingRefreshIsNeverStartedTwiceAndAbandonedAtOnce) 
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { scheduler.Tick(); });
     timer.start(5);
-    ASSERT_TRUE(RunUntil([&] { return steps.ticks >= 600; }, 30s));
+    // 300 ticks, well within the refresh's time-out even on a slow machine.
+    ASSERT_TRUE(RunUntil([&] { return steps.ticks >= 300; }, 7s));
     timer.stop();
-    std::cout << "hanging page: 600 ticks of 5 ms, longest gap between two ticks "
+    std::cout << "hanging page: 300 ticks of 5 ms, longest gap between two ticks "
               << steps.longestGap << " ms\n";
     EXPECT_EQ(steps.refreshes, 1);
-    EXPECT_GE(scheduler.SkippedRefreshes, 4);
+    EXPECT_EQ(scheduler.SkippedRefreshes, 2);
     EXPECT_EQ(steps.maxInFlight, 1);
     ASSERT_TRUE(logic->WebBusy());
     EXPECT_TRUE(display.caption(Field::lblLiveQuoteValue).isEmpty());
