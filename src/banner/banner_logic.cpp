@@ -116,6 +116,16 @@ void BannerLogic::RunNext() {
     }
 }
 
+void BannerLogic::Begin(const std::function<RequestHandle()>& start) {
+    // A worker may answer inside the call that starts a request, and that
+    // answer may already have started the next one: the handle kept is
+    // always that of the request started last.
+    const unsigned serial = ++requestSerial_;
+    RequestHandle request = start();
+    if (requestSerial_ == serial)
+        request_ = std::move(request);
+}
+
 void BannerLogic::JobDone() {
     running_ = false;
     RunNext();
@@ -138,9 +148,11 @@ void BannerLogic::StartRefresh(const QString& symbol) {
     display_.setBusyPointer(true);
     refreshClock_.start();
     const QString address = state_.siteConfig.WebsiteName;
-    request_ =
-        FetchPageLater(web_, address, RefreshTimeLeft(),
-                       [this, symbol](const QString& page) { ConnectionTested(symbol, page); });
+    Begin([&] {
+        return FetchPageLater(
+            web_, address, RefreshTimeLeft(),
+            [this, symbol](const QString& page) { ConnectionTested(symbol, page); });
+    });
 }
 
 void BannerLogic::ConnectionTested(const QString& symbol, const QString& page) {
@@ -171,8 +183,10 @@ void BannerLogic::ConnectionTested(const QString& symbol, const QString& page) {
             display_.setCaption(Field::lblWarnTop, StoredText(stock.LQAlrtTop));
 
             state_.PageText.clear();
-            request_ = FetchPageLater(web_, config.QuotePagePrefix + symbol, RefreshTimeLeft(),
+            Begin([&] {
+                return FetchPageLater(web_, config.QuotePagePrefix + symbol, RefreshTimeLeft(),
                                       [this](const QString& quote) { QuotePageArrived(quote); });
+            });
             return;
         }
     }
@@ -289,13 +303,15 @@ QString FindFileIgnoringCase(const QString& directory, const QString& name) {
 void BannerLogic::StartAdvertDownload() {
     // The panel is emptied and the movie restarted together once the
     // download has ended, so the panel never stands empty while it runs.
-    request_ =
-        DownloadLater(web_, state_.siteConfig.ServiceAddress + QStringLiteral("/advertise.swf"),
-                      AdvertPath(), kAdvertTimeout, [this](const QString&) {
-                          display_.setAdvertMovie(QStringLiteral("aa"));
-                          display_.setAdvertMovie(AdvertPath());
-                          JobDone();
-                      });
+    Begin([this] {
+        return DownloadLater(web_,
+                             state_.siteConfig.ServiceAddress + QStringLiteral("/advertise.swf"),
+                             AdvertPath(), kAdvertTimeout, [this](const QString&) {
+                                 display_.setAdvertMovie(QStringLiteral("aa"));
+                                 display_.setAdvertMovie(AdvertPath());
+                                 JobDone();
+                             });
+    });
 }
 
 QString BannerLogic::AdvertPath() const {

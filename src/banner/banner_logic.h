@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 namespace brivana {
 
@@ -78,6 +79,7 @@ class BannerLogic {
     void Enqueue(WebJob job);
     void RunNext();
     void JobDone();
+    void Begin(const std::function<RequestHandle()>& start);
     void StartRefresh(const QString& symbol);
     void ConnectionTested(const QString& symbol, const QString& page);
     void QuotePageArrived(const QString& page);
@@ -95,6 +97,7 @@ class BannerLogic {
     bool running_ = false;
     std::deque<WebJob> waiting_;
     RequestHandle request_;
+    unsigned requestSerial_ = 0;
     QElapsedTimer refreshClock_;
 };
 

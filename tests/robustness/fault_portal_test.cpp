@@ -9,6 +9,7 @@
 #include "platform/sqlite/sqlite_database.h"
 #include "support/test_database.h"
 #include "web/page_fetch.h"
+#include "web/scanners.h"
 #include "web/testing/inline_web_worker.h"
 
 #include "../banner/fake_banner.h"
@@ -122,7 +123,12 @@ TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
         } else if (fault == "none" || fault == "huge") {
             EXPECT_TRUE(IsPrice(last)) << last.toStdString();
             EXPECT_TRUE(display.caption(Field::lblDataDisplay).contains("ACW Inc"));
-            EXPECT_NE(display.arrow, Arrow::None);
+            // A price equal to the previous close (early in the portal's day)
+            // keeps the arrow as it was, which may be none.
+            const QString prevClose = ExtractAfter(state.PageText, "Prev Close:", ">", "<");
+            if (prevClose != last) {
+                EXPECT_NE(display.arrow, Arrow::None) << last.toStdString();
+            }
         } else if (fault != "cutoff") {
             EXPECT_EQ(last, "");
             EXPECT_EQ(display.caption(Field::lblStockTime), "Trade Time:");
