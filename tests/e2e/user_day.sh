@@ -247,7 +247,8 @@ sample_indicators() {
     png="$work/$2-$i.png"
     import -window root -crop "${bw}x${bh}+${bx}+${by}" +repage "$png" 2>/dev/null
     indicator_colours "$png"
-    sleep 0.1
+    # Uneven pauses, so that the samples cannot lock onto the blink's phase.
+    sleep "0.$((1 + i % 4))"
   done
 }
 # keep_samples <label>: the banner strips of a sampling, for the artifacts.
@@ -524,7 +525,14 @@ audible() { # audible <wav>: seconds from the first to the last audible sample
   sox "$1" "$work/audible.wav" silence 1 0.005 1% reverse silence 1 0.005 1% reverse 2>/dev/null &&
     soxi -D "$work/audible.wav"
 }
-heard=$(audible "$work/capture.wav")
+# The recording may hold the sound of an earlier refresh as well (a refresh
+# about every 10 s while the blinking was sampled): measure the last sound,
+# the audio after the last silence of half a second.
+last_sound() { # last_sound <wav>: seconds from the start to the end of the last sound
+  sox "$1" "$work/last.wav" reverse silence 1 0.005 1% 1 0.5 1% reverse 2>/dev/null &&
+    soxi -D "$work/last.wav"
+}
+heard=$(last_sound "$work/capture.wav")
 chosen=$(audible "$app/Alert/female.WAV")
 note "audible for ${heard:-?}s; female.WAV is audible for ${chosen}s"
 awk -v h="${heard:-0}" -v c="$chosen" 'BEGIN {d = h - c; exit !(d < 0.1 && d > -0.1)}' ||
