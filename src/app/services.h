@@ -3,7 +3,7 @@
 // passed down. Tests hand in fakes.
 namespace brivana {
 
-class HttpClient;
+class WebWorker;
 class MessageBox;
 class UrlOpener;
 class SoundPlayer;
@@ -11,7 +11,7 @@ class Keyring;
 class BannerDocking;
 
 struct Services {
-    HttpClient& http;
+    WebWorker& web; // every page fetch and download, off the user-interface thread
     MessageBox& messages;
     UrlOpener& urls;
     SoundPlayer& sound;

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace brivana {
 
@@ -47,9 +48,9 @@ const QString kSoundOff = QStringLiteral("false");
 
 } // namespace
 
-BannerLogic::BannerLogic(AppState& state, HttpClient& http, SoundPlayer& sound,
+BannerLogic::BannerLogic(AppState& state, WebWorker& web, SoundPlayer& sound,
                          BannerDisplay& display, TrayIndicator* tray)
-    : state_(state), http_(http), sound_(sound), display_(display), tray_(tray) {}
+    : state_(state), web_(web), sound_(sound), display_(display), tray_(tray) {}
 
 void BannerLogic::ClearQuoteDisplay() {
     for (Field f : {Field::lblStockTime, Field::lblDataDisplay, Field::lblLiveQuoteValue,
@@ -77,10 +78,83 @@ void BannerLogic::LoadSymbolList() {
 }
 
 void BannerLogic::RefreshQuote(const QString& symbol) {
-    const SiteConfig& config = state_.siteConfig;
-    display_.setBusyPointer(true);
+    Enqueue({true, symbol});
+}
 
-    if (!PageContains(http_, config.WebsiteName, config.SrchKeyWord)) {
+void BannerLogic::ReloadAdvert() {
+    Enqueue({false, QString()});
+}
+
+void BannerLogic::Enqueue(WebJob job) {
+    // One refresh and one advert reload may wait; a refresh asked for again
+    // takes the newer symbol.
+    for (WebJob& queued : waiting_) {
+        if (queued.refresh == job.refresh) {
+            queued.symbol = job.symbol;
+            return;
+        }
+    }
+    waiting_.push_back(std::move(job));
+    if (!running_)
+        RunNext();
+}
+
+void BannerLogic::RunNext() {
+    // A job may end inside the call that starts it (a worker that answers at
+    // once); the loop then starts the next without recursion.
+    while (!running_ && !waiting_.empty()) {
+        const WebJob job = waiting_.front();
+        waiting_.pop_front();
+        running_ = true;
+        if (job.refresh)
+            StartRefresh(job.symbol);
+        else
+            StartAdvertDownload();
+    }
+}
+
+void BannerLogic::Begin(const std::function<RequestHandle()>& start) {
+    // A worker may answer inside the call that starts a request, and that
+    // answer may already have started the next one: the handle kept is
+    // always that of the request started last.
+    const unsigned serial = ++requestSerial_;
+    RequestHandle request = start();
+    if (requestSerial_ == serial)
+        request_ = std::move(request);
+}
+
+void BannerLogic::JobDone() {
+    running_ = false;
+    RunNext();
+}
+
+void BannerLogic::AbandonWebWork() {
+    waiting_.clear();
+    request_.reset();
+    if (running_)
+        display_.setBusyPointer(false);
+    running_ = false;
+}
+
+std::chrono::milliseconds BannerLogic::RefreshTimeLeft() const {
+    const auto left = kRefreshTimeout - std::chrono::milliseconds(refreshClock_.elapsed());
+    return std::max(left, std::chrono::milliseconds(1));
+}
+
+void BannerLogic::StartRefresh(const QString& symbol) {
+    display_.setBusyPointer(true);
+    refreshClock_.start();
+    const QString address = state_.siteConfig.WebsiteName;
+    Begin([&] {
+        return FetchPageLater(
+            web_, address, RefreshTimeLeft(),
+            [this, symbol](const QString& page) { ConnectionTested(symbol, page); });
+    });
+}
+
+void BannerLogic::ConnectionTested(const QString& symbol, const QString& page) {
+    const SiteConfig& config = state_.siteConfig;
+    if (!FetchedPageContains(page, config.WebsiteName, config.SrchKeyWord)) {
         display_.setCaption(Field::lblDataDisplay, QString());
         display_.setCaption(Field::lblWarnBottom, QString());
         display_.setCaption(Field::lblWarnTop, QString());
@@ -89,9 +163,7 @@ void BannerLogic::RefreshQuote(const QString& symbol) {
         display_.setCaption(Field::lblBidValue, QString());
         display_.setCaption(Field::lblAskValue, QString());
         display_.setCaption(Field::lblVolumeValue, QString());
-        if (tray_)
-            tray_->SetTrayState(false);
-        display_.setBusyPointer(false);
+        RefreshDone(false);
         return;
     }
 
@@ -108,36 +180,51 @@ void BannerLogic::RefreshQuote(const QString& symbol) {
             display_.setCaption(Field::lblWarnTop, StoredText(stock.LQAlrtTop));
 
             state_.PageText.clear();
-            state_.PageText =
-                FetchPage(http_, PortalAddress(config.QuotePagePrefix, TrimSpaces(symbol)));
-            const QString& page = state_.PageText;
-            display_.setCaption(Field::lblLiveQuoteValue,
-                                ExtractAfter(page, config.LastTrade, kOpen, kClose));
-            display_.setCaption(Field::lblStockTime,
-                                kTradeTime + ExtractAfter(page, config.TradeTime, kOpen, kClose));
-            display_.setCaption(Field::lblBidValue, ExtractAfter(page, config.Bid, kOpen, kClose));
-            display_.setCaption(Field::lblAskValue, ExtractAfter(page, config.Ask, kOpen, kClose));
-            display_.setCaption(Field::lblVolumeValue,
-                                ExtractAfter(page, config.Volume, kOpen, kClose));
-            const QString prevClose = ExtractAfter(page, config.PrevClose, kOpen, kClose);
-
-            const PortalNumberFormat& numbers = portalNumbers();
-            const auto previous = numbers.value(prevClose);
-            const auto last = numbers.value(display_.caption(Field::lblLiveQuoteValue));
-            if (previous && last) {
-                if (*previous < *last)
-                    display_.setArrow(Arrow::Up);
-                else if (*previous > *last)
-                    display_.setArrow(Arrow::Down);
-            } else {
-                display_.setArrow(Arrow::None);
-            }
+            Begin([&] {
+                return FetchPageLater(
+                    web_, PortalAddress(config.QuotePagePrefix, TrimSpaces(symbol)),
+                    RefreshTimeLeft(), [this](const QString& quote) { QuotePageArrived(quote); });
+            });
+            return;
         }
     }
+    RefreshDone(true);
+}
 
+void BannerLogic::QuotePageArrived(const QString& quotePage) {
+    const SiteConfig& config = state_.siteConfig;
+    state_.PageText = quotePage;
+    const QString& page = state_.PageText;
+    // A value is cut to a caption's length before it reaches its label.
+    const auto value = [&page](const QString& keyword) {
+        return CutToCaption(ExtractAfter(page, keyword, kOpen, kClose));
+    };
+    display_.setCaption(Field::lblLiveQuoteValue, value(config.LastTrade));
+    display_.setCaption(Field::lblStockTime, kTradeTime + value(config.TradeTime));
+    display_.setCaption(Field::lblBidValue, value(config.Bid));
+    display_.setCaption(Field::lblAskValue, value(config.Ask));
+    display_.setCaption(Field::lblVolumeValue, value(config.Volume));
+    const QString prevClose = value(config.PrevClose);
+
+    const PortalNumberFormat& numbers = portalNumbers();
+    const auto previous = numbers.value(prevClose);
+    const auto last = numbers.value(display_.caption(Field::lblLiveQuoteValue));
+    if (previous && last) {
+        if (*previous < *last)
+            display_.setArrow(Arrow::Up);
+        else if (*previous > *last)
+            display_.setArrow(Arrow::Down);
+    } else {
+        display_.setArrow(Arrow::None);
+    }
+    RefreshDone(true);
+}
+
+void BannerLogic::RefreshDone(bool connected) {
     if (tray_)
-        tray_->SetTrayState(true);
+        tray_->SetTrayState(connected);
     display_.setBusyPointer(false);
+    JobDone();
 }
 
 void BannerLogic::CheckAlerts(int16_t count) {
@@ -219,11 +306,18 @@ QString FindFileIgnoringCase(const QString& directory, const QString& name) {
     return QString();
 }
 
-void BannerLogic::ReloadAdvert() {
-    display_.setAdvertMovie(QStringLiteral("aa"));
-    DownloadToFile(http_, state_.siteConfig.ServiceAddress + QStringLiteral("/advertise.swf"),
-                   AdvertPath());
-    display_.setAdvertMovie(AdvertPath());
+void BannerLogic::StartAdvertDownload() {
+    // The panel is emptied and the movie restarted together once the
+    // download has ended, so the panel never stands empty while it runs.
+    Begin([this] {
+        return DownloadLater(web_,
+                             state_.siteConfig.ServiceAddress + QStringLiteral("/advertise.swf"),
+                             AdvertPath(), kAdvertTimeout, [this](const QString&) {
+                                 display_.setAdvertMovie(QStringLiteral("aa"));
+                                 display_.setAdvertMovie(AdvertPath());
+                                 JobDone();
+                             });
+    });
 }
 
 QString BannerLogic::AdvertPath() const {

@@ -5,20 +5,30 @@
 #include "banner/banner_display.h"
 #include "banner/numeric_text.h"
 
+#include "web/web_worker.h"
+
+#include <QElapsedTimer>
 #include <QString>
+#include <chrono>
 #include <cstdint>
+#include <deque>
+#include <functional>
 
 namespace brivana {
 
 struct AppState;
-class HttpClient;
 class SoundPlayer;
 class TrayIndicator;
 
 class BannerLogic {
   public:
+    // Both pages of a refresh must arrive within this time, so that they are
+    // given up before the next refresh falls due.
+    static constexpr std::chrono::milliseconds kRefreshTimeout{8'000};
+    static constexpr std::chrono::milliseconds kAdvertTimeout{8'000};
+
     // `tray` may be null (no tray window yet).
-    BannerLogic(AppState& state, HttpClient& http, SoundPlayer& sound, BannerDisplay& display,
+    BannerLogic(AppState& state, WebWorker& web, SoundPlayer& sound, BannerDisplay& display,
                 TrayIndicator* tray);
 
     void setTray(TrayIndicator* tray) { tray_ = tray; }
@@ -32,8 +42,16 @@ class BannerLogic {
     // Connection test, the symbol's stored row, the quote page, the arrow and
     // the tray state. `symbol` is the list entry as stored: its row is read
     // with it as it is, and the quote page asked for with its blanks at the
-    // ends removed.
+    // ends removed. The pages are fetched off the user-interface thread and
+    // what they yield is shown when they arrive. Refreshes and advert reloads
+    // run one at a time: one asked for while another runs waits for it (a
+    // refresh waiting for its turn takes the latest symbol asked for).
     void RefreshQuote(const QString& symbol);
+    // True while a refresh or an advert reload runs or waits.
+    bool WebBusy() const { return running_ || !waiting_.empty(); }
+    // Abandons the refresh or advert reload in flight and those waiting
+    // (the banner closes); the busy pointer goes.
+    void AbandonWebWork();
 
     // Blinks the indicators whose threshold the last trade is beyond; plays
     // the alert sound when `count` is a multiple of 50 (the refresh tick).
@@ -46,7 +64,8 @@ class BannerLogic {
     // in its directory; true when it was started.
     bool PlayWAVSound(const QString& path);
 
-    // Empties picAdv, downloads the advertisement and shows the local copy.
+    // Downloads the advertisement and, when the download has ended, empties
+    // picAdv and shows the local copy. Waits its turn like a refresh.
     void ReloadAdvert();
     // Where the advertisement is kept: Adv.swf in the cache folder of AppPaths.
     QString AdvertPath() const;
@@ -55,16 +74,36 @@ class BannerLogic {
     int16_t BlinkPhase = 0;
 
   private:
+    struct WebJob {
+        bool refresh; // else an advert reload
+        QString symbol;
+    };
+    void Enqueue(WebJob job);
+    void RunNext();
+    void JobDone();
+    void Begin(const std::function<RequestHandle()>& start);
+    void StartRefresh(const QString& symbol);
+    void ConnectionTested(const QString& symbol, const QString& page);
+    void QuotePageArrived(const QString& page);
+    void RefreshDone(bool connected);
+    void StartAdvertDownload();
+    std::chrono::milliseconds RefreshTimeLeft() const;
     void AlertSoundStep(int16_t count);
     // How the portal writes its numbers (the configuration's NumberFormat).
     const PortalNumberFormat& portalNumbers();
 
     AppState& state_;
-    HttpClient& http_;
+    WebWorker& web_;
     SoundPlayer& sound_;
     BannerDisplay& display_;
     TrayIndicator* tray_;
     PortalNumberFormat numbers_;
+
+    bool running_ = false;
+    std::deque<WebJob> waiting_;
+    RequestHandle request_;
+    unsigned requestSerial_ = 0;
+    QElapsedTimer refreshClock_;
 };
 
 // The file in `directory` whose name equals `name` ignoring letter case: a

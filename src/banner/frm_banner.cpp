@@ -70,7 +70,7 @@ frmBanner::frmBanner(AppState& state, Services& services, TrayIndicator* tray,
                      std::function<void(QWidget*)> openControlPanel, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), state_(state), services_(services),
       openControlPanel_(std::move(openControlPanel)), docking_(services.docking),
-      logic_(state, services.http, services.sound, *this, tray), scheduler_(*this) {
+      logic_(state, services.web, services.sound, *this, tray), scheduler_(*this) {
     setObjectName(QStringLiteral("frmBanner"));
     setWindowTitle(QStringLiteral("frmBanner"));
     // Closing the banner leaves the program running in the tray.
@@ -339,6 +339,7 @@ void frmBanner::Form_Load() {
 
 void frmBanner::Form_Unload() {
     tmBannerControl_->stop();
+    logic_.AbandonWebWork();
     loaded_ = false;
     docking_->RestoreWindows();
 }
@@ -441,6 +442,10 @@ void frmBanner::RefreshSelectedQuote() {
 
 void frmBanner::ReloadAdvert() {
     logic_.ReloadAdvert();
+}
+
+bool frmBanner::RefreshInFlight() const {
+    return logic_.WebBusy();
 }
 
 void frmBanner::CheckAlerts(int16_t count) {

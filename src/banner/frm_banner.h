@@ -55,6 +55,7 @@ class frmBanner : public QWidget,
     bool PlayWAVSound(const QString& path);
 
     int16_t TickCount() const { return scheduler_.TickCount; }
+    int SkippedRefreshes() const { return scheduler_.SkippedRefreshes; }
     int16_t BlinkPhase() const { return logic_.BlinkPhase; }
 
   protected:
@@ -94,6 +95,7 @@ class frmBanner : public QWidget,
     void ArrangeDesktop() override;
     void RefreshSelectedQuote() override;
     void ReloadAdvert() override;
+    bool RefreshInFlight() const override;
     void CheckAlerts(int16_t count) override;
 
     QWidget* control(Control c) const;

@@ -1,5 +1,12 @@
 #include "banner/tick_scheduler.h"
 
+#include <QDebug>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcTick, "brivana.tick")
+}
+
 namespace brivana {
 
 void TickScheduler::Tick() {
@@ -7,8 +14,14 @@ void TickScheduler::Tick() {
     TickCount = int16_t(TickCount + 1);
     steps_.ArrangeDesktop();
     if (TickCount % RefreshTicks == 0) {
-        steps_.RefreshSelectedQuote();
-        steps_.ReloadAdvert();
+        if (steps_.RefreshInFlight()) {
+            ++SkippedRefreshes;
+            qCDebug(lcTick) << "refresh skipped: the previous one is still in flight;"
+                            << SkippedRefreshes << "skipped so far";
+        } else {
+            steps_.RefreshSelectedQuote();
+            steps_.ReloadAdvert();
+        }
         TickCount = 0;
     }
     if (TickCount % AlertTicks == 0)

@@ -1,6 +1,8 @@
 #pragma once
 // The banner's tick: one timer event every 100 ms. The timer is off while a
 // tick runs, so ticks never overlap and a slow tick only delays the next.
+// Page fetches run off the tick: a refresh that falls due while the previous
+// one is still in flight is skipped, never started twice.
 #include <cstdint>
 
 namespace brivana {
@@ -15,6 +17,8 @@ class TickSteps {
     // RefreshQuote with the selected symbol, spaces removed at both ends.
     virtual void RefreshSelectedQuote() = 0;
     virtual void ReloadAdvert() = 0;
+    // True while the last refresh or advert reload has not ended.
+    virtual bool RefreshInFlight() const = 0;
     virtual void CheckAlerts(int16_t count) = 0;
 };
 
@@ -30,6 +34,8 @@ class TickScheduler {
 
     // Ticks since the last refresh; 0 at load and after each refresh.
     int16_t TickCount = 0;
+    // Refreshes that fell due while the previous one was still in flight.
+    int SkippedRefreshes = 0;
 
   private:
     TickSteps& steps_;

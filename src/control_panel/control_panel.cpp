@@ -16,23 +16,6 @@ namespace brivana {
 
 namespace {
 
-// The busy pointer for the length of a look-up; ended early before a message.
-class BusyPointer {
-  public:
-    explicit BusyPointer(ControlPanelView& view) : view_(view) { view_.setBusy(true); }
-    ~BusyPointer() { end(); }
-    void end() {
-        if (busy_) {
-            busy_ = false;
-            view_.setBusy(false);
-        }
-    }
-
-  private:
-    ControlPanelView& view_;
-    bool busy_ = true;
-};
-
 // A stored threshold read as a number (a null or a non-number reads as 0).
 double NumberOf(const DbValue& value) {
     if (const auto* d = std::get_if<double>(&value))
@@ -82,9 +65,9 @@ int SoundChoiceIndex(const QStringList& choices, const QString& file) {
     return chosen;
 }
 
-ControlPanel::ControlPanel(AppState& state, HttpClient& http, MessageBox& messages,
+ControlPanel::ControlPanel(AppState& state, WebWorker& web, MessageBox& messages,
                            ControlPanelView& view)
-    : state_(state), store_(*state.StockDatabase), http_(http), messages_(messages), view_(view) {
+    : state_(state), store_(*state.StockDatabase), web_(web), messages_(messages), view_(view) {
     assert(state.StockDatabase);
 }
 
@@ -110,6 +93,12 @@ class ControlPanel::OneReport {
     ControlPanel& panel_;
     bool outer_;
 };
+
+ControlPanel::~ControlPanel() {
+    // A look-up still in flight is abandoned with the window.
+    if (lookup_)
+        view_.setBusy(false);
+}
 
 void ControlPanel::Report(const QString& error) {
     if (!reporting_) {
@@ -163,26 +152,65 @@ std::optional<QString> ControlPanel::ComposeSymbol() {
     return typed + suffix.value.value_or(QString());
 }
 
-bool ControlPanel::LookUpSymbol() {
-    BusyPointer busy(view_);
-    if (IsBlank(view_.typedSymbol()))
-        return false;
+void ControlPanel::LookUpSymbol(std::function<void(bool found)> then) {
+    if (lookup_)
+        return; // one look-up at a time
+    if (IsBlank(view_.typedSymbol())) {
+        if (then)
+            then(false);
+        return;
+    }
     const auto symbol = ComposeSymbol();
-    if (!symbol)
-        return false;
+    if (!symbol) {
+        if (then)
+            then(false);
+        return;
+    }
+    view_.setBusy(true);
+    lookup_ = std::make_unique<Lookup>();
+    lookup_->then = std::move(then);
     const QString trimmed = TrimSpaces(*symbol);
     const SiteConfig& site = state_.siteConfig;
-    if (PageContains(http_, PortalAddress(site.QuotePagePrefix, trimmed), site.InvalidKeyWord)) {
-        busy.end(); // no busy pointer over a box that waits for the user
-        messages_.show(kSymbolNotFound);
-        return false;
-    }
-    state_.LookupPageText = QString();
-    state_.LookupPageText = FetchPage(http_, PortalAddress(site.URLPrefix, trimmed));
-    const LookupFindings found = ReadLookupPage(state_.LookupPageText);
-    view_.setLookedUpMarket(found.market);
-    view_.setLookedUpName(found.name);
-    return true;
+    const QString quoteAddress = PortalAddress(site.QuotePagePrefix, trimmed);
+    // The request may answer before FetchPageLater returns; the handle is
+    // kept only while the look-up is still the one in flight.
+    Lookup* started = lookup_.get();
+    RequestHandle request = FetchPageLater(
+        web_, quoteAddress, kLookupTimeout, [this, quoteAddress, trimmed](const QString& page) {
+            const SiteConfig& site = state_.siteConfig;
+            if (FetchedPageContains(page, quoteAddress, site.InvalidKeyWord)) {
+                view_.setBusy(false); // no busy pointer over a box that waits for the user
+                auto then = std::move(lookup_->then);
+                lookup_.reset();
+                messages_.show(kSymbolNotFound);
+                if (then)
+                    then(false);
+                return;
+            }
+            state_.LookupPageText = QString();
+            Lookup* current = lookup_.get();
+            RequestHandle next =
+                FetchPageLater(web_, PortalAddress(site.URLPrefix, trimmed), kLookupTimeout,
+                               [this](const QString& lookupPage) {
+                                   state_.LookupPageText = lookupPage;
+                                   const LookupFindings found = ReadLookupPage(lookupPage);
+                                   view_.setLookedUpMarket(CutToCaption(found.market));
+                                   view_.setLookedUpName(CutToCaption(found.name));
+                                   LookUpFinished(true);
+                               });
+            if (lookup_.get() == current && lookup_)
+                lookup_->request = std::move(next);
+        });
+    if (lookup_.get() == started && lookup_)
+        lookup_->request = std::move(request);
+}
+
+void ControlPanel::LookUpFinished(bool found) {
+    view_.setBusy(false);
+    auto then = std::move(lookup_->then);
+    lookup_.reset();
+    if (then)
+        then(found);
 }
 
 void ControlPanel::FillWatchList() {
@@ -219,6 +247,8 @@ void ControlPanel::ShowSymbolDetails(const QString& symbol) {
 
 void ControlPanel::AddStock() {
     OneReport report(*this);
+    if (lookup_)
+        return; // the look-up in flight finishes first
     const auto count = store_.CountStocks();
     if (!count.ok()) {
         Report(count.error);
@@ -232,16 +262,18 @@ void ControlPanel::AddStock() {
     if (!composed)
         return;
     const QString symbol = TrimSpaces(*composed).toUpper();
-    if (!LookUpSymbol())
-        return;
-    const QString name = TrimSpaces(view_.lookedUpName());
-    const QString market = TrimSpaces(view_.lookedUpMarket());
-    const StoreStatus replaced = store_.ReplaceStock(symbol, name, market);
-    if (!replaced.ok()) {
-        Report(replaced.error);
-        return;
-    }
-    FillWatchList();
+    LookUpSymbol([this, symbol](bool found) {
+        if (!found)
+            return;
+        const QString name = TrimSpaces(view_.lookedUpName());
+        const QString market = TrimSpaces(view_.lookedUpMarket());
+        const StoreStatus replaced = store_.ReplaceStock(symbol, name, market);
+        if (!replaced.ok()) {
+            Report(replaced.error);
+            return;
+        }
+        FillWatchList();
+    });
 }
 
 void ControlPanel::DeleteSymbol() {

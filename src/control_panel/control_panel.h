@@ -3,15 +3,18 @@
 // symbol look-up, watch-list maintenance and the alert-sound setting. The
 // window (frmMngStock) implements ControlPanelView and forwards its events
 // here; tests drive the same logic through a plain fake view.
+#include "web/web_worker.h"
+
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace brivana {
 
 struct AppState;
-class HttpClient;
 class MessageBox;
 class Store;
 
@@ -85,8 +88,12 @@ class ControlPanelView {
 
 class ControlPanel {
   public:
+    // Each page of a look-up may take this long; the window stays usable.
+    static constexpr std::chrono::milliseconds kLookupTimeout{60'000};
+
     // `state.StockDatabase` must be open.
-    ControlPanel(AppState& state, HttpClient& http, MessageBox& messages, ControlPanelView& view);
+    ControlPanel(AppState& state, WebWorker& web, MessageBox& messages, ControlPanelView& view);
+    ~ControlPanel();
 
     // The opening sequence after the skin: countries (with their first
     // country's exchanges), exchanges again, the watch list, the selected
@@ -99,8 +106,11 @@ class ControlPanel {
     // The symbol for the typed text on the chosen exchange; no value (after
     // a message) when the store refused the query.
     std::optional<QString> ComposeSymbol();
-    // True when the symbol was found; shows its market and name.
-    bool LookUpSymbol();
+    // Looks the symbol up on the web, off the user-interface thread, and
+    // shows its market and name; `then` learns whether it was found. While a
+    // look-up is pending, another (or an add) starts nothing.
+    void LookUpSymbol(std::function<void(bool found)> then = {});
+    bool LookUpPending() const { return lookup_ != nullptr; }
 
     void FillWatchList();
     void ShowSymbolDetails(const QString& symbol);
@@ -117,14 +127,21 @@ class ControlPanel {
     // Shows a refusal of the store, or keeps the first one of the current
     // action of the user for its end.
     void Report(const QString& error);
+    void LookUpFinished(bool found);
 
     AppState& state_;
     Store& store_;
-    HttpClient& http_;
+    WebWorker& web_;
     MessageBox& messages_;
     ControlPanelView& view_;
     bool reporting_ = false;
     QString pendingError_;
+    // The look-up in flight: its request and what follows it.
+    struct Lookup {
+        RequestHandle request;
+        std::function<void(bool)> then;
+    };
+    std::unique_ptr<Lookup> lookup_;
 };
 
 } // namespace brivana

@@ -173,7 +173,7 @@ frmMngStock::frmMngStock(AppState& state, Services& services, QWidget* parent)
     setFixedSize(t.x(7185), t.y(7125));
     BuildControls();
 
-    logic_ = std::make_unique<ControlPanel>(state, services.http, services.messages,
+    logic_ = std::make_unique<ControlPanel>(state, services.web, services.messages,
                                             static_cast<ControlPanelView&>(*this));
     ApplySkin();
     logic_->Open();

@@ -12,6 +12,7 @@
 #include "platform/sound/canberra_sound_player.h"
 #include "platform/x11/x11_window_system.h"
 #include "store/store.h"
+#include "web/web_worker.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -32,11 +33,15 @@ int main(int argc, char** argv) {
     if (outcome != StartupOutcome::Ready)
         return ExitStatus(outcome);
 
+    // Every fetch and download runs on the web worker's threads; the results
+    // come back through the event loop, so the banner's tick never waits for
+    // the network. Declared before the windows, it outlives them.
     CurlHttpClient http;
+    ThreadedWebWorker web(http);
     QtUrlOpener urls;
     CanberraSoundPlayer sound;
     SecretKeyring keyring;
-    Services services{http, messages, urls, sound, keyring};
+    Services services{web, messages, urls, sound, keyring};
 
     // The desktop is measured and arranged only where there is an X11
     // display; elsewhere the banner places itself through Qt.

@@ -6,9 +6,22 @@
 
 namespace brivana {
 
-const QString CredentialCache::kNotRemembered =
-    QStringLiteral("Your sign-in name and password were not remembered: the desktop keyring "
-                   "could not be reached. Please type them at the next sign-in.");
+QString CredentialCache::PasswordNotRemembered(Keyring::Status cause) {
+    QString why;
+    switch (cause) {
+    case Keyring::Status::Unavailable:
+        why = QStringLiteral("this desktop has no keyring to keep it in");
+        break;
+    case Keyring::Status::Refused:
+        why = QStringLiteral("the desktop keyring stayed locked or the request was declined");
+        break;
+    default:
+        why = QStringLiteral("the desktop keyring reported an error");
+        break;
+    }
+    return QStringLiteral("Your sign-in name and password were not remembered: ") + why +
+           QStringLiteral(". Please type them at the next sign-in.");
+}
 
 CredentialCache::CredentialCache(Store* store, Keyring& keyring, MessageBox& messages)
     : store_(store), keyring_(keyring), messages_(messages) {}
@@ -17,7 +30,7 @@ QString CredentialCache::KeyFor(const QString& name) {
     return QStringLiteral("login:") + name;
 }
 
-Credentials CredentialCache::Load() {
+Credentials CredentialCache::Load(std::function<void(const QString& password)> passwordFound) {
     Credentials result;
     if (!store_)
         return result;
@@ -29,9 +42,11 @@ Credentials CredentialCache::Load() {
     // has moved to the keyring.
     result.password = ValueText(NullToDefault(row.value->Data2));
     if (result.password.isEmpty() && !result.name.isEmpty()) {
-        QString secret;
-        if (keyring_.read(KeyFor(result.name), secret) == Keyring::Status::Ok)
-            result.password = secret;
+        keyring_.read(KeyFor(result.name), [passwordFound = std::move(passwordFound)](
+                                               Keyring::Status status, const QString& secret) {
+            if (status == Keyring::Status::Ok && passwordFound)
+                passwordFound(secret);
+        });
     }
     return result;
 }
@@ -51,28 +66,46 @@ void CredentialCache::Save(const QString& name, const QString& password) {
     const QString key = KeyFor(name);
 
     // Name and password are remembered together or not at all. The password
-    // goes first; when the name cannot follow it, the keyring is put back as
-    // it was, so no entry is left that nothing offers or removes.
-    QString previousSecret;
-    const bool hadSecret =
-        previousName == name && keyring_.read(key, previousSecret) == Keyring::Status::Ok;
-    if (keyring_.write(key, password) != Keyring::Status::Ok) {
-        messages_.show(kNotRemembered);
-        return;
-    }
-    // The row never keeps a password, so an old one left there goes as well.
-    if (const StoreStatus saved = store_->SaveLogin(name, QString()); !saved.ok()) {
-        if (hadSecret)
-            keyring_.write(key, previousSecret);
-        else
-            keyring_.remove(key);
-        messages_.show(QStringLiteral("Your sign-in name and password could not be remembered: ") +
-                       saved.error);
-        return;
-    }
-    // One remembered password at a time: drop the one kept for another name.
-    if (previousName != name)
-        keyring_.remove(KeyFor(previousName));
+    // goes first (the keyring may ask the user and answer late); the name
+    // follows once the keyring has kept it. When the name cannot be stored,
+    // the keyring is put back as it was, so no entry is left that nothing
+    // offers or removes. The keyring, the store and the user's messages
+    // outlive the sign-in window.
+    Keyring* keyring = &keyring_;
+    MessageBox* messages = &messages_;
+    Store* store = store_;
+    auto remember = [keyring, messages, store, name, password, previousName,
+                     key](bool hadSecret, const QString& previousSecret) {
+        keyring->write(key, password, [=](Keyring::Status stored) {
+            if (stored != Keyring::Status::Ok) {
+                if (!keyring->problemReported) {
+                    keyring->problemReported = true;
+                    messages->show(PasswordNotRemembered(stored));
+                }
+                return;
+            }
+            // The row never keeps a password, so an old one left there goes as well.
+            if (const StoreStatus saved = store->SaveLogin(name, QString()); !saved.ok()) {
+                if (hadSecret)
+                    keyring->write(key, previousSecret, {});
+                else
+                    keyring->remove(key, {});
+                messages->show(
+                    QStringLiteral("Your sign-in name and password could not be remembered: ") +
+                    saved.error);
+                return;
+            }
+            // One remembered password at a time: drop the one kept for another name.
+            if (previousName != name)
+                keyring->remove(KeyFor(previousName), {});
+        });
+    };
+    if (previousName == name)
+        keyring_.read(key, [remember](Keyring::Status found, const QString& secret) {
+            remember(found == Keyring::Status::Ok, secret);
+        });
+    else
+        remember(false, QString());
 }
 
 } // namespace brivana

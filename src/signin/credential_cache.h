@@ -4,11 +4,13 @@
 // row's password column stays empty; a password that an older version left
 // there is still offered, and moves to the keyring at the next remembered
 // sign-in.
+#include "platform/keyring.h"
+
 #include <QString>
+#include <functional>
 
 namespace brivana {
 
-class Keyring;
 class MessageBox;
 class Store;
 
@@ -19,22 +21,27 @@ struct Credentials {
 
 class CredentialCache {
   public:
-    // Told once per save when the password could not go to the keyring.
-    static const QString kNotRemembered;
+    // What the user is told when the password could not go to the keyring,
+    // worded by the cause (at most once per run).
+    static QString PasswordNotRemembered(Keyring::Status cause);
 
     CredentialCache(Store* store, Keyring& keyring, MessageBox& messages);
 
     // The keyring entry that holds the password remembered with `name`.
     static QString KeyFor(const QString& name);
 
-    // The remembered name and password; empty texts for what is not there.
-    // The keyring is asked only when a name is remembered.
-    Credentials Load();
+    // The remembered name (and a password an older version left in the
+    // row) at once; empty texts for what is not there. When a name is
+    // remembered, the keyring is asked for its password, which reaches
+    // `passwordFound` when the keyring answers with one; that may be later,
+    // once the user has unlocked the keyring, or never.
+    Credentials Load(std::function<void(const QString& password)> passwordFound = {});
 
-    // Remembers both exactly as given (not trimmed), or neither: without a
-    // usable keyring, or when the name cannot be stored, what was remembered
-    // before stays as it was and the user is told. Without a login row
-    // nothing changes.
+    // Remembers both exactly as given (not trimmed), or neither: the password
+    // goes to the keyring first, the name follows when the keyring has kept
+    // it. Without a usable keyring (told once per run, by its cause), or when
+    // the name cannot be stored (told), what was remembered before stays as
+    // it was. Without a login row nothing changes.
     void Save(const QString& name, const QString& password);
 
   private:

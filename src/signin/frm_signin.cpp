@@ -13,10 +13,12 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -149,10 +151,23 @@ void frmSignin::ApplySkin() {
 }
 
 void frmSignin::LoadFromCache() {
+    txtUsername->clear();
+    txtPassword->clear();
+    QPointer<frmSignin> self(this);
     const Credentials remembered =
-        CredentialCache(state_.StockDatabase, services_.keyring, services_.messages).Load();
+        CredentialCache(state_.StockDatabase, services_.keyring, services_.messages)
+            .Load([self, this](const QString& password) {
+                // The keyring may answer long after the window opened: fill
+                // the box only while it waits for the remembered password.
+                if (!self || signingIn_)
+                    return;
+                if (txtPassword->text().isEmpty() && !txtPassword->isModified() &&
+                    !txtUsername->isModified())
+                    txtPassword->setText(password);
+            });
     txtUsername->setText(remembered.name);
-    txtPassword->setText(remembered.password);
+    if (!remembered.password.isEmpty())
+        txtPassword->setText(remembered.password);
 }
 
 void frmSignin::SaveToCache() {
@@ -161,23 +176,52 @@ void frmSignin::SaveToCache() {
 }
 
 void frmSignin::cmdConnect_Click() {
+    if (signingIn_)
+        return; // one request at a time
     // The password is sent as typed or not at all: one the service cannot
     // take is refused here, never cut.
     if (TrimSpaces(txtPassword->text()).size() > kMaxPasswordLength) {
         services_.messages.show(kPasswordTooLong, QStringLiteral("Brivanet"));
         return;
     }
+    signingIn_ = true;
     cmdConnect->setEnabled(false);
-    if (SignIn(state_, services_.http, txtUsername->text(), txtPassword->text())) {
-        if (chkRmbPassword->isChecked())
-            SaveToCache();
+    RequestHandle request =
+        SignInLater(state_, services_.web, txtUsername->text(), txtPassword->text(),
+                    [this](bool accepted) { SignInAnswered(accepted); });
+    if (signingIn_) // not answered inside the call
+        signIn_ = std::move(request);
+}
+
+void frmSignin::SignInAnswered(bool accepted) {
+    signingIn_ = false;
+    signIn_.reset();
+    if (accepted) {
+        // The banner first; remembering the sign-in (the keyring may take a
+        // while, or ask the user) follows in the background.
+        const QString name = txtUsername->text(), password = txtPassword->text();
+        const bool remember = chkRmbPassword->isChecked();
+        Store* store = state_.StockDatabase;
+        Keyring& keyring = services_.keyring;
+        MessageBox& messages = services_.messages;
         handover_.ShowBanner();
         close();
         handover_.ShowAndHideStart();
+        if (remember)
+            CredentialCache(store, keyring, messages).Save(name, password);
         return;
     }
     services_.messages.show(kRefusal, QStringLiteral("Brivanet"));
     cmdConnect->setEnabled(true);
+}
+
+void frmSignin::keyPressEvent(QKeyEvent* event) {
+    // Escape cancels, as in any dialog, also while a sign-in is pending.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmdCancel_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmSignin::cmdCancel_Click() {

@@ -2,6 +2,8 @@
 // The sign-in window: the first window the user sees. Connect sends the name
 // and password to the product's web service; a sign-in it accepts may be
 // remembered and hands over to the banner and the tray.
+#include "web/web_worker.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -30,15 +32,20 @@ class frmSignin : public QWidget {
     frmSignin(AppState& state, Services& services, SignInHandover& handover,
               QWidget* parent = nullptr);
 
-    // Fills the two boxes from what was remembered.
+    // Fills the name box from what was remembered, and the password box when
+    // the keyring answers (unless the user has typed or signed in by then).
     void LoadFromCache();
     // Remembers the two boxes' texts exactly as they stand.
     void SaveToCache();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void Form_Load();
     void ApplySkin();
     void cmdConnect_Click();
+    void SignInAnswered(bool accepted);
     void cmdCancel_Click();
     void cmdNewUser_Click();
     void Cmd_forgot_password_Click();
@@ -57,6 +64,8 @@ class frmSignin : public QWidget {
     QPushButton* cmdCancel;
     QPushButton* Cmd_forgot_password;
     QLabel* imgLogo;
+    bool signingIn_ = false; // a sign-in request is in flight
+    RequestHandle signIn_;
 };
 
 } // namespace brivana

@@ -30,4 +30,16 @@ bool SignIn(AppState& state, HttpClient& http, const QString& name, const QStrin
     return IsAcceptedReply(state.PageText);
 }
 
+RequestHandle SignInLater(AppState& state, WebWorker& web, const QString& name,
+                          const QString& password, std::function<void(bool accepted)> done) {
+    state.PageText.clear();
+    AppState* shared = &state;
+    return FetchPageLater(web, SignInAddress(state.siteConfig.ServiceAddress, name, password),
+                          kSignInTimeout, [shared, done = std::move(done)](const QString& reply) {
+                              shared->PageText = reply;
+                              if (done)
+                                  done(IsAcceptedReply(reply));
+                          });
+}
+
 } // namespace brivana

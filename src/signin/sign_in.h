@@ -1,11 +1,14 @@
 #pragma once
 // The sign-in request to the product's web service.
+#include "web/web_worker.h"
+
 #include <QString>
+#include <chrono>
+#include <functional>
 
 namespace brivana {
 
 struct AppState;
-class HttpClient;
 
 // The address of the sign-in request: the service address followed by
 // "/registration/signin.php?email=<name>&passwd=<password>". Name and
@@ -19,5 +22,13 @@ bool IsAcceptedReply(const QString& reply);
 // One GET of the sign-in address. PageText is emptied first, then holds the
 // reply (empty when the service could not be reached).
 bool SignIn(AppState& state, HttpClient& http, const QString& name, const QString& password);
+
+// The sign-in request may take this long; the window stays usable meanwhile.
+inline constexpr std::chrono::milliseconds kSignInTimeout{60'000};
+
+// SignIn off the user-interface thread: PageText is emptied at once and
+// holds the reply when `done` learns whether the service accepted.
+RequestHandle SignInLater(AppState& state, WebWorker& web, const QString& name,
+                          const QString& password, std::function<void(bool accepted)> done);
 
 } // namespace brivana

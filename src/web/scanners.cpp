@@ -38,11 +38,14 @@ QString ExtractFirst(const QString& text, const QString& keyword, const QString&
 } // namespace
 
 bool PageContains(HttpClient& client, const QString& url, const QString& word) {
-    const QString page = FetchPage(client, url).toUpper();
+    return FetchedPageContains(FetchPage(client, url), url, word);
+}
+
+bool FetchedPageContains(const QString& page, const QString& url, const QString& word) {
     if (IsBlank(url)) {
         return false;
     }
-    return FindText(page, word.toUpper(), 1) > 0;
+    return FindText(page.toUpper(), word.toUpper(), 1) > 0;
 }
 
 QString ExtractAfter(const QString& text, const QString& keyword, const QString& open,

@@ -9,6 +9,8 @@ namespace brivana {
 // Fetches the page (always, even for a blank address) and tells whether it
 // contains `word`, letter case ignored. A blank address gives false.
 bool PageContains(HttpClient& client, const QString& url, const QString& word);
+// The test of PageContains on a page already fetched from `url`.
+bool FetchedPageContains(const QString& page, const QString& url, const QString& word);
 
 // The first text after `keyword` that stands between `open` and the next
 // `close` and is not blank, spaces at its ends removed; empty when the

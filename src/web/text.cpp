@@ -99,4 +99,13 @@ qsizetype FindText(const QString& text, const QString& what, qsizetype start) {
     return 0;
 }
 
+QString CutToCaption(const QString& text) {
+    if (text.size() <= kMaxCaptionLength)
+        return text;
+    qsizetype n = kMaxCaptionLength;
+    if (text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+
 } // namespace brivana

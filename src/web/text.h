@@ -17,4 +17,10 @@ bool IsBlank(const QString& text);
 // non-empty text and nowhere in an empty one.
 qsizetype FindText(const QString& text, const QString& what, qsizetype start = 1);
 
+// The longest text a value read from a page may bring to a label.
+inline constexpr qsizetype kMaxCaptionLength = 256;
+// `text` cut to kMaxCaptionLength characters (a surrogate pair stays whole or
+// goes whole), so that no page can make a label's layout or repaint slow.
+QString CutToCaption(const QString& text);
+
 } // namespace brivana

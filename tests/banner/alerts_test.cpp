@@ -7,6 +7,7 @@
 #include "platform/sqlite/sqlite_database.h"
 #include "support/test_database.h"
 #include "web/qstring_print.h"
+#include "web/testing/inline_web_worker.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,9 +56,10 @@ class AlertsTest : public ::testing::Test {
     std::unique_ptr<Store> store;
     AppState state;
     NoHttp http;
+    test::InlineWebWorker web{http};
     test::RecordingSound sound;
     FakeDisplay display;
-    BannerLogic logic{state, http, sound, display, nullptr};
+    BannerLogic logic{state, web, sound, display, nullptr};
 };
 
 struct AlertCase {
@@ -139,7 +141,7 @@ TEST_F(AlertsTest, TheDesktopLocaleChangesNothingThePortalFormatDecides) {
                           Case{us, "de_DE", "19,99"}}) {
         QLocale::setDefault(c.desktop);
         state.siteConfig.NumberFormat = c.format;
-        BannerLogic fresh{state, http, sound, display, nullptr};
+        BannerLogic fresh{state, web, sound, display, nullptr};
         sound.played.clear();
         show(c.last, "20", "25");
         fresh.CheckAlerts(0);

@@ -14,6 +14,7 @@
 #include "quote_portal.h"
 #include "support/test_database.h"
 #include "web/qstring_print.h"
+#include "web/testing/inline_web_worker.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -80,9 +81,9 @@ struct NoMessages : MessageBox {
     void show(const QString&, const QString&) override {}
 };
 struct NoKeyring : Keyring {
-    Status write(const QString&, const QString&) override { return Status::Unavailable; }
-    Status read(const QString&, QString&) override { return Status::Unavailable; }
-    Status remove(const QString&) override { return Status::Unavailable; }
+    void write(const QString&, const QString&, Done done) override { done(Status::Unavailable); }
+    void read(const QString&, ReadDone done) override { done(Status::Unavailable, QString()); }
+    void remove(const QString&, Done done) override { done(Status::Unavailable); }
 };
 
 QByteArray PngBytes(QColor colour) {
@@ -208,13 +209,14 @@ class BannerWindowTest : public ::testing::Test {
     test::Portal portal;
     AppState state;
     CurlHttpClient http;
+    test::InlineWebWorker web{http};
     NoMessages messages;
     RecordingUrls urls;
     test::RecordingSound sound;
     NoKeyring keyring;
     test::RecordingTray tray;
     FakeDocking docking{state};
-    Services services{http, messages, urls, sound, keyring, nullptr};
+    Services services{web, messages, urls, sound, keyring, nullptr};
     QList<QWidget*> panelParents;
     std::unique_ptr<frmBanner> banner;
 };

@@ -7,6 +7,7 @@
 #include "quote_portal.h"
 #include "support/test_database.h"
 #include "web/qstring_print.h"
+#include "web/testing/inline_web_worker.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -39,10 +40,11 @@ class RefreshQuoteTest : public ::testing::Test {
     test::RawPort refused{false};
     AppState state;
     CurlHttpClient http;
+    test::InlineWebWorker web{http};
     test::RecordingSound sound;
     test::RecordingTray tray;
     FakeDisplay display;
-    BannerLogic logic{state, http, sound, display, &tray};
+    BannerLogic logic{state, web, sound, display, &tray};
 };
 
 TEST_F(RefreshQuoteTest, ConnectedShowsStoredRowAndQuoteValues) {
@@ -142,6 +144,75 @@ TEST_F(RefreshQuoteTest, RefusedStatementsCountAsNoRowAndTheBannerGoesOn) {
     logic.RefreshQuote("ACME");
     EXPECT_EQ(display.captions, before);
     EXPECT_EQ(tray.states.back(), true);
+}
+
+TEST_F(RefreshQuoteTest, PagesAreShownAsTheyArriveInTheirOrder) {
+    portal.page("ACME", QuotePage("23.50", "22.00"));
+    web.hold = true;
+    logic.RefreshQuote("ACME");
+    EXPECT_EQ(display.busy, std::vector<bool>{true});
+    EXPECT_TRUE(display.captions.empty());
+    EXPECT_TRUE(logic.WebBusy());
+
+    ASSERT_TRUE(web.release()); // the reachability page
+    EXPECT_EQ(display.caption(Field::lblWarnTop), "25.5");
+    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "");
+    EXPECT_TRUE(tray.states.empty());
+
+    ASSERT_TRUE(web.release()); // the quote page
+    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "23.50");
+    EXPECT_EQ(display.arrow, Arrow::Up);
+    EXPECT_EQ(tray.states, std::vector<bool>{true});
+    EXPECT_EQ(display.busy, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(logic.WebBusy());
+    // Both pages of a refresh share one time-out shorter than the refresh period.
+    ASSERT_EQ(web.timeouts.size(), 2u);
+    EXPECT_LE(web.timeouts[0], BannerLogic::kRefreshTimeout);
+    EXPECT_LE(web.timeouts[1], web.timeouts[0]);
+}
+
+TEST_F(RefreshQuoteTest, OneRefreshAtATimeTheLatestSymbolWaitsAndTheAdvertFollows) {
+    ASSERT_TRUE(store->ReplaceStock("BETA", "Beta Inc", "NYSE").ok());
+    ASSERT_TRUE(store->ReplaceStock("GAMMA", "Gamma Inc", "NYSE").ok());
+    portal.page("ACME", QuotePage("23.50", "22.00"));
+    portal.page("GAMMA", QuotePage("5.00", "6.00"));
+    web.hold = true;
+    logic.RefreshQuote("ACME");
+    logic.ReloadAdvert();
+    logic.RefreshQuote("BETA");
+    logic.RefreshQuote("GAMMA"); // replaces BETA, which never ran
+    EXPECT_EQ(web.pending(), 1u);
+
+    while (web.release()) {
+        EXPECT_LE(web.pending(), 1u);
+    }
+    EXPECT_EQ(portal.requested, (std::vector<std::string>{"ACME", "GAMMA"}));
+    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "5.00");
+    // The advert asked for between the two ran between them.
+    EXPECT_EQ(display.movies, (QStringList{"aa", logic.AdvertPath()}));
+    EXPECT_EQ(display.busy, (std::vector<bool>{true, false, true, false}));
+    EXPECT_FALSE(logic.WebBusy());
+}
+
+TEST_F(RefreshQuoteTest, AbandonedRefreshShowsNothingMore) {
+    portal.page("ACME", QuotePage("23.50", "22.00"));
+    web.hold = true;
+    logic.RefreshQuote("ACME");
+    logic.AbandonWebWork();
+    EXPECT_EQ(display.busy, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(logic.WebBusy());
+    EXPECT_TRUE(web.release());
+    EXPECT_TRUE(display.captions.empty());
+    EXPECT_TRUE(tray.states.empty());
+}
+
+TEST_F(RefreshQuoteTest, AValueIsCutToACaptionsLengthBeforeItReachesItsLabel) {
+    const std::string huge(3 * 1024 * 1024, '7');
+    portal.page("ACME", QuotePage(huge, "22.00", "1" + std::string(300, '0')));
+    logic.RefreshQuote("ACME");
+    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), QString(256, '7'));
+    EXPECT_EQ(display.caption(Field::lblVolumeValue).size(), 256);
+    EXPECT_EQ(display.arrow, Arrow::Up);
 }
 
 struct ArrowCase {

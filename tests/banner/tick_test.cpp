@@ -16,6 +16,7 @@ struct RecordingSteps : TickSteps {
     std::vector<std::string> log;
     std::vector<int> alertCounts;
     bool timerOn = true;
+    bool inFlight = false;
     int refreshes = 0, adverts = 0, arranges = 0;
     std::function<void()> duringArrange, duringRefresh;
 
@@ -39,6 +40,7 @@ struct RecordingSteps : TickSteps {
         ++adverts;
         log.push_back("advert");
     }
+    bool RefreshInFlight() const override { return inFlight; }
     void CheckAlerts(int16_t count) override {
         alertCounts.push_back(count);
         log.push_back("alerts " + std::to_string(count));
@@ -111,6 +113,27 @@ TEST(TickScheduler, ReloadInsideArrangeRestartsTheCountAndTheTickRefreshesAgain)
     EXPECT_EQ(steps.adverts, 1);
     EXPECT_EQ(steps.alertCounts, std::vector<int>{0});
     EXPECT_EQ(scheduler.TickCount, 0);
+}
+
+TEST(TickScheduler, ARefreshDueWhileTheLastIsInFlightIsSkippedAndCounted) {
+    RecordingSteps steps;
+    TickScheduler scheduler(steps);
+    steps.inFlight = true;
+    for (int i = 0; i < 300; ++i)
+        scheduler.Tick();
+    EXPECT_EQ(steps.refreshes, 0);
+    EXPECT_EQ(steps.adverts, 0);
+    EXPECT_EQ(scheduler.SkippedRefreshes, 3);
+    // The cadence is kept: window tracking every tick, alerts as before.
+    EXPECT_EQ(steps.arranges, 300);
+    EXPECT_EQ(steps.alertCounts.size(), 3 * 34u);
+    EXPECT_EQ(scheduler.TickCount, 0);
+
+    steps.inFlight = false;
+    for (int i = 0; i < 100; ++i)
+        scheduler.Tick();
+    EXPECT_EQ(steps.refreshes, 1);
+    EXPECT_EQ(steps.adverts, 1);
 }
 
 } // namespace

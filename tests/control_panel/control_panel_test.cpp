@@ -78,11 +78,22 @@ struct FakeView : ControlPanelView {
     }
 };
 
+// A look-up to its end (the worker answers at once): whether it found the symbol.
+bool LookUp(ControlPanel& panel) {
+    bool found = false, ended = false;
+    panel.LookUpSymbol([&](bool f) {
+        found = f;
+        ended = true;
+    });
+    EXPECT_TRUE(ended);
+    return found;
+}
+
 class ControlPanelTest : public ::testing::Test {
   protected:
     PanelWorld world;
     FakeView view{world.portal};
-    ControlPanel panel{world.state, world.http, world.messages, view};
+    ControlPanel panel{world.state, world.web, world.messages, view};
 };
 
 // ---- Opening -------------------------------------------------------------
@@ -121,7 +132,7 @@ TEST_F(ControlPanelTest, EmptyMarketTableGivesEmptyListsAndTypedSymbol) {
 
     view.typed = "acw";
     world.portal.SetPage(kAcmePage);
-    EXPECT_TRUE(panel.LookUpSymbol());
+    EXPECT_TRUE(LookUp(panel));
     EXPECT_EQ(world.portal.Requests(), QStringList({"q:acw", "lookup:acw"}));
 }
 
@@ -190,7 +201,7 @@ TEST_P(LookupTest, ComposesFetchesAndReads) {
     view.typed = c.typed;
     world.portal.SetPage(c.page);
 
-    EXPECT_TRUE(panel.LookUpSymbol());
+    EXPECT_TRUE(LookUp(panel));
     EXPECT_EQ(world.portal.Requests(), QStringList({"q:" + c.requested, "lookup:" + c.requested}));
     EXPECT_EQ(view.market, c.market);
     EXPECT_EQ(view.name, c.name);
@@ -240,12 +251,12 @@ TEST_F(ControlPanelTest, NotFoundKeepsPreviousNameAndMarket) {
     view.chooseExchange("NYSE");
     view.typed = "ACW";
     world.portal.SetPage(kAcmePage);
-    ASSERT_TRUE(panel.LookUpSymbol());
+    ASSERT_TRUE(LookUp(panel));
     world.portal.ClearRequests();
 
     world.portal.SetUnknown("NOPE");
     view.typed = " NOPE ";
-    EXPECT_FALSE(panel.LookUpSymbol());
+    EXPECT_FALSE(LookUp(panel));
     EXPECT_EQ(world.messages.shown, QStringList({"Stock Symbol Not Found. "}));
     EXPECT_EQ(world.portal.Requests(), QStringList({"q:NOPE"})); // no look-up page
     EXPECT_EQ(view.name, "Acme Widgets Inc");
@@ -257,11 +268,57 @@ TEST_F(ControlPanelTest, BlankSymbolFetchesNothing) {
     view.chooseExchange("Toronto Stock Exchange");
     for (const QString typed : {"", "   "}) {
         view.typed = typed;
-        EXPECT_FALSE(panel.LookUpSymbol());
+        EXPECT_FALSE(LookUp(panel));
     }
     EXPECT_TRUE(world.portal.Requests().isEmpty());
     EXPECT_TRUE(world.messages.shown.isEmpty());
     EXPECT_EQ(view.busyCalls % 2, 0); // every busy pointer was taken back
+}
+
+TEST_F(ControlPanelTest, PendingLookUpStartsNothingNewAndEndsWithThePanel) {
+    panel.Open();
+    view.chooseExchange("NYSE");
+    view.typed = "ACW";
+    world.portal.SetPage(kAcmePage);
+    world.web.hold = true;
+    std::vector<bool> results;
+    panel.LookUpSymbol([&](bool found) { results.push_back(found); });
+    EXPECT_TRUE(panel.LookUpPending());
+    EXPECT_TRUE(world.portal.busy);
+    // A second "Look up Symbol" and an "Add Stock" meanwhile start nothing.
+    panel.LookUpSymbol([&](bool found) { results.push_back(found); });
+    panel.AddStock();
+    EXPECT_EQ(world.web.pending(), 1u);
+
+    while (world.web.release()) {
+    }
+    EXPECT_EQ(results, std::vector<bool>{true});
+    EXPECT_EQ(world.portal.Requests(), QStringList({"q:ACW", "lookup:ACW"}));
+    EXPECT_EQ(view.name, "Acme Widgets Inc");
+    EXPECT_FALSE(world.portal.busy);
+    EXPECT_TRUE(view.list.empty()); // the add pressed meanwhile did nothing
+
+    // A panel closed during a look-up: nothing more happens, the pointer is back.
+    {
+        ControlPanel closing{world.state, world.web, world.messages, view};
+        view.typed = "GLOBX";
+        closing.LookUpSymbol([&](bool found) { results.push_back(found); });
+        EXPECT_TRUE(world.portal.busy);
+    }
+    EXPECT_FALSE(world.portal.busy);
+    EXPECT_TRUE(world.web.release());
+    EXPECT_EQ(results.size(), 1u);
+    EXPECT_EQ(view.name, "Acme Widgets Inc");
+}
+
+TEST_F(ControlPanelTest, LookedUpNameAndMarketAreCutToACaptionsLength) {
+    view.chooseExchange("NYSE");
+    view.typed = "ACW";
+    const QString longName(100000, 'N');
+    world.portal.SetPage("<b>" + longName + "</b><small><b> (NYSE:ACW)</b></small>");
+    ASSERT_TRUE(LookUp(panel));
+    EXPECT_EQ(view.name, QString(256, 'N'));
+    EXPECT_EQ(view.market, "NYSE");
 }
 
 TEST(LookupPage, WorkedExampleAndEdges) {

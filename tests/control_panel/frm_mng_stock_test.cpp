@@ -53,9 +53,9 @@ struct NoSound : SoundPlayer {
     void play(const QString&) override {}
 };
 struct NoKeyring : Keyring {
-    Status write(const QString&, const QString&) override { return Status::Unavailable; }
-    Status read(const QString&, QString&) override { return Status::Unavailable; }
-    Status remove(const QString&) override { return Status::Unavailable; }
+    void write(const QString&, const QString&, Done done) override { done(Status::Unavailable); }
+    void read(const QString&, ReadDone done) override { done(Status::Unavailable, QString()); }
+    void remove(const QString&, Done done) override { done(Status::Unavailable); }
 };
 
 // Tells the portal whether the busy pointer is up while the program fetches.
@@ -77,7 +77,8 @@ class FrmMngStockTest : public ::testing::Test {
     NoSound sound;
     NoKeyring keyring;
     CursorWatchingHttp http{world.http, world.portal};
-    Services services{http, world.messages, urls, sound, keyring};
+    InlineWebWorker web{http};
+    Services services{web, world.messages, urls, sound, keyring};
 
     std::unique_ptr<frmMngStock> Open() {
         auto panel = std::make_unique<frmMngStock>(world.state, services);

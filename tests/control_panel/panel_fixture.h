@@ -10,6 +10,7 @@
 #include "support/test_database.h"
 #include "web/local_servers.h"
 #include "web/qstring_print.h"
+#include "web/testing/inline_web_worker.h"
 
 #include <QStringList>
 #include <atomic>
@@ -109,6 +110,7 @@ struct PanelWorld {
     std::unique_ptr<Store> store = file.open();
     LocalPortal portal;
     CurlHttpClient http;
+    InlineWebWorker web{http};
     RecordingMessages messages;
     AppState state;
 

@@ -247,7 +247,8 @@ sample_indicators() {
     png="$work/$2-$i.png"
     import -window root -crop "${bw}x${bh}+${bx}+${by}" +repage "$png" 2>/dev/null
     indicator_colours "$png"
-    sleep 0.1
+    # Uneven pauses, so that the samples cannot lock onto the blink's phase.
+    sleep "0.$((1 + i % 4))"
   done
 }
 # keep_samples <label>: the banner strips of a sampling, for the artifacts.
@@ -531,7 +532,14 @@ audible() { # audible <wav>: seconds from the first to the last audible sample
   sox "$1" "$work/audible.wav" silence 1 0.005 1% reverse silence 1 0.005 1% reverse 2>/dev/null &&
     soxi -D "$work/audible.wav"
 }
-heard=$(audible "$work/capture.wav")
+# The recording may hold the sound of an earlier refresh as well (a refresh
+# about every 10 s while the blinking was sampled): measure the last sound,
+# the audio after the last silence of half a second.
+last_sound() { # last_sound <wav>: seconds from the start to the end of the last sound
+  sox "$1" "$work/last.wav" reverse silence 1 0.005 1% 1 0.5 1% reverse 2>/dev/null &&
+    soxi -D "$work/last.wav"
+}
+heard=$(last_sound "$work/capture.wav")
 chosen=$(audible "$app/Alert/female.WAV")
 note "audible for ${heard:-?}s; female.WAV is audible for ${chosen}s"
 awk -v h="${heard:-0}" -v c="$chosen" 'BEGIN {d = h - c; exit !(d < 0.1 && d > -0.1)}' ||
@@ -578,7 +586,48 @@ poll 10 more_requests 'GET /registration/signin.php' "$signins_before" || fail "
 poll 30 has_window '^frmBanner$' ||
   fail "no banner after Connect with the remembered name and password (refused or not remembered?)"
 poll 20 icon_present || fail "no tray icon at the second start"
-exit_from_tray
+
+step "while every quote page hangs, windows still leave the band and the banner answers"
+set_fault() { # set_fault <mode>: switches the demo portal's fault
+  exec 3<>"/dev/tcp/127.0.0.1/$port" &&
+    printf 'GET /control/fault?mode=%s HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' "$1" >&3 &&
+    cat <&3 >/dev/null
+  exec 3<&-
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+set_fault hang || fail "cannot switch the portal to hanging pages"
+# Choosing a symbol refreshes at once: its quote page now hangs for the
+# refresh's whole time-out (8 s), and the next periodic refresh likewise.
+before=$(popup_count)
+click_control cbo
+poll 5 more_popups_than "$before" || fail "the banner's symbol list did not open"
+xdotool key --delay 80 Return
+t0=$(now_ms)
+start_xterm e2e-terminal-3 60x8+600+$((line - 40))
+term3=$terminal
+poll 5 clear_of_band "$term3" ||
+  flaw "a terminal opened across the band during a hanging fetch stays there: $(frame "$term3")"
+note "terminal 3 out of the band $(($(now_ms) - t0)) ms after the hanging refresh began"
+t1=$(now_ms)
+click_control addStock
+poll 5 has_window '^Brivana Control Panel   $' ||
+  flaw "no control panel within 5 s of a click on \"Control Panel\" during a hanging fetch"
+note "the control panel opened $(($(now_ms) - t1)) ms after the click, during a hanging fetch"
+shot hanging-fetch-panel
+wmctrl -i -c "$(panel_window)"
+poll 5 no_window '^Brivana Control Panel   $' || flaw "the control panel did not close during a hanging fetch"
+
+step "\"Exit Applications\" during a hanging fetch ends the program at once"
+open_tray_menu
+xdotool key --delay 80 Up Return
+t2=$(now_ms)
+poll 20 gone "$app_pid" || fail "the process still runs 20 s after \"Exit Applications\""
+exit_ms=$(($(now_ms) - t2))
+note "the process ended $exit_ms ms after \"Exit Applications\", a quote page hanging"
+[ "$exit_ms" -le 3000 ] || flaw "the process took $exit_ms ms to end during a hanging fetch"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+set_fault none
 
 if [ ${#problems[@]} -gt 0 ]; then
   echo "[$(elapsed)] e2e: the day went through all $step_no steps; ${#problems[@]} check(s) failed:" >&2

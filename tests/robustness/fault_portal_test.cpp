@@ -10,39 +10,18 @@
 #include "support/test_database.h"
 #include "web/page_fetch.h"
 #include "web/scanners.h"
+#include "web/testing/inline_web_worker.h"
 
 #include "../banner/fake_banner.h"
+#include "demo_portal_process.h"
 
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace brivana;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct DemoPortal {
-    QProcess process;
-    QString address;
-
-    DemoPortal() {
-        process.start(QStringLiteral(BRIVANA_DEMO_PORTAL), {"--port", "0", "--seed", "7"});
-        EXPECT_TRUE(process.waitForStarted());
-        while (process.waitForReadyRead(10000)) {
-            const QByteArray line = process.readLine().trimmed();
-            if (line.startsWith("listening on ")) {
-                address = "http://127.0.0.1:" + QString::fromLatin1(line.mid(13));
-                return;
-            }
-        }
-        ADD_FAILURE() << "the demo portal did not start";
-    }
-    ~DemoPortal() {
-        process.terminate();
-        process.waitForFinished(10000);
-    }
-};
 
 // The banner's tick steps, as the window runs them, on the logic alone.
 struct Steps : TickSteps {
@@ -57,6 +36,7 @@ struct Steps : TickSteps {
         ++refreshes;
     }
     void ReloadAdvert() override { logic.ReloadAdvert(); }
+    bool RefreshInFlight() const override { return logic.WebBusy(); }
     void CheckAlerts(int16_t count) override { logic.CheckAlerts(count); }
 };
 
@@ -75,7 +55,7 @@ std::vector<QStringList> Rows(Store& store) {
 }
 
 TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
-    DemoPortal portal;
+    test::DemoPortal portal;
     ASSERT_FALSE(portal.address.isEmpty());
     TestDatabase db;
     auto store = db.open();
@@ -94,16 +74,11 @@ TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
 
     // Short limits so a hanging page costs seconds, not a minute.
     CurlHttpClient http(2000ms, 3000ms);
+    test::InlineWebWorker web(http);
     test::FakeDisplay display;
     test::RecordingSound sound;
     test::RecordingTray tray;
-    BannerLogic logic(state, http, sound, display, &tray);
-    // The previous close the portal shows today (fixed for the day).
-    auto previousClose = [&] {
-        FetchPage(http, portal.address + "/control/fault?mode=none");
-        const QString page = FetchPage(http, state.siteConfig.QuotePagePrefix + "ACW");
-        return ExtractAfter(page, state.siteConfig.PrevClose, ">", "<").toDouble();
-    };
+    BannerLogic logic(state, web, sound, display, &tray);
     Steps steps(logic, "ACW");
     TickScheduler scheduler(steps);
 
@@ -148,10 +123,11 @@ TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
         } else if (fault == "none" || fault == "huge") {
             EXPECT_TRUE(IsPrice(last)) << last.toStdString();
             EXPECT_TRUE(display.caption(Field::lblDataDisplay).contains("ACW Inc"));
-            // The arrow is set unless the last trade stands exactly at the
-            // previous close (which the demo walk reaches at some times of day).
-            if (last.toDouble() != previousClose()) {
-                EXPECT_NE(display.arrow, Arrow::None);
+            // A price equal to the previous close (early in the portal's day)
+            // keeps the arrow as it was, which may be none.
+            const QString prevClose = ExtractAfter(state.PageText, "Prev Close:", ">", "<");
+            if (prevClose != last) {
+                EXPECT_NE(display.arrow, Arrow::None) << last.toStdString();
             }
         } else if (fault != "cutoff") {
             EXPECT_EQ(last, "");

@@ -17,6 +17,11 @@ class CredentialCacheTest : public ::testing::Test {
     CredentialCacheTest() : store(db.open()) {}
 
     CredentialCache cache() { return CredentialCache(store.get(), keyring, messages); }
+    // The name at once, the password as the keyring answers (at once here).
+    Credentials load() {
+        Credentials c = cache().Load([&c](const QString& password) { c.password = password; });
+        return c;
+    }
 
     SettingRow row() {
         auto r = store->LoginSetting();
@@ -31,7 +36,7 @@ class CredentialCacheTest : public ::testing::Test {
 };
 
 TEST_F(CredentialCacheTest, NothingRememberedGivesEmptyBoxesWithoutAskingTheKeyring) {
-    const Credentials c = cache().Load();
+    const Credentials c = load();
     EXPECT_EQ(c.name, QString());
     EXPECT_EQ(c.password, QString());
     EXPECT_EQ(keyring.calls, 0);
@@ -47,7 +52,7 @@ TEST_F(CredentialCacheTest, NameGoesToTheRowAsTypedAndPasswordToTheKeyring) {
     EXPECT_EQ(keyring.entries.value(CredentialCache::KeyFor(name)), password);
     EXPECT_TRUE(messages.shown.isEmpty());
 
-    const Credentials c = cache().Load();
+    const Credentials c = load();
     EXPECT_EQ(c.name, name);
     EXPECT_EQ(c.password, password);
 }
@@ -76,7 +81,7 @@ TEST_F(CredentialCacheTest, RememberingIsAllOrNothing) {
         CredentialCache(freshStore.get(), ring, told).Save(name, QStringLiteral("kept"));
         ASSERT_TRUE(told.shown.isEmpty());
 
-        ring.available = c.keyringWorks;
+        ring.setAvailable(c.keyringWorks);
         if (c.keyringWorks) {
             QString error;
             auto refuser = SqliteDatabase::Open(fresh.path, error);
@@ -89,21 +94,34 @@ TEST_F(CredentialCacheTest, RememberingIsAllOrNothing) {
 
         ASSERT_EQ(told.shown.size(), 1);
         if (!c.keyringWorks)
-            EXPECT_EQ(told.shown[0], CredentialCache::kNotRemembered);
+            EXPECT_EQ(told.shown[0],
+                      CredentialCache::PasswordNotRemembered(Keyring::Status::Unavailable));
         else
             EXPECT_TRUE(told.shown[0].contains("disk full"));
-        ring.available = true;
+        ring.setAvailable(true);
         EXPECT_EQ(ring.entries.keys(), QStringList{CredentialCache::KeyFor(name)});
-        const Credentials after = CredentialCache(freshStore.get(), ring, told).Load();
+        Credentials after =
+            CredentialCache(freshStore.get(), ring, told).Load([&after](const QString& p) {
+                after.password = p;
+            });
         EXPECT_EQ(after.name, name);
         EXPECT_EQ(after.password, QStringLiteral("kept"));
     }
 }
 
+TEST_F(CredentialCacheTest, WithoutKeyringTheUserIsToldOncePerRun) {
+    keyring.setAvailable(false);
+    cache().Save(QStringLiteral("demo"), QStringLiteral("pw"));
+    cache().Save(QStringLiteral("demo"), QStringLiteral("pw"));
+    EXPECT_EQ(messages.shown,
+              QStringList{CredentialCache::PasswordNotRemembered(Keyring::Status::Unavailable)});
+    EXPECT_EQ(load().name, QString());
+}
+
 TEST_F(CredentialCacheTest, PasswordLeftInTheRowMovesToTheKeyringAtTheNextSave) {
     ASSERT_TRUE(store->SaveLogin(QStringLiteral("demo"), QStringLiteral("old secret")).ok());
 
-    Credentials c = cache().Load();
+    Credentials c = load();
     EXPECT_EQ(c.name, QStringLiteral("demo"));
     EXPECT_EQ(c.password, QStringLiteral("old secret"));
 
@@ -111,7 +129,7 @@ TEST_F(CredentialCacheTest, PasswordLeftInTheRowMovesToTheKeyringAtTheNextSave) 
     EXPECT_EQ(ValueText(row().Data2), QString());
     EXPECT_EQ(keyring.entries.value(CredentialCache::KeyFor(QStringLiteral("demo"))),
               QStringLiteral("old secret"));
-    c = cache().Load();
+    c = load();
     EXPECT_EQ(c.password, QStringLiteral("old secret"));
 }
 
@@ -120,7 +138,41 @@ TEST_F(CredentialCacheTest, AnotherNameReplacesTheRememberedPassword) {
     cache().Save(QStringLiteral("second"), QStringLiteral("2"));
     EXPECT_EQ(keyring.entries.keys(),
               QStringList{CredentialCache::KeyFor(QStringLiteral("second"))});
-    EXPECT_EQ(cache().Load().password, QStringLiteral("2"));
+    EXPECT_EQ(load().password, QStringLiteral("2"));
+}
+
+TEST_F(CredentialCacheTest, TheMessageNamesTheCauseOfTheFailure) {
+    const QString none = CredentialCache::PasswordNotRemembered(Keyring::Status::Unavailable);
+    const QString refused = CredentialCache::PasswordNotRemembered(Keyring::Status::Refused);
+    const QString failed = CredentialCache::PasswordNotRemembered(Keyring::Status::Failed);
+    EXPECT_TRUE(none.contains("no keyring"));
+    EXPECT_TRUE(refused.contains("locked"));
+    EXPECT_TRUE(failed.contains("error"));
+    EXPECT_FALSE(none.contains("could not be reached"));
+
+    keyring.failure = Keyring::Status::Refused;
+    cache().Save(QStringLiteral("demo"), QStringLiteral("pw"));
+    EXPECT_EQ(messages.shown, QStringList{refused});
+}
+
+TEST_F(CredentialCacheTest, AKeyringThatAnswersLateIsWaitedForNotGivenUp) {
+    // The keyring waits for the user (a locked collection, a new password
+    // to choose): nothing is reported meanwhile, and its answer still counts.
+    cache().Save(QStringLiteral("demo"), QStringLiteral("pw"));
+    keyring.hold = true;
+    QString filled = QStringLiteral("(nothing yet)");
+    const Credentials c = cache().Load([&filled](const QString& password) { filled = password; });
+    EXPECT_EQ(c.name, QStringLiteral("demo"));
+    EXPECT_EQ(c.password, QString());
+    EXPECT_EQ(filled, QStringLiteral("(nothing yet)"));
+
+    cache().Save(QStringLiteral("demo"), QStringLiteral("new"));
+    EXPECT_EQ(keyring.entries.value(CredentialCache::KeyFor("demo")), QStringLiteral("pw"));
+    keyring.answer(); // the load's read, and the save's read of what it may have to put back
+    EXPECT_EQ(filled, QStringLiteral("pw"));
+    keyring.answer(); // the save's write
+    EXPECT_EQ(keyring.entries.value(CredentialCache::KeyFor("demo")), QStringLiteral("new"));
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 } // namespace

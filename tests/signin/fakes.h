@@ -9,35 +9,65 @@
 #include <QMap>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace brivana::test {
 
+// Answers at once, or, with `hold`, when the test calls answer() (as a
+// keyring does that waits for the user to unlock it).
 struct FakeKeyring : Keyring {
-    bool available = true;
+    Status failure = Status::Ok; // anything else: every call fails with it
+    bool hold = false;
     QMap<QString, QString> entries;
     int calls = 0;
+    std::vector<std::function<void()>> held;
 
-    Status write(const QString& key, const QString& secret) override {
+    void setAvailable(bool available) { failure = available ? Status::Ok : Status::Unavailable; }
+
+    void write(const QString& key, const QString& secret, Done done) override {
         ++calls;
-        if (!available)
-            return Status::Unavailable;
-        entries[key] = secret;
-        return Status::Ok;
+        later([=, this] {
+            if (failure == Status::Ok)
+                entries[key] = secret;
+            if (done)
+                done(failure);
+        });
     }
-    Status read(const QString& key, QString& secret) override {
+    void read(const QString& key, ReadDone done) override {
         ++calls;
-        if (!available)
-            return Status::Unavailable;
-        if (!entries.contains(key))
-            return Status::NotFound;
-        secret = entries[key];
-        return Status::Ok;
+        later([=, this] {
+            if (failure != Status::Ok)
+                done(failure, QString());
+            else if (!entries.contains(key))
+                done(Status::NotFound, QString());
+            else
+                done(Status::Ok, entries[key]);
+        });
     }
-    Status remove(const QString& key) override {
+    void remove(const QString& key, Done done) override {
         ++calls;
-        if (!available)
-            return Status::Unavailable;
-        return entries.remove(key) ? Status::Ok : Status::NotFound;
+        later([=, this] {
+            const Status status = failure != Status::Ok ? failure
+                                  : entries.remove(key) ? Status::Ok
+                                                        : Status::NotFound;
+            if (done)
+                done(status);
+        });
+    }
+    // Answers the calls held so far, oldest first.
+    void answer() {
+        auto pending = std::move(held);
+        held.clear();
+        for (auto& f : pending)
+            f();
+    }
+
+  private:
+    void later(std::function<void()> f) {
+        if (hold)
+            held.push_back(std::move(f));
+        else
+            f();
     }
 };
 

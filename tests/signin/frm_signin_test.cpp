@@ -8,6 +8,7 @@
 #include "signin/signin_handover.h"
 #include "support/test_database.h"
 #include "web/qstring_print.h"
+#include "web/testing/inline_web_worker.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace brivana;
@@ -61,11 +63,12 @@ class FrmSigninTest : public ::testing::Test, public SignInHandover {
     std::unique_ptr<Store> store;
     AppState state;
     FakeHttp http;
+    InlineWebWorker web{http};
     FakeMessages messages;
     FakeUrls urls;
     SilentSound sound;
     FakeKeyring keyring;
-    Services services{http, messages, urls, sound, keyring};
+    Services services{web, messages, urls, sound, keyring};
     QStringList handedOver;
     QPointer<frmSignin> window;
 };
@@ -126,6 +129,49 @@ TEST_F(FrmSigninTest, RememberedNameAndPasswordAreFilledIn) {
     open();
     EXPECT_EQ(control<QLineEdit>("txtUsername")->text(), QStringLiteral(" demo "));
     EXPECT_EQ(control<QLineEdit>("txtPassword")->text(), QStringLiteral("pw"));
+}
+
+TEST_F(FrmSigninTest, WindowOpensAtOnceAndThePasswordFollowsTheKeyringsAnswer) {
+    CredentialCache(store.get(), keyring, messages)
+        .Save(QStringLiteral("demo"), QStringLiteral("pw"));
+    // A locked keyring: it answers only once the user has unlocked it.
+    keyring.hold = true;
+    open();
+    EXPECT_EQ(control<QLineEdit>("txtUsername")->text(), QStringLiteral("demo"));
+    EXPECT_EQ(control<QLineEdit>("txtPassword")->text(), QString());
+    keyring.answer();
+    EXPECT_EQ(control<QLineEdit>("txtPassword")->text(), QStringLiteral("pw"));
+
+    // A password the user typed meanwhile is never replaced.
+    delete window;
+    open();
+    QTest::keyClicks(control<QLineEdit>("txtPassword"), QStringLiteral("typed"));
+    keyring.answer();
+    EXPECT_EQ(control<QLineEdit>("txtPassword")->text(), QStringLiteral("typed"));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(FrmSigninTest, PendingSignInStartsOnceAndCancelStillCloses) {
+    open();
+    web.hold = true;
+    type(QStringLiteral("demo"), QStringLiteral("pw"));
+    auto* connect = control<QPushButton>("cmdConnect");
+    connect->click();
+    // A second press (the button is disabled; a key press on it alike) starts nothing.
+    connect->setEnabled(true);
+    connect->click();
+    EXPECT_EQ(http.requested.size(), 1);
+    EXPECT_EQ(web.pending(), 1u);
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    // The abandoned request's answer goes nowhere.
+    EXPECT_EQ(web.pending(), 0u);
+    EXPECT_TRUE(web.release());
+    EXPECT_TRUE(handedOver.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST_F(FrmSigninTest, RefusalShowsTheMessageAndKeepsTheWindow) {

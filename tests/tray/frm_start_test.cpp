@@ -7,6 +7,7 @@
 #include "tray/frm_start.h"
 #include "tray/tray_host.h"
 #include "tray/tray_menu.h"
+#include "web/testing/inline_web_worker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,12 +49,13 @@ class FrmStartTest : public ::testing::Test {
 
     AppState state;
     FakeHttp http;
+    InlineWebWorker web{http};
     FakeMessages messages;
     FakeUrls urls;
     SilentSound sound;
     FakeKeyring keyring;
     CountingDocking docking;
-    Services services{http, messages, urls, sound, keyring};
+    Services services{web, messages, urls, sound, keyring};
     RecordingHost host;
     frmStart start{state, services, host};
 };

@@ -25,7 +25,7 @@ constexpr int kDefaultPort = 8765;
 int Usage() {
     std::fprintf(stderr, "usage: demo_portal [--port N] [--fault MODE] [--seed N]\n"
                          "  MODE: none hang cutoff huge binary nolabels redirectloop "
-                         "signin-down offline\n");
+                         "signin-down offline slow hugevalue\n");
     return 2;
 }
 

@@ -93,8 +93,9 @@ std::string RandomBytes(std::size_t n, std::uint64_t seed) {
 } // namespace
 
 std::optional<Fault> ParseFault(std::string_view name) {
-    for (Fault f : {Fault::None, Fault::Hang, Fault::Cutoff, Fault::Huge, Fault::Binary,
-                    Fault::NoLabels, Fault::RedirectLoop, Fault::SigninDown, Fault::Offline}) {
+    for (Fault f :
+         {Fault::None, Fault::Hang, Fault::Cutoff, Fault::Huge, Fault::Binary, Fault::NoLabels,
+          Fault::RedirectLoop, Fault::SigninDown, Fault::Offline, Fault::Slow, Fault::HugeValue}) {
         if (name == FaultName(f)) {
             return f;
         }
@@ -122,6 +123,10 @@ const char* FaultName(Fault fault) {
         return "signin-down";
     case Fault::Offline:
         return "offline";
+    case Fault::Slow:
+        return "slow";
+    case Fault::HugeValue:
+        return "hugevalue";
     }
     return "none";
 }
@@ -155,7 +160,9 @@ std::string Portal::quotePage(const std::string& symbol, bool withLabels) const 
     };
     std::string body = "<h1>" + Escape(listing->name) + " (" + listing->market + ":" +
                        listing->symbol + ")</h1>\n<table class=\"quote\">\n";
-    body += row("Last Trade:", FormatPrice(q.last));
+    body +=
+        row("Last Trade:", fault_.load() == Fault::HugeValue ? std::string(3u * 1024u * 1024u, '9')
+                                                             : FormatPrice(q.last));
     body += row("Trade Time:", FormatTradeTime(q.tradeSecond));
     body += row("Change:", changeText);
     body += row("Prev Close:", FormatPrice(q.prevClose));
@@ -208,6 +215,13 @@ void Portal::serveFaulty(const httplib::Request& req, httplib::Response& res,
     case Fault::Binary:
         res.set_content(RandomBytes(4096, seed_), "application/octet-stream");
         return;
+    case Fault::Slow: {
+        std::unique_lock lock(mutex_);
+        released_.wait_for(lock, std::chrono::milliseconds(kSlowAnswerMs),
+                           [this] { return stopping_; });
+        res.set_content(page, "text/html; charset=utf-8");
+        return;
+    }
     case Fault::RedirectLoop:
         res.set_redirect(req.target);
         return;

@@ -26,7 +26,12 @@ enum class Fault {
     RedirectLoop, // a redirect to the same address, forever
     SigninDown,   // sign-in answers 503 (no "yes")
     Offline,      // the reachability page answers 503 without the search word
+    Slow,         // the page, after a wait of kSlowAnswerMs
+    HugeValue,    // quote pages whose last trade is 3 MiB of text between two tags
 };
+
+// How long the Slow fault waits before it answers.
+inline constexpr int kSlowAnswerMs = 3000;
 
 std::optional<Fault> ParseFault(std::string_view name);
 const char* FaultName(Fault fault);

@@ -1,5 +1,6 @@
 #include "platform/http/curl_http_client.h"
 
+#include <algorithm>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,44 @@ bool StartsWithHttps(const std::string& url) {
     return url.size() >= 8 && curl_strnequal(url.c_str(), "https://", 8);
 }
 
+// Runs the transfer, looking at `cancel` between short waits for the socket
+// so that another thread can end it at once.
+CURLcode Perform(CURL* c, const std::atomic<bool>* cancel) {
+    if (!cancel) {
+        return curl_easy_perform(c);
+    }
+    CURLM* multi = curl_multi_init();
+    if (!multi) {
+        return CURLE_OUT_OF_MEMORY;
+    }
+    curl_multi_add_handle(multi, c);
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                if (msg->msg == CURLMSG_DONE) {
+                    result = msg->data.result;
+                }
+            }
+            break;
+        }
+        if (cancel->load()) {
+            break;
+        }
+        constexpr int kCancelCheckMs = 50;
+        curl_multi_poll(multi, nullptr, 0, kCancelCheckMs, nullptr);
+    }
+    curl_multi_remove_handle(multi, c);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
 struct CurlDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
@@ -73,6 +112,10 @@ CurlHttpClient::CurlHttpClient(std::chrono::milliseconds connectTimeout,
 }
 
 HttpResponse CurlHttpClient::get(const std::string& url) {
+    return get(url, HttpLimits{});
+}
+
+HttpResponse CurlHttpClient::get(const std::string& url, const HttpLimits& limits) {
     HttpResponse response;
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) {
@@ -122,15 +165,18 @@ HttpResponse CurlHttpClient::get(const std::string& url) {
         curl_easy_setopt(c, CURLOPT_CAINFO, caFile_.c_str());
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout_.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(totalTimeout_.count()));
+    const auto total =
+        limits.timeout.count() > 0 ? std::min(limits.timeout, totalTimeout_) : totalTimeout_;
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::min(connectTimeout_, total).count()));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = Perform(c, limits.cancel);
 
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

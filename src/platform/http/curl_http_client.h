@@ -31,6 +31,9 @@ class CurlHttpClient : public HttpClient {
     // longer than the cap is cut at the cap and reported incomplete. Blanks in
     // the address go out as %20; the rest of it is sent as it is.
     HttpResponse get(const std::string& url) override;
+    // The same under a shorter time-out and a cancel flag; thread-safe, so
+    // several threads may each run a request at once.
+    HttpResponse get(const std::string& url, const HttpLimits& limits) override;
 
   private:
     std::chrono::milliseconds connectTimeout_;

@@ -1,91 +1,71 @@
 #include "platform/keyring/secret_keyring.h"
 
-#include <QEventLoop>
-#include <QTimer>
+#include <QDBusConnection>
 #include <qt6keychain/keychain.h>
 
 namespace brivana {
 
 namespace {
 
-// Runs `job` until it finishes or `timeout` passes. A job that finished is
-// handed back for its result and deleted by the caller's scope; a job that is
-// still running is left to delete itself whenever the store answers, since a
-// pending D-Bus call must not lose its receiver.
-template <class JobType> struct JobRun {
-    JobType* job;
-    bool finished = false;
-
-    JobRun(JobType* j, std::chrono::milliseconds timeout) : job(j) {
-        job->setAutoDelete(false);
-        job->setInsecureFallback(false);
-        QEventLoop loop;
-        const QMetaObject::Connection done =
-            QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
-                finished = true;
-                loop.quit();
-            });
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(timeout);
-        job->start();
-        // The job may report synchronously (no backend at all).
-        if (!finished)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        if (!finished) {
-            // Only our own connection: the keychain's job queue still waits
-            // for this job's end before it starts the next one.
-            QObject::disconnect(done);
-            job->setAutoDelete(true);
-            job = nullptr;
-        }
+Keyring::Status StatusOf(const QKeychain::Job& job) {
+    switch (job.error()) {
+    case QKeychain::NoError:
+        return Keyring::Status::Ok;
+    case QKeychain::EntryNotFound:
+        return Keyring::Status::NotFound;
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+        return Keyring::Status::Unavailable;
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+        return Keyring::Status::Refused;
+    default:
+        // Without a session bus there is no keyring to reach at all.
+        return QDBusConnection::sessionBus().isConnected() ? Keyring::Status::Failed
+                                                           : Keyring::Status::Unavailable;
     }
-    ~JobRun() { delete job; }
-    JobRun(const JobRun&) = delete;
-    JobRun& operator=(const JobRun&) = delete;
+}
 
-    Keyring::Status status() const {
-        if (!finished)
-            return Keyring::Status::Unavailable;
-        switch (job->error()) {
-        case QKeychain::NoError:
-            return Keyring::Status::Ok;
-        case QKeychain::EntryNotFound:
-            return Keyring::Status::NotFound;
-        default:
-            return Keyring::Status::Unavailable;
-        }
-    }
-};
+// Starts `job`; `finished` runs once, when the store has answered, and the
+// job deletes itself afterwards. A job waits as long as the store does (a
+// prompt the user is answering is never given up).
+template <class JobType, class Finished> void Start(JobType* job, Finished finished) {
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    QObject::connect(job, &QKeychain::Job::finished, job,
+                     [job, finished = std::move(finished)] { finished(*job); });
+    job->start();
+}
 
 } // namespace
 
-SecretKeyring::SecretKeyring(std::chrono::milliseconds timeout) : timeout_(timeout) {}
-
-Keyring::Status SecretKeyring::write(const QString& key, const QString& secret) {
+void SecretKeyring::write(const QString& key, const QString& secret, Done done) {
     auto* job = new QKeychain::WritePasswordJob(QString::fromLatin1(kService));
     job->setKey(key);
     job->setTextData(secret);
-    JobRun run(job, timeout_);
-    return run.status();
+    Start(job, [done = std::move(done)](const QKeychain::Job& j) {
+        if (done)
+            done(StatusOf(j));
+    });
 }
 
-Keyring::Status SecretKeyring::read(const QString& key, QString& secret) {
+void SecretKeyring::read(const QString& key, ReadDone done) {
     auto* job = new QKeychain::ReadPasswordJob(QString::fromLatin1(kService));
     job->setKey(key);
-    JobRun run(job, timeout_);
-    const Status status = run.status();
-    if (status == Status::Ok)
-        secret = run.job->textData();
-    return status;
+    Start(job, [job, done = std::move(done)](const QKeychain::Job& j) {
+        const Status status = StatusOf(j);
+        if (done)
+            done(status, status == Status::Ok ? job->textData() : QString());
+    });
 }
 
-Keyring::Status SecretKeyring::remove(const QString& key) {
+void SecretKeyring::remove(const QString& key, Done done) {
     auto* job = new QKeychain::DeletePasswordJob(QString::fromLatin1(kService));
     job->setKey(key);
-    JobRun run(job, timeout_);
-    return run.status();
+    Start(job, [done = std::move(done)](const QKeychain::Job& j) {
+        if (done)
+            done(StatusOf(j));
+    });
 }
 
 } // namespace brivana

@@ -1,0 +1,177 @@
+// The banner's refresh on the web worker's threads against the demo portal
+// when its pages are slow, hang, or carry a 3 MiB value: the tick goes on,
+// a refresh is never started twice, late pages are still shown, abandoning
+// a hanging transfer (as the program's exit does) is prompt.
+#include "app/app_state.h"
+#include "banner/banner_logic.h"
+#include "banner/tick_scheduler.h"
+#include "platform/http/curl_http_client.h"
+#include "support/test_database.h"
+#include "web/page_fetch.h"
+#include "web/web_worker.h"
+
+#include "../banner/fake_banner.h"
+#include "demo_portal_process.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <optional>
+
+using namespace brivana;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Steps : TickSteps {
+    BannerLogic& logic;
+    ThreadedWebWorker& web;
+    int ticks = 0, refreshes = 0, maxInFlight = 0;
+    qint64 longestGap = 0; // between two ticks, in ms
+    QElapsedTimer clock;
+    Steps(BannerLogic& l, ThreadedWebWorker& w) : logic(l), web(w) {}
+    void SwitchTimer(bool) override {}
+    void ArrangeDesktop() override {
+        if (clock.isValid())
+            longestGap = std::max(longestGap, clock.restart());
+        else
+            clock.start();
+        ++ticks;
+        maxInFlight = std::max(maxInFlight, web.inFlight());
+    }
+    void RefreshSelectedQuote() override {
+        ++refreshes;
+        logic.RefreshQuote(QStringLiteral("ACW"));
+    }
+    void ReloadAdvert() override { logic.ReloadAdvert(); }
+    bool RefreshInFlight() const override { return logic.WebBusy(); }
+    void CheckAlerts(int16_t count) override { logic.CheckAlerts(count); }
+};
+
+// Runs the event loop until `done` holds or `limit` passes.
+template <class Done> bool RunUntil(Done done, std::chrono::milliseconds limit) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limit.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+class HangingPortalTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(portal.address.isEmpty());
+        store = db.open();
+        ASSERT_TRUE(store->ReplaceStock("ACW", "Acme Widgets Inc", "NYSE").ok());
+        QFile xml(BRIVANA_SOURCE_DIR "/data/KeyData.xml");
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        state.paths = AppPaths::Portable(db.dir.path());
+        state.StockDatabase = store.get();
+        state.siteConfig = ParseSiteConfig(
+            xml.readAll().replace("http://127.0.0.1:8765", portal.address.toUtf8()));
+    }
+    void fault(const char* mode) {
+        CurlHttpClient plain;
+        FetchPage(plain, portal.address + "/control/fault?mode=" + mode);
+    }
+
+    test::DemoPortal portal;
+    TestDatabase db;
+    std::unique_ptr<Store> store;
+    AppState state;
+    CurlHttpClient http;
+    std::optional<ThreadedWebWorker> web{std::in_place, http};
+    test::FakeDisplay display;
+    test::RecordingSound sound;
+    test::RecordingTray tray;
+    std::optional<BannerLogic> logic{std::in_place, state, *web, sound, display, &tray};
+};
+
+TEST_F(HangingPortalTest, TicksGoOnDuringASlowRefreshWhoseValuesShowWhenTheyArrive) {
+    fault("slow");
+    Steps steps(*logic, *web);
+    TickScheduler scheduler(steps);
+    // Ticks every 5 ms: a refresh falls due every half second here.
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { scheduler.Tick(); });
+    timer.start(5);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 longestGap = 0, last = 0;
+    const bool shown = RunUntil(
+        [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+            return !display.caption(Field::lblLiveQuoteValue).isEmpty();
+        },
+        20s);
+    timer.stop();
+    std::cout << "slow page (" << clock.elapsed() << " ms): " << steps.ticks << " ticks, "
+              << scheduler.SkippedRefreshes << " refreshes skipped, longest event-loop gap "
+              << longestGap << " ms\n";
+    ASSERT_TRUE(shown);
+    // One refresh; every other that fell due meanwhile (one each 100 ticks)
+    // was skipped, and ticks went on all along.
+    EXPECT_EQ(steps.refreshes, 1);
+    EXPECT_GE(scheduler.SkippedRefreshes, 1);
+    EXPECT_EQ(scheduler.SkippedRefreshes, steps.ticks / 100 - 1);
+    EXPECT_LE(steps.maxInFlight, 1);
+    EXPECT_TRUE(display.caption(Field::lblDataDisplay).contains("Acme Widgets Inc"));
+    EXPECT_EQ(tray.states, std::vector<bool>{true});
+}
+
+TEST_F(HangingPortalTest, AHangingRefreshIsNeverStartedTwiceAndAbandonedAtOnce) {
+    fault("hang");
+    Steps steps(*logic, *web);
+    TickScheduler scheduler(steps);
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { scheduler.Tick(); });
+    timer.start(5);
+    // 300 ticks, well within the refresh's time-out even on a slow machine.
+    ASSERT_TRUE(RunUntil([&] { return steps.ticks >= 300; }, 7s));
+    timer.stop();
+    std::cout << "hanging page: 300 ticks of 5 ms, longest gap between two ticks "
+              << steps.longestGap << " ms\n";
+    EXPECT_EQ(steps.refreshes, 1);
+    EXPECT_EQ(scheduler.SkippedRefreshes, 2);
+    EXPECT_EQ(steps.maxInFlight, 1);
+    ASSERT_TRUE(logic->WebBusy());
+    EXPECT_TRUE(display.caption(Field::lblLiveQuoteValue).isEmpty());
+
+    // The program's exit: the windows go, then the worker, whose transfer
+    // still hangs.
+    QElapsedTimer clock;
+    clock.start();
+    logic.reset();
+    web.reset();
+    const qint64 ended = clock.elapsed();
+    std::cout << "worker gone " << ended << " ms after the exit began, a transfer hanging\n";
+    EXPECT_LT(ended, 2000);
+}
+
+TEST_F(HangingPortalTest, AThreeMegabyteValueRefreshesAndIsCut) {
+    fault("hugevalue");
+    QElapsedTimer clock;
+    clock.start();
+    logic->RefreshQuote(QStringLiteral("ACW"));
+    ASSERT_TRUE(RunUntil([&] { return !logic->WebBusy(); }, 30s));
+    std::cout << "refresh with a 3 MiB value: " << clock.elapsed() << " ms\n";
+    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), QString(256, '9'));
+    EXPECT_FALSE(display.caption(Field::lblBidValue).isEmpty());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
