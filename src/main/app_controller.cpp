@@ -8,6 +8,7 @@
 #include "tray/frm_start.h"
 
 #include <QApplication>
+#include <QTimer>
 
 namespace brivana {
 
@@ -42,6 +43,8 @@ void AppController::ShowBanner() {
 void AppController::ShowAndHideStart() {
     start_->show();
     start_->hide();
+    // Anything to tell the user waits until the banner is docked and shown.
+    QTimer::singleShot(0, start_.get(), [this] { start_->TellTrayMissing(); });
 }
 
 void AppController::CloseBanner() {

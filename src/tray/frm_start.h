@@ -31,6 +31,9 @@ class frmStart : public QWidget, public TrayIndicator {
     // whichever comes first: the screen is measured and the icon added.
     void Load();
     bool SetTrayState(bool connected) override;
+    // Says once that there is no tray to add the icon to, if there was none
+    // when the window loaded. Called once the banner is shown.
+    void TellTrayMissing();
     void ShowTrayMenu();
     // Removes the icon, closes the banner and this window, and ends the
     // application.
@@ -50,6 +53,8 @@ class frmStart : public QWidget, public TrayIndicator {
     Services& services_;
     TrayHost& host_;
     bool loaded_ = false;
+    bool trayMissing_ = false;
+    bool toldTrayMissing_ = false;
 
     QIcon imgConn;
     QIcon imgDisConn;
