@@ -23,17 +23,16 @@ class CountingWindowSystem : public WindowSystem {
     DesktopSnapshot scan() override { return inner_.scan(); }
     bool changedSinceLastScan() override { return inner_.changedSinceLastScan(); }
     bool placement(WindowId w, WindowPlacement& out) override { return inner_.placement(w, out); }
-    bool setWindowPos(WindowId w, int32_t x, int32_t y, int32_t cx, int32_t cy,
-                      uint32_t flags) override {
+    bool moveResize(WindowId w, const WindowRect& outer) override {
         ++requests;
-        return inner_.setWindowPos(w, x, y, cx, cy, flags);
+        return inner_.moveResize(w, outer);
     }
-    bool fitMaximized(WindowId w, int32_t cx, int32_t cy, uint32_t flags) override {
+    bool refitMaximized(WindowId w) override {
         ++requests;
-        return inner_.fitMaximized(w, cx, cy, flags);
+        return inner_.refitMaximized(w);
     }
-    void dockBanner(WindowId w, int32_t reserve, int32_t width) override {
-        inner_.dockBanner(w, reserve, width);
+    void dockBanner(WindowId w, int32_t reserve, const WindowRect& place) override {
+        inner_.dockBanner(w, reserve, place);
     }
     void undockBanner(WindowId w) override { inner_.undockBanner(w); }
 
@@ -131,6 +130,11 @@ TEST_F(X11DockingTest, BannerDocksAboveTheTaskbarAndReservesItsBand) {
     ASSERT_EQ(strut.size(), 12u);
     EXPECT_EQ(strut[3], uint32_t(m.TaskbarHeight + m.BannerHeight));
     EXPECT_EQ(strut[11], uint32_t(m.ScreenWidth - 1));
+    // A panel on every workspace, above other windows, in no task bar or pager.
+    EXPECT_EQ(client.cardinals(banner, client.ewmh()._NET_WM_DESKTOP),
+              std::vector<uint32_t>{0xFFFFFFFF});
+    EXPECT_TRUE(client.hasState(banner, client.ewmh()._NET_WM_STATE_SKIP_TASKBAR));
+    EXPECT_TRUE(client.hasState(banner, client.ewmh()._NET_WM_STATE_SKIP_PAGER));
     // The window manager keeps the band free: the work area ends on the line.
     EXPECT_TRUE(waitUntil([&] {
         const auto area = client.cardinals(client.root(), client.ewmh()._NET_WORKAREA);
@@ -189,12 +193,13 @@ TEST_F(X11DockingTest, WindowsAreKeptOutOfTheBandAndPutBackOnClose) {
     client.minimize(minimised);
     ASSERT_TRUE(waitUntil([&] { return !client.viewable(minimised); }));
 
-    // Closing the banner: the remembered windows move down by the banner's
-    // height, the maximised one fills the screen above the taskbar again.
-    const WindowRect editor = frame(inTheWay);
+    // Closing the banner: the window it moved goes back where it stood, the
+    // one it never moved stays, the maximised one fills the screen above the
+    // taskbar again.
     tracker->RestoreWindows();
-    const ScreenMetrics& m = state.screenMetrics;
-    EXPECT_TRUE(waitUntil([&] { return frame(inTheWay).top == editor.top + m.BannerHeight; }));
+    EXPECT_TRUE(waitUntil([&] { return frame(inTheWay).top == 100; }))
+        << "editor top " << frame(inTheWay).top;
+    EXPECT_EQ(frame(clear), clearBefore);
     EXPECT_TRUE(waitUntil([&] {
         const XTestClient::Box max = client.box(maximised);
         return client.maximized(maximised) && max.y + max.height > line();
