@@ -22,8 +22,17 @@ void AppController::Start() {
     // Until a sign-in the sign-in window is the only window: closing it ends
     // the program.
     QApplication::setQuitOnLastWindowClosed(true);
-    auto* signin = new frmSignin(state_, services_, *this);
-    signin->show();
+    signin_ = new frmSignin(state_, services_, *this);
+    signin_->show();
+}
+
+void AppController::BringBack() {
+    if (banner_) {
+        ShowBanner();
+    } else if (signin_) {
+        signin_->raise();
+        signin_->activateWindow();
+    }
 }
 
 void AppController::ShowBanner() {
