@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace brivana {
@@ -221,6 +222,74 @@ TEST_F(X11DockingTest, AWindowTheUserMovesDownIsMovedOutOfTheBandAgain) {
     EXPECT_TRUE(settle());
     EXPECT_EQ(frame(w).left, 100);
     EXPECT_EQ(frame(w).bottom, line());
+}
+
+// A panel that comes after the banner: the banner docks again above it and
+// the windows on the old line are moved out of the new band.
+TEST_F(X11DockingTest, APanelThatComesLaterMovesTheBannerUp) {
+    const xcb_window_t banner = showBanner();
+    const xcb_window_t w = showWindow("Editor", 100, 100, 300, 200);
+    EXPECT_TRUE(settle());
+    const int16_t before = state.screenMetrics.TaskbarHeight;
+    const int oldLine = line();
+
+    // A dock with a bottom reservation 60 pixels taller than the taskbar.
+    const xcb_window_t panel =
+        client.create("Panel", 0, 768 - before - 60, 1024, before + 60, false);
+    xcb_atom_t dock = client.ewmh()._NET_WM_WINDOW_TYPE_DOCK;
+    xcb_ewmh_set_wm_window_type(&client.ewmh(), panel, 1, &dock);
+    xcb_ewmh_wm_strut_partial_t strut{};
+    strut.bottom = uint32_t(before + 60);
+    strut.bottom_end_x = 1023;
+    xcb_ewmh_set_wm_strut_partial(&client.ewmh(), panel, strut);
+    client.map(panel);
+    EXPECT_TRUE(tickUntil([&] { return state.screenMetrics.TaskbarHeight == before + 60; }));
+    EXPECT_EQ(line(), oldLine - 60);
+    EXPECT_TRUE(waitUntil([&] { return client.box(banner).y == line(); }))
+        << "banner at " << client.box(banner).y << ", line " << line();
+    // The window still clear of the new line stays where it is.
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(frame(w).top, 100);
+
+    // The panel goes: the banner comes down again.
+    client.destroy(panel);
+    EXPECT_TRUE(tickUntil([&] { return state.screenMetrics.TaskbarHeight == before; }));
+    EXPECT_TRUE(waitUntil([&] { return client.box(banner).y == oldLine; }));
+    tracker->RestoreWindows();
+}
+
+// Two monitors: the banner docks on the primary one, full width of it, and
+// windows on the other are left alone.
+TEST_F(X11DockingTest, TheBannerDocksOnThePrimaryMonitor) {
+    ASSERT_EQ(std::system("xrandr --setmonitor '*A' 512/135x768/203+0+0 none >/dev/null 2>&1 && "
+                          "xrandr --setmonitor B 512/135x768/203+512+0 none >/dev/null 2>&1"),
+              0)
+        << "xrandr could not split the screen";
+    struct Undo {
+        ~Undo() {
+            (void)std::system("xrandr --delmonitor A >/dev/null 2>&1; "
+                              "xrandr --delmonitor B >/dev/null 2>&1");
+        }
+    } undo;
+    const xcb_window_t other = showWindow("Other monitor", 600, 100, 300, 600);
+    const xcb_window_t here = showWindow("Primary", 40, 100, 300, 600);
+    const xcb_window_t banner = showBanner();
+    const ScreenMetrics& m = state.screenMetrics;
+    EXPECT_EQ(m.ScreenWidth, 512);
+    EXPECT_EQ(m.ScreenHeight, 768);
+    EXPECT_TRUE(waitUntil([&] {
+        const XTestClient::Box b = client.box(banner);
+        return b.x == 0 && b.y == line() && b.width == 512;
+    }));
+    const std::vector<uint32_t> strut =
+        client.cardinals(banner, client.ewmh()._NET_WM_STRUT_PARTIAL);
+    ASSERT_EQ(strut.size(), 12u);
+    EXPECT_EQ(strut[10], 0u);
+    EXPECT_EQ(strut[11], 511u);
+    EXPECT_TRUE(tickUntil([&] { return frame(here).bottom <= line(); }));
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(frame(other).top, 100);
+    tracker->RestoreWindows();
 }
 
 // The banner as the program makes it: a Qt window, docked before it is shown.
