@@ -20,6 +20,11 @@
 using namespace brivana;
 
 int main(int argc, char** argv) {
+    // In a Wayland session the banner docks through XWayland.
+    const QByteArray platform =
+        DockingPlatform(qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"), qgetenv("QT_QPA_PLATFORM"));
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brivanet"));
 

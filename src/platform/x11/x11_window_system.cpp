@@ -781,4 +781,11 @@ std::unique_ptr<WindowSystem> OpenWindowSystem(const QString& qtPlatformName) {
     return X11WindowSystem::open();
 }
 
+QByteArray DockingPlatform(const QByteArray& waylandDisplay, const QByteArray& display,
+                           const QByteArray& userPlatform) {
+    if (!userPlatform.isEmpty() || waylandDisplay.isEmpty() || display.isEmpty())
+        return {};
+    return QByteArrayLiteral("xcb");
+}
+
 } // namespace brivana

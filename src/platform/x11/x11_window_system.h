@@ -10,6 +10,7 @@
 // and asks nothing of the server.
 #include "platform/window_system.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -54,5 +55,13 @@ class X11WindowSystem : public WindowSystem {
 // backend under "xcb" when the display answers, nullptr otherwise (the
 // banner then places itself and no other window is tracked).
 std::unique_ptr<WindowSystem> OpenWindowSystem(const QString& qtPlatformName);
+
+// The Qt platform the program asks for, given the session's WAYLAND_DISPLAY,
+// DISPLAY and the user's own QT_QPA_PLATFORM: "xcb" in a Wayland session
+// where an X server is reachable too (XWayland), since only there can the
+// banner dock as a panel; empty (Qt's own choice) otherwise, and always when
+// the user chose a platform.
+QByteArray DockingPlatform(const QByteArray& waylandDisplay, const QByteArray& display,
+                           const QByteArray& userPlatform);
 
 } // namespace brivana
