@@ -65,9 +65,10 @@ QColor HighlightTextColour() {
 
 frmBanner::frmBanner(AppState& state, Services& services, TrayIndicator* tray,
                      std::function<void(QWidget*)> openControlPanel, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), state_(state), services_(services),
-      openControlPanel_(std::move(openControlPanel)), docking_(services.docking),
-      logic_(state, services.http, services.sound, *this, tray), scheduler_(*this) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      state_(state), services_(services), openControlPanel_(std::move(openControlPanel)),
+      docking_(services.docking), logic_(state, services.http, services.sound, *this, tray),
+      scheduler_(*this) {
     setObjectName(QStringLiteral("frmBanner"));
     setWindowTitle(QStringLiteral("frmBanner"));
     // Closing the banner leaves the program running in the tray. Like any

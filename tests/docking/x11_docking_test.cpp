@@ -80,7 +80,15 @@ class X11DockingTest : public ::testing::Test {
 
     xcb_window_t showWindow(const std::string& title, int x, int y, int width, int height) {
         const xcb_window_t w = client.create(title, x, y, width, height);
-        EXPECT_TRUE(waitUntil([&] { return client.viewable(w) && frame(w).top == y; }));
+        // Some window managers place a new window by their own rules: then
+        // it is moved where asked, as its program would.
+        EXPECT_TRUE(waitUntil([&] { return client.viewable(w); }));
+        EXPECT_TRUE(waitUntil([&] {
+            if (frame(w).top == y && frame(w).left == x)
+                return true;
+            client.move(w, x, y);
+            return false;
+        }));
         return w;
     }
 
@@ -245,7 +253,7 @@ TEST_F(X11DockingTest, APanelThatComesLaterMovesTheBannerUp) {
     client.map(panel);
     EXPECT_TRUE(tickUntil([&] { return state.screenMetrics.TaskbarHeight == before + 60; }));
     EXPECT_EQ(line(), oldLine - 60);
-    EXPECT_TRUE(waitUntil([&] { return client.box(banner).y == line(); }))
+    EXPECT_TRUE(tickUntil([&] { return client.box(banner).y == line(); }))
         << "banner at " << client.box(banner).y << ", line " << line();
     // The window still clear of the new line stays where it is.
     EXPECT_TRUE(settle());
@@ -254,7 +262,7 @@ TEST_F(X11DockingTest, APanelThatComesLaterMovesTheBannerUp) {
     // The panel goes: the banner comes down again.
     client.destroy(panel);
     EXPECT_TRUE(tickUntil([&] { return state.screenMetrics.TaskbarHeight == before; }));
-    EXPECT_TRUE(waitUntil([&] { return client.box(banner).y == oldLine; }));
+    EXPECT_TRUE(tickUntil([&] { return client.box(banner).y == oldLine; }));
     tracker->RestoreWindows();
 }
 
