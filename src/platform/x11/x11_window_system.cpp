@@ -768,8 +768,10 @@ void X11WindowSystem::dockBanner(WindowId banner, int32_t reserveBottom, const W
 void X11WindowSystem::undockBanner(WindowId banner) {
     if (d->broken() || banner == 0)
         return;
-    xcb_delete_property(d->c, banner, d->ewmh._NET_WM_STRUT_PARTIAL);
-    xcb_delete_property(d->c, banner, d->ewmh._NET_WM_STRUT);
+    // Zero reservations rather than none: some window managers (fluxbox) do
+    // not notice a strut that is deleted.
+    xcb_ewmh_set_wm_strut_partial(&d->ewmh, banner, xcb_ewmh_wm_strut_partial_t{});
+    xcb_ewmh_set_wm_strut(&d->ewmh, banner, 0, 0, 0, 0);
     if (d->banner == banner)
         d->banner = 0;
     d->flush();
