@@ -68,13 +68,16 @@ QColor HighlightTextColour() {
 
 frmBanner::frmBanner(AppState& state, Services& services, TrayIndicator* tray,
                      std::function<void(QWidget*)> openControlPanel, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), state_(state), services_(services),
-      openControlPanel_(std::move(openControlPanel)), docking_(services.docking),
-      logic_(state, services.web, services.sound, *this, tray), scheduler_(*this) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      state_(state), services_(services), openControlPanel_(std::move(openControlPanel)),
+      docking_(services.docking), logic_(state, services.web, services.sound, *this, tray),
+      scheduler_(*this) {
     setObjectName(QStringLiteral("frmBanner"));
     setWindowTitle(QStringLiteral("frmBanner"));
-    // Closing the banner leaves the program running in the tray.
+    // Closing the banner leaves the program running in the tray. Like any
+    // panel it never takes the keyboard focus from the user's window.
     setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     if (!docking_) {
         ownDocking_ = std::make_unique<ScreenDocking>(state_, *this);
         docking_ = ownDocking_.get();
@@ -324,9 +327,9 @@ void frmBanner::Form_Load() {
     // Qt keeps its own idea of the window's place; make it the docked one.
     const ScreenMetrics& m = state_.screenMetrics;
     const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-    setGeometry(QRect(QPoint(0, int((m.ScreenHeight - m.BannerHeight - m.TaskbarHeight) / ratio)),
-                      QSize(int(m.ScreenWidth / ratio),
-                            int(RoundHalfEven(m.BannerHeight * (1 + 5.0 / 100)) / ratio))));
+    const QRect docked = docking_->BannerGeometry();
+    setGeometry(QRect(QPoint(int(docked.x() / ratio), int(docked.y() / ratio)),
+                      QSize(int(docked.width() / ratio), int(docked.height() / ratio))));
     ApplyBannerFonts(*this, m.ScreenHeight); // 6
     LayoutBanner();                          // 7
     logic_.LoadSymbolList();                 // 8

@@ -28,9 +28,15 @@ void ScreenDocking::ReadScreenMetrics() {
 }
 
 void ScreenDocking::PlaceBanner(quintptr) {
+    banner_.setGeometry(BannerGeometry());
+}
+
+QRect ScreenDocking::BannerGeometry() const {
     const ScreenMetrics& m = state_.screenMetrics;
-    banner_.setGeometry(0, m.ScreenHeight - m.BannerHeight - m.TaskbarHeight, m.ScreenWidth,
-                        DesktopTracker::BannerWindowHeight(m.BannerHeight));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    return QRect(origin.x(), origin.y() + m.ScreenHeight - m.BannerHeight - m.TaskbarHeight,
+                 m.ScreenWidth, DesktopTracker::BannerWindowHeight(m.BannerHeight));
 }
 
 } // namespace brivana

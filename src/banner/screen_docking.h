@@ -17,6 +17,7 @@ class ScreenDocking : public BannerDocking {
 
     void ReadScreenMetrics() override;
     void PlaceBanner(quintptr bannerWindow) override;
+    QRect BannerGeometry() const override;
     bool ArrangeDesktop() override { return false; }
     void ClearKnownWindows() override {}
     void RestoreWindows() override {}

@@ -13,19 +13,22 @@ class BannerDocking {
     // Recomputes AppState::screenMetrics.
     virtual void ReadScreenMetrics() = 0;
     // Docks the banner's own window (native id) on the banner line, full
-    // width, round(BannerHeight * 1.05) tall; marks it a dock with a strut.
-    // Call it after the native window exists and before it is first shown.
+    // width of the monitor, round(BannerHeight * 1.05) tall; marks it a dock
+    // on every workspace with a reservation of the bottom band. Call it after
+    // the native window exists and before it is first shown.
     virtual void PlaceBanner(quintptr bannerWindow) = 0;
     // The rectangle PlaceBanner docks the banner to, from the metrics as they
-    // stand. The banner window gives itself this geometry through its toolkit
-    // too (which otherwise keeps its own idea of where the window is, and is
+    // stand, in the window system's own pixels. The banner window gives itself this geometry
+    // through its toolkit too (which otherwise keeps its own idea of where the window is, and is
     // how the banner is placed where there is no desktop to dock on).
-    virtual QRect BannerGeometry() const { return {}; }
+    virtual QRect BannerGeometry() const = 0;
     // One tick of window tracking. Returns true when the screen size changed
-    // and the banner must be closed and shown again.
+    // and the banner must be closed and shown again; a change of the panels
+    // or of the monitor's place only docks the banner again where it belongs.
     virtual bool ArrangeDesktop() = 0;
     virtual void ClearKnownWindows() = 0;
-    // Puts the remembered windows back and drops the banner's strut.
+    // Drops the banner's reservation and puts back the windows it moved, each
+    // where it stood before, unless its user has moved it since.
     virtual void RestoreWindows() = 0;
 };
 

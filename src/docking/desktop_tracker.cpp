@@ -9,7 +9,6 @@ namespace brivana {
 using docking::add16;
 using docking::add32;
 using docking::mul16;
-using docking::Overflow;
 using docking::sub16;
 using docking::sub32;
 using docking::to16;
@@ -73,6 +72,8 @@ void DesktopTracker::readScreenMetrics(bool refresh) {
     ScreenMetrics& m = state_.screenMetrics;
     m.ScreenHeight = to16(desk.screenHeight);
     m.ScreenWidth = to16(desk.screenWidth);
+    originX_ = desk.originX;
+    originY_ = desk.originY;
 
     // Without a taskbar nothing is reserved below the banner.
     ScanWindow = 0;
@@ -91,37 +92,46 @@ void DesktopTracker::readScreenMetrics(bool refresh) {
 }
 
 void DesktopTracker::PlaceBanner(quintptr bannerWindow) {
-    try {
-        WindowId banner = static_cast<WindowId>(bannerWindow);
-        if (banner == 0) {
-            // Look for the banner by its title, top of the stacking order first.
-            for (const TopWindow& w : snapshot(true).windows) {
-                int length = 0;
-                const QString title = TitleOf(w, length) + QLatin1Char(' ');
-                if (title.startsWith(BannerTitle)) {
-                    banner = w.id;
-                    break;
-                }
+    WindowId banner = static_cast<WindowId>(bannerWindow);
+    if (banner == 0) {
+        // Look for the banner by its title, top of the stacking order first.
+        for (const TopWindow& w : snapshot(true).windows) {
+            int length = 0;
+            const QString title = TitleOf(w, length) + QLatin1Char(' ');
+            if (title.startsWith(BannerTitle)) {
+                banner = w.id;
+                break;
             }
-            if (banner == 0)
-                return;
         }
+        if (banner == 0)
+            return;
+    }
+    banner_ = banner;
+    dockBanner();
+}
+
+bool DesktopTracker::dockBanner() {
+    try {
         const ScreenMetrics& m = state_.screenMetrics;
         const int16_t line = sub16(sub16(m.ScreenHeight, m.BannerHeight), m.TaskbarHeight);
-        const int32_t height = BannerWindowHeight(m.BannerHeight);
-        banner_ = banner;
-        windows_.dockBanner(banner, add32(m.TaskbarHeight, m.BannerHeight), m.ScreenWidth);
-        windows_.setWindowPos(banner, 0, line, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        windows_.setWindowPos(banner, 0, 0, m.ScreenWidth, height, SWP_NOMOVE | SWP_NOZORDER);
+        const WindowRect place{0, line, m.ScreenWidth,
+                               add32(line, BannerWindowHeight(m.BannerHeight))};
+        windows_.dockBanner(banner_, add32(m.TaskbarHeight, m.BannerHeight), place);
+        dockedTaskbar_ = m.TaskbarHeight;
+        dockedOriginX_ = originX_;
+        dockedOriginY_ = originY_;
+        return true;
     } catch (...) {
         // Metrics that do not fit leave the banner where it is.
+        return false;
     }
 }
 
 QRect DesktopTracker::BannerGeometry() const {
     try {
         const ScreenMetrics& m = state_.screenMetrics;
-        return QRect(0, sub16(sub16(m.ScreenHeight, m.BannerHeight), m.TaskbarHeight),
+        return QRect(originX_,
+                     add32(originY_, sub16(sub16(m.ScreenHeight, m.BannerHeight), m.TaskbarHeight)),
                      m.ScreenWidth, BannerWindowHeight(m.BannerHeight));
     } catch (...) {
         return {};
@@ -153,7 +163,16 @@ bool DesktopTracker::ArrangeDesktop() {
         readScreenMetrics(false); // the desktop as this tick's scan saw it
     } catch (...) {
     }
-    return m.ScreenHeight != height || m.ScreenWidth != width;
+    if (m.ScreenHeight != height || m.ScreenWidth != width)
+        return true;
+    // A panel that came, went or changed, or the monitor moved: dock again
+    // on the new line and look at every window afresh.
+    if (banner_ != 0 && (m.TaskbarHeight != dockedTaskbar_ || originX_ != dockedOriginX_ ||
+                         originY_ != dockedOriginY_)) {
+        if (dockBanner())
+            knownWindows_.fill(WindowEntry{});
+    }
+    return false;
 }
 
 void DesktopTracker::ScanTopWindows() {
@@ -168,16 +187,16 @@ void DesktopTracker::ScanTopWindows() {
             TitleText.chop(1);
         ScanPlacement = w.placement;
 
-        const bool candidate = ScanPlacement.showCmd != ShowMinimized && w.visible &&
+        const bool candidate = ScanPlacement.state != WindowState::Minimized && w.visible &&
                                !TitleText.isEmpty() && !TitleText.startsWith(BannerTitle) &&
                                !TitleText.startsWith(DesktopTitle) && !w.panel;
         if (candidate) {
             std::optional<int32_t> key;
-            if (ScanPlacement.showCmd == ShowNormal) {
+            if (ScanPlacement.state == WindowState::Normal) {
                 const WindowRect& r = ScanPlacement.normal;
                 if (sub32(r.bottom, r.top) > taskbar)
                     key = r.bottom;
-            } else if (ScanPlacement.showCmd == ShowMaximized) {
+            } else if (ScanPlacement.state == WindowState::Maximized) {
                 key = ScanPlacement.maxY;
             }
             if (key) {
@@ -221,55 +240,46 @@ void DesktopTracker::MakeRoomForBanner(WindowId window) {
         return; // the window is gone: nothing to move
     const ScreenMetrics& m = state_.screenMetrics;
     const int16_t S = m.ScreenHeight;
-    const int16_t W = m.ScreenWidth;
     const int16_t T = m.TaskbarHeight;
     const int16_t B = m.BannerHeight;
     const int16_t L = sub16(sub16(S, B), T);
     const WindowRect r = ScanPlacement.normal;
 
-    if (ScanPlacement.showCmd == ShowNormal) {
+    if (ScanPlacement.state == WindowState::Normal) {
+        // Where a window the banner moved has landed; once it stands anywhere
+        // else, its user has placed it and it is no longer ours to put back.
+        if (auto it = moved_.find(window); it != moved_.end()) {
+            if (!it->second.landed) {
+                it->second.after = r;
+                it->second.landed = true;
+            } else if (it->second.after != r) {
+                moved_.erase(it);
+            }
+        }
         if (!(r.bottom != r.top && r.top < sub16(S, T) && r.left != r.right))
             return;
         if (r.bottom < L)
             return; // already clear of the banner; a bottom on the line is in the way
         const int32_t h = sub32(r.bottom, r.top);
-        std::vector<Request> requests;
-        const auto moveToTopAndShrink = [&] {
-            requests.push_back({r.left, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER});
-            try {
-                requests.push_back({0, 0, sub32(r.right, r.left), L, SWP_NOMOVE});
-            } catch (const Overflow&) {
-                applyMoves(window, r, requests); // the move is made, the size is not
-                throw;
-            }
-        };
+        // Taller than the room above the line: to the top, as tall as the room.
+        const WindowRect toTop{r.left, 0, r.right, L};
+        WindowRect target;
         if (r.top < sub16(sub16(S, B), mul16(2, T))) {
-            if (h > L)
-                moveToTopAndShrink();
-            else
-                requests.push_back({r.left, sub32(L, h), 0, 0, SWP_NOSIZE | SWP_NOZORDER});
+            // Starts well above the banner: its bottom onto the line.
+            target = h > L ? toTop : WindowRect{r.left, sub32(L, h), r.right, L};
         } else {
-            if (h < L)
-                requests.push_back({r.left, sub32(sub32(r.top, B), T), 0, 0, SWP_NOSIZE});
-            else
-                moveToTopAndShrink();
+            // Starts low: up by the banner's and the taskbar's height together.
+            const int32_t top = sub32(sub32(r.top, B), T);
+            target = h < L ? WindowRect{r.left, top, r.right, add32(top, h)} : toTop;
         }
-        applyMoves(window, r, requests);
-    } else if (ScanPlacement.showCmd == ShowMaximized) {
-        windows_.fitMaximized(window, add16(W, 10), add16(L, 5), SWP_NOMOVE | SWP_NOZORDER);
-    }
-}
-
-void DesktopTracker::applyMoves(WindowId window, const WindowRect& rect,
-                                const std::vector<Request>& requests) {
-    // A window manager that keeps a window a few pixels off the requested
-    // place changes its key, so the window is looked at once more; the second
-    // answer lands where the first did, the key stays, and it is left alone.
-    for (const Request& q : requests) {
-        // A move within the stacking order to where the window already is changes nothing.
-        if (q.flags == (SWP_NOSIZE | SWP_NOZORDER) && q.x == rect.left && q.y == rect.top)
-            continue;
-        windows_.setWindowPos(window, q.x, q.y, q.cx, q.cy, q.flags);
+        if (target == r)
+            return; // already there
+        windows_.moveResize(window, target);
+        Moved& moved = moved_.try_emplace(window, Moved{r, target, false}).first->second;
+        moved.landed = false;
+    } else if (ScanPlacement.state == WindowState::Maximized) {
+        windows_.refitMaximized(window);
+        refitted_.insert(window);
     }
 }
 
@@ -299,26 +309,24 @@ void DesktopTracker::RestoreWindows() {
         windows_.undockBanner(banner_);
         banner_ = 0;
     }
-    try {
-        const ScreenMetrics& m = state_.screenMetrics;
-        for (const WindowEntry& entry : knownWindows_) {
-            if (entry.WindowHandle == 0)
-                continue;
-            if (!windows_.placement(entry.WindowHandle, ScanPlacement))
-                continue;
-            const WindowRect& r = ScanPlacement.normal;
-            if (ScanPlacement.showCmd == ShowNormal) {
-                if (sub32(r.bottom, r.top) > m.TaskbarHeight && r.left != r.right)
-                    windows_.setWindowPos(entry.WindowHandle, r.left, add32(r.top, m.BannerHeight),
-                                          0, 0, SWP_NOSIZE);
-            } else if (ScanPlacement.showCmd == ShowMaximized) {
-                windows_.fitMaximized(entry.WindowHandle, m.ScreenWidth, m.ScreenHeight,
-                                      SWP_NOMOVE | SWP_NOZORDER);
-            }
-        }
-    } catch (...) {
-        // A rectangle too large to handle ends the restoring.
+    // Only the windows the banner moved, each to where it stood before, and
+    // only while it still stands where the banner put it.
+    for (const auto& [window, moved] : moved_) {
+        WindowPlacement now;
+        if (!windows_.placement(window, now) || now.state != WindowState::Normal)
+            continue;
+        if (moved.landed && now.normal != moved.after)
+            continue;
+        windows_.moveResize(window, moved.before);
     }
+    // Maximised windows fitted above the banner fill the work area again.
+    for (WindowId window : refitted_) {
+        WindowPlacement now;
+        if (windows_.placement(window, now) && now.state == WindowState::Maximized)
+            windows_.refitMaximized(window);
+    }
+    moved_.clear();
+    refitted_.clear();
 }
 
 } // namespace brivana

@@ -13,7 +13,9 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace brivana {
@@ -60,14 +62,16 @@ class DesktopTracker : public BannerDocking {
     static int32_t BannerWindowHeight(int16_t bannerHeight);
 
   private:
-    struct Request {
-        int32_t x = 0, y = 0, cx = 0, cy = 0;
-        uint32_t flags = 0;
+    // A window the banner moved: where it stood, and where it landed.
+    struct Moved {
+        WindowRect before;
+        WindowRect after;
+        bool landed = false; // `after` is what the window manager made of the move
     };
 
     const DesktopSnapshot& snapshot(bool refresh);
     void readScreenMetrics(bool refresh); // throws docking::Overflow
-    void applyMoves(WindowId window, const WindowRect& rect, const std::vector<Request>& requests);
+    bool dockBanner();                    // false when the metrics do not fit
     static QString TitleOf(const TopWindow& window, int& length);
 
     WindowSystem& windows_;
@@ -85,7 +89,14 @@ class DesktopTracker : public BannerDocking {
     std::vector<WindowEntry> currentWindows_;
     std::array<WindowEntry, KnownWindowCount> knownWindows_{};
 
+    std::map<WindowId, Moved> moved_;
+    std::set<WindowId> refitted_; // maximised windows fitted above the banner
+
     WindowId banner_ = 0;
+    int32_t originX_ = 0, originY_ = 0; // the monitor's corner, from the last metrics
+    // What the banner was last docked with.
+    int16_t dockedTaskbar_ = 0;
+    int32_t dockedOriginX_ = 0, dockedOriginY_ = 0;
 };
 
 } // namespace brivana

@@ -26,11 +26,9 @@ class NullWindowSystem : public WindowSystem {
     }
     bool changedSinceLastScan() override { return changed_; }
     bool placement(WindowId, WindowPlacement&) override { return false; }
-    bool setWindowPos(WindowId, int32_t, int32_t, int32_t, int32_t, uint32_t) override {
-        return false;
-    }
-    bool fitMaximized(WindowId, int32_t, int32_t, uint32_t) override { return false; }
-    void dockBanner(WindowId, int32_t, int32_t) override {}
+    bool moveResize(WindowId, const WindowRect&) override { return false; }
+    bool refitMaximized(WindowId) override { return false; }
+    void dockBanner(WindowId, int32_t, const WindowRect&) override {}
     void undockBanner(WindowId) override {}
 
   private:

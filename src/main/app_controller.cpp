@@ -8,6 +8,7 @@
 #include "tray/frm_start.h"
 
 #include <QApplication>
+#include <QTimer>
 
 namespace brivana {
 
@@ -21,8 +22,17 @@ void AppController::Start() {
     // Until a sign-in the sign-in window is the only window: closing it ends
     // the program.
     QApplication::setQuitOnLastWindowClosed(true);
-    auto* signin = new frmSignin(state_, services_, *this);
-    signin->show();
+    signin_ = new frmSignin(state_, services_, *this);
+    signin_->show();
+}
+
+void AppController::BringBack() {
+    if (banner_) {
+        ShowBanner();
+    } else if (signin_) {
+        signin_->raise();
+        signin_->activateWindow();
+    }
 }
 
 void AppController::ShowBanner() {
@@ -42,6 +52,8 @@ void AppController::ShowBanner() {
 void AppController::ShowAndHideStart() {
     start_->show();
     start_->hide();
+    // Anything to tell the user waits until the banner is docked and shown.
+    QTimer::singleShot(0, start_.get(), [this] { start_->TellTrayMissing(); });
 }
 
 void AppController::CloseBanner() {

@@ -6,6 +6,7 @@
 #include "signin/signin_handover.h"
 #include "tray/tray_host.h"
 
+#include <QPointer>
 #include <memory>
 
 namespace brivana {
@@ -14,6 +15,7 @@ struct AppState;
 struct Services;
 class frmBanner;
 class frmStart;
+class frmSignin;
 
 class AppController : public SignInHandover, public TrayHost {
   public:
@@ -23,6 +25,9 @@ class AppController : public SignInHandover, public TrayHost {
     // Shows the sign-in window. Closing it before a sign-in ends the program,
     // since it is then the only window.
     void Start();
+    // A later start of the program asked for it: the banner after a sign-in
+    // (loaded again when it was closed), else the sign-in window.
+    void BringBack();
 
     // SignInHandover and TrayHost
     void ShowBanner() override;
@@ -39,6 +44,7 @@ class AppController : public SignInHandover, public TrayHost {
     // Made at the first showing; closing only unloads it, and the next
     // showing loads it again.
     std::unique_ptr<frmBanner> banner_;
+    QPointer<frmSignin> signin_; // until it closes
 };
 
 } // namespace brivana

@@ -1,6 +1,7 @@
 // The program's entry point: one copy per user, the database and the site
 // configuration, then the sign-in window and the event loop.
 #include "app/app_state.h"
+#include "app/instance_channel.h"
 #include "app/services.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
@@ -20,16 +21,25 @@
 using namespace brivana;
 
 int main(int argc, char** argv) {
+    // In a Wayland session the banner docks through XWayland.
+    const QByteArray platform =
+        DockingPlatform(qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"), qgetenv("QT_QPA_PLATFORM"));
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brivanet"));
 
-    SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    const QString executableName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    SingleInstance instance(executableName);
+    InstanceChannel channel(executableName);
     QtMessageBox messages;
     AppState state;
     std::unique_ptr<Store> store;
     const StartupOutcome outcome =
         Startup(state, AppPaths::ForExecutable(QCoreApplication::applicationDirPath()), instance,
                 messages, store);
+    if (outcome == StartupOutcome::AlreadyRunning)
+        channel.askToShow(); // the running copy brings its banner back
     if (outcome != StartupOutcome::Ready)
         return ExitStatus(outcome);
 
@@ -53,6 +63,7 @@ int main(int argc, char** argv) {
     }
 
     AppController controller(state, services);
+    channel.listen([&controller] { controller.BringBack(); });
     controller.Start();
     return app.exec();
 }

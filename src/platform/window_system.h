@@ -1,8 +1,12 @@
 #pragma once
-// The desktop as the docking logic sees it: the screen, the taskbar, the
-// top-level client windows in stacking order, and the few requests the
-// banner makes of them. No windowing-system headers here; the X11 backend
-// lives in platform/x11/, a recording fake in docking/testing/.
+// The desktop as the docking logic sees it: the monitor the banner docks on,
+// the band its panels reserve along the bottom edge, the top-level client
+// windows on that monitor in stacking order, and the few requests the banner
+// makes of them. No windowing-system headers here; the X11 backend lives in
+// platform/x11/, a recording fake in docking/testing/.
+//
+// Every position is in pixels relative to the top-left corner of that
+// monitor; a backend translates to and from its own coordinates.
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -13,31 +17,31 @@ namespace brivana {
 // A top-level window (on X11: the client window, not its frame). 0 is never a window.
 using WindowId = uint32_t;
 
-// Flags of a move/size request, with the values the banner's arithmetic uses.
-inline constexpr uint32_t SWP_NOSIZE = 1; // keep the size, move only
-inline constexpr uint32_t SWP_NOMOVE = 2; // keep the position, size only
-inline constexpr uint32_t SWP_NOZORDER =
-    4; // leave the stacking order; without it the window is raised
+// A window's state as the tracking counts it.
+enum class WindowState {
+    Other,      // withdrawn or unknown: never tracked
+    Normal,     // placed where its rectangle says
+    Minimized,  // not on screen
+    Maximized,  // sized by the window manager to the work area
+    Fullscreen, // covers the monitor on purpose: never tracked or moved
+};
 
-// Window states as the tracking counts them.
-inline constexpr int32_t ShowNormal = 1;
-inline constexpr int32_t ShowMinimized = 2;
-inline constexpr int32_t ShowMaximized = 3;
-
-// A rectangle in screen pixels; right and bottom are exclusive.
+// A rectangle in pixels; right and bottom are exclusive.
 struct WindowRect {
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
+    int32_t width() const { return right - left; }
+    int32_t height() const { return bottom - top; }
     friend bool operator==(const WindowRect&, const WindowRect&) = default;
 };
 
 struct WindowPlacement {
-    int32_t showCmd = 0; // ShowNormal, ShowMinimized or ShowMaximized
-    int32_t maxX = 0;    // where a maximised window sits (its top-left corner)
+    WindowState state = WindowState::Other;
+    int32_t maxX = 0; // where a maximised window sits (its top-left corner)
     int32_t maxY = 0;
-    WindowRect normal; // the window's outer rectangle (frame included), screen coordinates
+    WindowRect normal; // the window's outer rectangle (frame included)
     friend bool operator==(const WindowPlacement&, const WindowPlacement&) = default;
 };
 
@@ -51,10 +55,14 @@ struct TopWindow {
 
 // What one scan of the desktop returns.
 struct DesktopSnapshot {
-    int32_t screenWidth = 0;
+    int32_t screenWidth = 0; // the monitor the banner docks on
     int32_t screenHeight = 0;
-    std::optional<WindowRect> taskbar; // the other client reserving the bottom edge, if any
-    std::vector<TopWindow> windows;    // top of the stacking order first
+    int32_t originX = 0; // that monitor's top-left corner in the window system's coordinates
+    int32_t originY = 0;
+    // The band along the monitor's bottom edge that the desktop's panels
+    // reserve (the banner's own reservation left out), if any.
+    std::optional<WindowRect> taskbar;
+    std::vector<TopWindow> windows; // top of the stacking order first
 };
 
 class WindowSystem {
@@ -69,19 +77,21 @@ class WindowSystem {
 
     // The current placement of one window; false when the window is gone.
     virtual bool placement(WindowId window, WindowPlacement& out) = 0;
-    // Moves (x, y: outer top-left) and/or sizes (cx, cy: outer size) a window
-    // as the flags say; without SWP_NOZORDER it is also raised to the top.
-    // False when the request could not be made.
-    virtual bool setWindowPos(WindowId window, int32_t x, int32_t y, int32_t cx, int32_t cy,
-                              uint32_t flags) = 0;
-    // Makes a maximised window fit the current work area (cx, cy: the size
-    // the tracking asks for; a window manager may decide the real size).
-    virtual bool fitMaximized(WindowId window, int32_t cx, int32_t cy, uint32_t flags) = 0;
+    // Places a normal window's outer rectangle (frame included) at `outer`:
+    // position and size in one request, so that the frame ends where asked.
+    // The window is neither raised nor activated. False when the request
+    // could not be made.
+    virtual bool moveResize(WindowId window, const WindowRect& outer) = 0;
+    // Makes a maximised window fit the work area as it now stands (the
+    // window manager decides the size). Neither raised nor activated.
+    virtual bool refitMaximized(WindowId window) = 0;
 
-    // Marks our own banner window as a panel reserving `reserveBottom` pixels
-    // along the bottom edge, across `width` pixels from the left. Called
-    // before the window is first shown.
-    virtual void dockBanner(WindowId banner, int32_t reserveBottom, int32_t width) = 0;
+    // Makes our own banner window a panel before it is first shown: a dock on
+    // every workspace, kept above other windows, left out of task bars and
+    // pagers, never focused, reserving `reserveBottom` pixels along the
+    // monitor's bottom edge; and places it at `place`. Called again to move
+    // it when the desktop around it changes.
+    virtual void dockBanner(WindowId banner, int32_t reserveBottom, const WindowRect& place) = 0;
     // Drops the reservation again (the banner closes or hides).
     virtual void undockBanner(WindowId banner) = 0;
 };

@@ -109,8 +109,16 @@ void frmStart::AddTrayIcon() {
     ShowTrayState(true);
     // The icon docks whenever a tray is there, also one that comes later.
     trayIcon_->show();
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        services_.messages.show(QStringLiteral("can't add the tray"));
+    // Told later, once the banner is on screen (TellTrayMissing): a message
+    // box here would run inside the banner's load, before it is docked.
+    trayMissing_ = !QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void frmStart::TellTrayMissing() {
+    if (!trayMissing_ || toldTrayMissing_)
+        return;
+    toldTrayMissing_ = true;
+    services_.messages.show(QStringLiteral("can't add the tray"));
 }
 
 bool frmStart::SetTrayState(bool connected) {

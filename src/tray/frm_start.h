@@ -32,6 +32,9 @@ class frmStart : public QWidget, public TrayIndicator {
     // whichever comes first: the screen is measured and the icon added.
     void Load();
     bool SetTrayState(bool connected) override;
+    // Says once that there is no tray to add the icon to, if there was none
+    // when the window loaded. Called once the banner is shown.
+    void TellTrayMissing();
     void ShowTrayMenu();
     // Removes the icon, closes the banner and this window, and ends the
     // application.
@@ -54,6 +57,8 @@ class frmStart : public QWidget, public TrayIndicator {
     TrayHost& host_;
     bool loaded_ = false;
     std::optional<bool> shownConnected_;
+    bool trayMissing_ = false;
+    bool toldTrayMissing_ = false;
 
     QIcon imgConn;
     QIcon imgDisConn;

@@ -62,6 +62,7 @@ struct FakeDocking : BannerDocking {
         calls << "place";
         placed = window;
     }
+    QRect BannerGeometry() const override { return QRect(0, 674, 1024, 67); }
     bool ArrangeDesktop() override {
         ++arranges;
         calls << "arrange";

@@ -11,14 +11,12 @@ namespace {
 using testing::FakeCall;
 using testing::FakeWindowSystem;
 
-FakeCall Move(WindowId w, int32_t x, int32_t y, uint32_t flags) {
-    return {FakeCall::SetWindowPos, w, x, y, 0, 0, flags};
+// A window placed at (left, top) with the outer size width x height, in one request.
+FakeCall Place(WindowId w, int32_t left, int32_t top, int32_t width, int32_t height) {
+    return {FakeCall::MoveResize, w, {left, top, left + width, top + height}, 0};
 }
-FakeCall Size(WindowId w, int32_t cx, int32_t cy, uint32_t flags) {
-    return {FakeCall::SetWindowPos, w, 0, 0, cx, cy, flags};
-}
-FakeCall FitMax(WindowId w, int32_t cx, int32_t cy) {
-    return {FakeCall::FitMaximized, w, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER};
+FakeCall Refit(WindowId w) {
+    return {FakeCall::RefitMaximized, w, {}, 0};
 }
 
 // ---- banner height -----------------------------------------------------------
@@ -96,16 +94,14 @@ TEST_F(DockingTest, MetricsAndPlacementOnA1024x768Screen) {
     EXPECT_EQ(m.BannerHeight, 64);
 
     tracker.PlaceBanner(Banner);
-    const std::vector<FakeCall> expected{
-        {FakeCall::Dock, Banner, 0, 0, 1024, 94, 0}, // reserves taskbar + banner
-        Move(Banner, 0, 674, SWP_NOSIZE | SWP_NOZORDER),
-        Size(Banner, 1024, 67, SWP_NOMOVE | SWP_NOZORDER)};
+    // One request: placed on the line, full width, reserving taskbar + banner.
+    const std::vector<FakeCall> expected{{FakeCall::Dock, Banner, {0, 674, 1024, 741}, 94}};
     EXPECT_EQ(desk.calls, expected);
     EXPECT_EQ(tracker.BannerGeometry(), QRect(0, 674, 1024, 67));
 
     desk.calls.clear();
     tracker.RestoreWindows();
-    EXPECT_EQ(desk.calls, (std::vector<FakeCall>{{FakeCall::Undock, Banner, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(desk.calls, (std::vector<FakeCall>{{FakeCall::Undock, Banner, {}, 0}}));
 }
 
 TEST_F(DockingTest, WithoutAWindowIdTheBannerIsFoundByTitleInStackingOrder) {
@@ -114,8 +110,8 @@ TEST_F(DockingTest, WithoutAWindowIdTheBannerIsFoundByTitleInStackingOrder) {
     desk.addNormal(3, "frmBanner", {0, 0, 100, 100});
     tracker.ReadScreenMetrics();
     tracker.PlaceBanner(0);
-    ASSERT_EQ(desk.moves().size(), 2u);
-    EXPECT_EQ(desk.moves()[0], Move(2, 0, 674, 5));
+    ASSERT_EQ(desk.calls.size(), 1u);
+    EXPECT_EQ(desk.calls[0].window, 2u);
 
     FakeWindowSystem empty;
     DesktopTracker other(empty, state);
@@ -171,43 +167,47 @@ TEST_P(RoomMakingTest, FirstTick) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RoomMakingTest,
-    ::testing::Values(
-        RoomCase{"ReachingIntoTheBand_MovedToTheLine", {20, 100, 420, 700}, {Move(7, 20, 74, 5)}},
-        RoomCase{"TallerThanTheRoom_MovedToTopAndShrunk",
-                 {20, 50, 420, 740},
-                 {Move(7, 20, 0, 5), Size(7, 400, 674, 2)}},
-        RoomCase{"StartingLow_MovedUpAndRaised", {20, 700, 420, 760}, {Move(7, 20, 606, 1)}},
-        RoomCase{"StartingLowAsTallAsTheRoom_MovedToTopAndShrunk",
-                 {20, 650, 420, 1324},
-                 {Move(7, 20, 0, 5), Size(7, 400, 674, 2)}},
-        RoomCase{"StartingHighAsTallAsTheRoom_MovedToTop", {20, 10, 420, 684}, {Move(7, 20, 0, 5)}},
-        RoomCase{"BottomOnTheLine_AlreadyThere", {20, 100, 420, 674}, {}},
-        RoomCase{"BottomAboveTheLine_LeftAlone", {20, 100, 420, 673}, {}},
-        RoomCase{"TopOnTheTaskbar_LeftAlone", {20, 738, 420, 800}, {}},
-        RoomCase{"NoWidth_LeftAlone", {20, 100, 20, 700}, {}},
-        RoomCase{"AsTallAsTheTaskbar_NotRecorded", {20, 700, 420, 730}, {}, false}),
+    ::testing::Values(RoomCase{"ReachingIntoTheBand_MovedToTheLine",
+                               {20, 100, 420, 700},
+                               {Place(7, 20, 74, 400, 600)}},
+                      RoomCase{"TallerThanTheRoom_MovedToTopAndShrunkInOneRequest",
+                               {20, 50, 420, 740},
+                               {Place(7, 20, 0, 400, 674)}},
+                      RoomCase{
+                          "StartingLow_MovedUp", {20, 700, 420, 760}, {Place(7, 20, 606, 400, 60)}},
+                      RoomCase{"StartingLowAsTallAsTheRoom_MovedToTopAndShrunk",
+                               {20, 650, 420, 1324},
+                               {Place(7, 20, 0, 400, 674)}},
+                      RoomCase{"StartingHighAsTallAsTheRoom_MovedToTop",
+                               {20, 10, 420, 684},
+                               {Place(7, 20, 0, 400, 674)}},
+                      RoomCase{"BottomOnTheLine_AlreadyThere", {20, 100, 420, 674}, {}},
+                      RoomCase{"BottomAboveTheLine_LeftAlone", {20, 100, 420, 673}, {}},
+                      RoomCase{"TopOnTheTaskbar_LeftAlone", {20, 738, 420, 800}, {}},
+                      RoomCase{"NoWidth_LeftAlone", {20, 100, 20, 700}, {}},
+                      RoomCase{"AsTallAsTheTaskbar_NotRecorded", {20, 700, 420, 730}, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DockingTest, MovingUpFromLowRaisesTheWindow) {
+TEST_F(DockingTest, MovingUpFromLowLeavesTheStackingOrder) {
     desk.addNormal(1, "Top", {0, 0, 300, 300});
     desk.addNormal(2, "Low", {20, 700, 420, 760});
     load();
     tick();
-    EXPECT_EQ(desk.stackingOrder(), (std::vector<WindowId>{2, 1}));
+    EXPECT_EQ(desk.stackingOrder(), (std::vector<WindowId>{1, 2}));
     EXPECT_EQ(desk.rect(2), (WindowRect{20, 606, 420, 666}));
 }
 
 TEST_F(DockingTest, MaximisedWindowIsFittedAboveTheBanner) {
     desk.addMaximized(5, "Browser");
     load();
-    EXPECT_EQ(tick(), (std::vector<FakeCall>{FitMax(5, 1034, 679)}));
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Refit(5)}));
     EXPECT_EQ(recorded(), std::vector<WindowId>{5});
     EXPECT_EQ(tracker.CurrentWindows()[1].PlaceKey, 0); // keyed on its maximised y
 }
 
 TEST_F(DockingTest, WindowsThatAreNeverTracked) {
     const WindowRect inTheWay{20, 100, 420, 700};
-    desk.addNormal(1, "Minimised", inTheWay).placement.showCmd = ShowMinimized;
+    desk.addNormal(1, "Minimised", inTheWay).placement.state = WindowState::Minimized;
     desk.addNormal(2, "Hidden", inTheWay).visible = false;
     desk.addNormal(3, "", inTheWay);
     desk.addNormal(4, "   ", inTheWay); // blank titles count as none
@@ -215,11 +215,14 @@ TEST_F(DockingTest, WindowsThatAreNeverTracked) {
     desk.addNormal(6, "frmBanner", inTheWay);
     desk.addNormal(7, "frmBanner 2", inTheWay);
     desk.addNormal(8, "Panel", inTheWay).panel = true;
-    desk.addNormal(9, "Odd state", inTheWay).placement.showCmd = 0;
+    desk.addNormal(9, "Odd state", inTheWay).placement.state = WindowState::Other;
     desk.addNormal(10, "FRMBANNER", inTheWay); // not the banner's title
+    desk.addNormal(11, "Film", {0, 0, 1024, 768}).placement.state = WindowState::Fullscreen;
     load();
-    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(10, 20, 74, 5)}));
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(10, 20, 74, 400, 600)}));
     EXPECT_EQ(recorded(), std::vector<WindowId>{10});
+    tracker.RestoreWindows();
+    EXPECT_TRUE(desk.find(11)->placement.normal == (WindowRect{0, 0, 1024, 768}));
 }
 
 // ---- from tick to tick -------------------------------------------------------
@@ -227,7 +230,7 @@ TEST_F(DockingTest, WindowsThatAreNeverTracked) {
 TEST_F(DockingTest, AMovedWindowIsLookedAtOnceMoreThenLeftAlone) {
     desk.addNormal(1, "Editor", {20, 100, 420, 700});
     load();
-    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(1, 20, 74, 5)}));
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(1, 20, 74, 400, 600)}));
     EXPECT_TRUE(tracker.IsKnownWindow(1, 700));
 
     // Its new key makes it count as changed; its bottom on the line is looked
@@ -247,7 +250,7 @@ TEST_F(DockingTest, AMovedWindowIsLookedAtOnceMoreThenLeftAlone) {
 
     // The user drags it back into the band: arranged again.
     desk.userMove(1, {20, 150, 420, 750});
-    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(1, 20, 74, 5)}));
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(1, 20, 74, 400, 600)}));
 }
 
 TEST_F(DockingTest, AMoveTheWindowManagerAdjustsIsNotRepeated) {
@@ -262,7 +265,7 @@ TEST_F(DockingTest, AMoveTheWindowManagerAdjustsIsNotRepeated) {
     EXPECT_EQ(desk.rect(1).bottom, 679);
     // Its new key makes it count as changed: asked once more, it lands in the
     // same place, keeps its key, and is left alone from then on.
-    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(1, 20, 74, 5)}));
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(1, 20, 74, 400, 600)}));
     EXPECT_EQ(desk.rect(1).bottom, 679);
     for (int i = 0; i < 5; ++i) {
         desk.touch(); // even with events arriving
@@ -271,7 +274,7 @@ TEST_F(DockingTest, AMoveTheWindowManagerAdjustsIsNotRepeated) {
     EXPECT_TRUE(tracker.IsKnownWindow(1, 679));
 
     desk.userMove(1, {20, 120, 420, 720});
-    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(1, 20, 74, 5)}));
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(1, 20, 74, 400, 600)}));
 }
 
 TEST_F(DockingTest, AWindowAlreadyOnTheLineThatTheUserDragsDownIsMovedBack) {
@@ -281,7 +284,7 @@ TEST_F(DockingTest, AWindowAlreadyOnTheLineThatTheUserDragsDownIsMovedBack) {
     EXPECT_TRUE(tick().empty());
     // Dragged five pixels into the band, it is moved back.
     desk.userMove(1, {420, 542, 794, 679});
-    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(1, 420, 537, 5)}));
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(1, 420, 537, 374, 137)}));
 }
 
 TEST_F(DockingTest, WindowsThatComeBackInTheSamePlaceAreNotArrangedAgain) {
@@ -289,12 +292,12 @@ TEST_F(DockingTest, WindowsThatComeBackInTheSamePlaceAreNotArrangedAgain) {
     desk.addNormal(2, "Viewer", {20, 100, 420, 600});
     load();
     tick();
-    desk.find(1)->placement.showCmd = ShowMinimized;
+    desk.find(1)->placement.state = WindowState::Minimized;
     desk.touch();
     tick();
     EXPECT_EQ(recorded(), std::vector<WindowId>{2});
     EXPECT_TRUE(tracker.IsKnownWindow(1, 600)); // nothing new was arranged: still known
-    desk.find(1)->placement.showCmd = ShowNormal;
+    desk.find(1)->placement.state = WindowState::Normal;
     desk.touch();
     tick();
     EXPECT_FALSE(tracker.CurrentWindows()[1].IsChanged);
@@ -363,7 +366,7 @@ TEST_F(DockingTest, AKeyTooLargeEndsTheScanAtThatWindow) {
     load();
     // The scan stops at the second window, which stays listed with key 0;
     // the arranging and the screen check still run.
-    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(1, 20, 74, 5)}));
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(1, 20, 74, 400, 600)}));
     EXPECT_EQ(recorded(), (std::vector<WindowId>{1, 2}));
     EXPECT_EQ(tracker.CurrentWindows()[2].PlaceKey, 0);
     EXPECT_TRUE(tracker.IsKnownWindow(2, 0));
@@ -372,11 +375,11 @@ TEST_F(DockingTest, AKeyTooLargeEndsTheScanAtThatWindow) {
 }
 
 TEST_F(DockingTest, AnOverflowWhileMakingRoomEndsTheArranging) {
-    // Moved to the top, but its width does not fit 32 bits.
-    desk.addNormal(1, "Huge", {-2147483000, 50, 2000, 740});
+    // Its height does not fit 32 bits.
+    desk.addNormal(1, "Huge", {20, -2147483000, 420, 700});
     desk.addNormal(2, "Editor", {20, 100, 420, 700});
     load();
-    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(1, -2147483000, 0, 5)}));
+    EXPECT_TRUE(tick().empty());
     // The second window is not reached ...
     EXPECT_FALSE(tracker.IsKnownWindow(2, 700)); // ... and nothing is remembered
     // ... but the screen check runs.
@@ -390,7 +393,7 @@ TEST_F(DockingTest, AWindowThatIsGoneIsSkipped) {
     desk.addNormal(2, "Editor", {20, 100, 420, 700});
     desk.unreadable.insert(1);
     load();
-    EXPECT_EQ(tick(), (std::vector<FakeCall>{Move(2, 20, 74, 5)}));
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(2, 20, 74, 400, 600)}));
     EXPECT_TRUE(tracker.IsKnownWindow(1, 700));
 }
 
@@ -407,20 +410,58 @@ TEST_F(DockingTest, ScreenSizeChangeAsksForTheBannerToReopen) {
 
 // ---- closing the banner --------------------------------------------------------
 
-TEST_F(DockingTest, RestoreMovesEveryKnownWindowDown) {
+TEST_F(DockingTest, RestorePutsBackOnlyTheWindowsTheBannerMovedWhereTheyStood) {
     desk.addNormal(1, "Never moved", {20, 0, 420, 600});
     desk.addMaximized(2, "Browser");
     desk.addNormal(3, "Moved", {20, 100, 420, 700});
+    desk.addNormal(4, "Tall", {500, 50, 900, 740});
+    desk.addNormal(5, "Moved, then by its user", {20, 120, 420, 720});
+    load();
+    tick();
+    tick();
+    desk.userMove(5, {30, 10, 430, 610});
+    tick();
+    desk.calls.clear();
+    tracker.RestoreWindows();
+    const std::vector<FakeCall> expected{{FakeCall::Undock, Banner, {}, 0},
+                                         Place(3, 20, 100, 400, 600),
+                                         Place(4, 500, 50, 400, 690),
+                                         Refit(2)};
+    EXPECT_EQ(desk.calls, expected);
+
+    // Closing and opening again moves nothing further: no creep.
     load();
     tick();
     tick();
     desk.calls.clear();
     tracker.RestoreWindows();
-    const std::vector<FakeCall> expected{{FakeCall::Undock, Banner, 0, 0, 0, 0, 0},
-                                         Move(1, 20, 64, 1),
-                                         FitMax(2, 1024, 768),
-                                         Move(3, 20, 138, 1)};
-    EXPECT_EQ(desk.calls, expected);
+    EXPECT_EQ(desk.rect(1), (WindowRect{20, 0, 420, 600}));
+    EXPECT_EQ(desk.rect(3), (WindowRect{20, 100, 420, 700}));
+    EXPECT_EQ(desk.rect(5), (WindowRect{30, 10, 430, 610}));
+}
+
+TEST_F(DockingTest, ATaskbarThatChangesDocksTheBannerAgain) {
+    desk.addNormal(1, "Editor", {20, 100, 420, 674});
+    load();
+    tick();
+    desk.calls.clear();
+    // A taller panel: the banner moves up with its line, and the window that
+    // sat on the old line is looked at again.
+    desk.setTaskbar(WindowRect{0, 718, 1024, 768});
+    EXPECT_FALSE(tracker.ArrangeDesktop());
+    EXPECT_EQ(desk.calls,
+              (std::vector<FakeCall>{{FakeCall::Dock, Banner, {0, 654, 1024, 721}, 114}}));
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(1, 20, 80, 400, 574)}));
+    EXPECT_TRUE(tick().empty());
+
+    // The monitor moves: docked again where it now is.
+    desk.originX = 1024;
+    desk.touch();
+    desk.calls.clear();
+    EXPECT_FALSE(tracker.ArrangeDesktop());
+    ASSERT_EQ(desk.calls.size(), 1u);
+    EXPECT_EQ(desk.calls[0].kind, FakeCall::Dock);
+    EXPECT_EQ(tracker.BannerGeometry(), QRect(1024, 654, 1024, 67));
 }
 
 } // namespace

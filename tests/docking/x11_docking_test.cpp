@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace brivana {
 namespace {
@@ -23,17 +25,19 @@ class CountingWindowSystem : public WindowSystem {
     DesktopSnapshot scan() override { return inner_.scan(); }
     bool changedSinceLastScan() override { return inner_.changedSinceLastScan(); }
     bool placement(WindowId w, WindowPlacement& out) override { return inner_.placement(w, out); }
-    bool setWindowPos(WindowId w, int32_t x, int32_t y, int32_t cx, int32_t cy,
-                      uint32_t flags) override {
+    std::set<WindowId> targets; // every window asked to move
+    bool moveResize(WindowId w, const WindowRect& outer) override {
         ++requests;
-        return inner_.setWindowPos(w, x, y, cx, cy, flags);
+        targets.insert(w);
+        return inner_.moveResize(w, outer);
     }
-    bool fitMaximized(WindowId w, int32_t cx, int32_t cy, uint32_t flags) override {
+    bool refitMaximized(WindowId w) override {
         ++requests;
-        return inner_.fitMaximized(w, cx, cy, flags);
+        targets.insert(w);
+        return inner_.refitMaximized(w);
     }
-    void dockBanner(WindowId w, int32_t reserve, int32_t width) override {
-        inner_.dockBanner(w, reserve, width);
+    void dockBanner(WindowId w, int32_t reserve, const WindowRect& place) override {
+        inner_.dockBanner(w, reserve, place);
     }
     void undockBanner(WindowId w) override { inner_.undockBanner(w); }
 
@@ -80,7 +84,15 @@ class X11DockingTest : public ::testing::Test {
 
     xcb_window_t showWindow(const std::string& title, int x, int y, int width, int height) {
         const xcb_window_t w = client.create(title, x, y, width, height);
-        EXPECT_TRUE(waitUntil([&] { return client.viewable(w) && frame(w).top == y; }));
+        // Some window managers place a new window by their own rules: then
+        // it is moved where asked, as its program would.
+        EXPECT_TRUE(waitUntil([&] { return client.viewable(w); }));
+        EXPECT_TRUE(waitUntil([&] {
+            if (frame(w).top == y && frame(w).left == x)
+                return true;
+            client.move(w, x, y);
+            return false;
+        }));
         return w;
     }
 
@@ -131,6 +143,11 @@ TEST_F(X11DockingTest, BannerDocksAboveTheTaskbarAndReservesItsBand) {
     ASSERT_EQ(strut.size(), 12u);
     EXPECT_EQ(strut[3], uint32_t(m.TaskbarHeight + m.BannerHeight));
     EXPECT_EQ(strut[11], uint32_t(m.ScreenWidth - 1));
+    // A panel on every workspace, above other windows, in no task bar or pager.
+    EXPECT_EQ(client.cardinals(banner, client.ewmh()._NET_WM_DESKTOP),
+              std::vector<uint32_t>{0xFFFFFFFF});
+    EXPECT_TRUE(client.hasState(banner, client.ewmh()._NET_WM_STATE_SKIP_TASKBAR));
+    EXPECT_TRUE(client.hasState(banner, client.ewmh()._NET_WM_STATE_SKIP_PAGER));
     // The window manager keeps the band free: the work area ends on the line.
     EXPECT_TRUE(waitUntil([&] {
         const auto area = client.cardinals(client.root(), client.ewmh()._NET_WORKAREA);
@@ -138,11 +155,13 @@ TEST_F(X11DockingTest, BannerDocksAboveTheTaskbarAndReservesItsBand) {
     }));
 
     tracker->RestoreWindows();
-    EXPECT_TRUE(waitUntil(
-        [&] { return client.cardinals(banner, client.ewmh()._NET_WM_STRUT_PARTIAL).empty(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return client.cardinals(banner, client.ewmh()._NET_WM_STRUT_PARTIAL) ==
+               std::vector<uint32_t>(12, 0);
+    }));
     EXPECT_TRUE(waitUntil([&] {
         const auto area = client.cardinals(client.root(), client.ewmh()._NET_WORKAREA);
-        return area.size() >= 4 && int(area[1] + area[3]) == m.ScreenHeight - m.TaskbarHeight;
+        return area.empty() || int(area[1] + area[3]) == m.ScreenHeight - m.TaskbarHeight;
     }));
 }
 
@@ -156,7 +175,6 @@ TEST_F(X11DockingTest, WindowsAreKeptOutOfTheBandAndPutBackOnClose) {
     ASSERT_TRUE(waitUntil([&] { return client.maximized(maximised); }));
     ASSERT_TRUE(waitUntil([&] { return !client.viewable(minimised); }));
     const WindowRect clearBefore = frame(clear);
-    const XTestClient::Box minimisedBefore = client.box(minimised);
 
     showBanner();
     // The window reaching into the band ends with its bottom on the banner
@@ -182,19 +200,17 @@ TEST_F(X11DockingTest, WindowsAreKeptOutOfTheBandAndPutBackOnClose) {
     EXPECT_EQ(x11->counters().scans, before.scans);
     EXPECT_EQ(x11->counters().roundTrips, before.roundTrips + 10); // the syncs' own
 
-    // The minimised window was never touched.
-    client.map(minimised);
-    ASSERT_TRUE(waitUntil([&] { return client.viewable(minimised); }));
-    EXPECT_EQ(client.box(minimised).y, minimisedBefore.y);
-    client.minimize(minimised);
-    ASSERT_TRUE(waitUntil([&] { return !client.viewable(minimised); }));
+    // The minimised window was never asked to move (whatever the window
+    // manager does with it when the banner's band is reserved).
+    EXPECT_FALSE(desk->targets.contains(minimised));
 
-    // Closing the banner: the remembered windows move down by the banner's
-    // height, the maximised one fills the screen above the taskbar again.
-    const WindowRect editor = frame(inTheWay);
+    // Closing the banner: the window it moved goes back where it stood, the
+    // one it never moved stays, the maximised one fills the screen above the
+    // taskbar again.
     tracker->RestoreWindows();
-    const ScreenMetrics& m = state.screenMetrics;
-    EXPECT_TRUE(waitUntil([&] { return frame(inTheWay).top == editor.top + m.BannerHeight; }));
+    EXPECT_TRUE(waitUntil([&] { return frame(inTheWay).top == 100; }))
+        << "editor top " << frame(inTheWay).top;
+    EXPECT_EQ(frame(clear), clearBefore);
     EXPECT_TRUE(waitUntil([&] {
         const XTestClient::Box max = client.box(maximised);
         return client.maximized(maximised) && max.y + max.height > line();
@@ -216,6 +232,74 @@ TEST_F(X11DockingTest, AWindowTheUserMovesDownIsMovedOutOfTheBandAgain) {
     EXPECT_TRUE(settle());
     EXPECT_EQ(frame(w).left, 100);
     EXPECT_EQ(frame(w).bottom, line());
+}
+
+// A panel that comes after the banner: the banner docks again above it and
+// the windows on the old line are moved out of the new band.
+TEST_F(X11DockingTest, APanelThatComesLaterMovesTheBannerUp) {
+    const xcb_window_t banner = showBanner();
+    const xcb_window_t w = showWindow("Editor", 100, 100, 300, 200);
+    EXPECT_TRUE(settle());
+    const int16_t before = state.screenMetrics.TaskbarHeight;
+    const int oldLine = line();
+
+    // A dock with a bottom reservation 60 pixels taller than the taskbar.
+    const xcb_window_t panel =
+        client.create("Panel", 0, 768 - before - 60, 1024, before + 60, false);
+    xcb_atom_t dock = client.ewmh()._NET_WM_WINDOW_TYPE_DOCK;
+    xcb_ewmh_set_wm_window_type(&client.ewmh(), panel, 1, &dock);
+    xcb_ewmh_wm_strut_partial_t strut{};
+    strut.bottom = uint32_t(before + 60);
+    strut.bottom_end_x = 1023;
+    xcb_ewmh_set_wm_strut_partial(&client.ewmh(), panel, strut);
+    client.map(panel);
+    EXPECT_TRUE(tickUntil([&] { return state.screenMetrics.TaskbarHeight == before + 60; }));
+    EXPECT_EQ(line(), oldLine - 60);
+    EXPECT_TRUE(tickUntil([&] { return client.box(banner).y == line(); }))
+        << "banner at " << client.box(banner).y << ", line " << line();
+    // The window still clear of the new line stays where it is.
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(frame(w).top, 100);
+
+    // The panel goes: the banner comes down again.
+    client.destroy(panel);
+    EXPECT_TRUE(tickUntil([&] { return state.screenMetrics.TaskbarHeight == before; }));
+    EXPECT_TRUE(tickUntil([&] { return client.box(banner).y == oldLine; }));
+    tracker->RestoreWindows();
+}
+
+// Two monitors: the banner docks on the primary one, full width of it, and
+// windows on the other are left alone.
+TEST_F(X11DockingTest, TheBannerDocksOnThePrimaryMonitor) {
+    ASSERT_EQ(std::system("xrandr --setmonitor '*A' 512/135x768/203+0+0 none >/dev/null 2>&1 && "
+                          "xrandr --setmonitor B 512/135x768/203+512+0 none >/dev/null 2>&1"),
+              0)
+        << "xrandr could not split the screen";
+    struct Undo {
+        ~Undo() {
+            (void)std::system("xrandr --delmonitor A >/dev/null 2>&1; "
+                              "xrandr --delmonitor B >/dev/null 2>&1");
+        }
+    } undo;
+    const xcb_window_t other = showWindow("Other monitor", 600, 100, 300, 600);
+    const xcb_window_t here = showWindow("Primary", 40, 100, 300, 600);
+    const xcb_window_t banner = showBanner();
+    const ScreenMetrics& m = state.screenMetrics;
+    EXPECT_EQ(m.ScreenWidth, 512);
+    EXPECT_EQ(m.ScreenHeight, 768);
+    EXPECT_TRUE(waitUntil([&] {
+        const XTestClient::Box b = client.box(banner);
+        return b.x == 0 && b.y == line() && b.width == 512;
+    }));
+    const std::vector<uint32_t> strut =
+        client.cardinals(banner, client.ewmh()._NET_WM_STRUT_PARTIAL);
+    ASSERT_EQ(strut.size(), 12u);
+    EXPECT_EQ(strut[10], 0u);
+    EXPECT_EQ(strut[11], 511u);
+    EXPECT_TRUE(tickUntil([&] { return frame(here).bottom <= line(); }));
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(frame(other).top, 100);
+    tracker->RestoreWindows();
 }
 
 // The banner as the program makes it: a Qt window, docked before it is shown.

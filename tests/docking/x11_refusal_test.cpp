@@ -22,5 +22,24 @@ TEST(X11Refusal, OnlyTheXcbPlatformDocks) {
     EXPECT_EQ(OpenWindowSystem(QStringLiteral("wayland")), nullptr);
 }
 
+TEST(X11Refusal, WaylandSessionsRunOnXWaylandWhereThereIsOne) {
+    struct Case {
+        const char* wayland;
+        const char* display;
+        const char* user;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"wayland-0", ":0", "", "xcb"},      // GNOME or Plasma with XWayland
+        {"wayland-0", "", "", ""},           // no X server: Qt's choice
+        {"", ":0", "", ""},                  // an X11 session
+        {"wayland-0", ":0", "wayland", ""},  // the user's choice stands
+        {"wayland-0", ":0", "offscreen", ""} // so does a test's
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DockingPlatform(c.wayland, c.display, c.user), QByteArray(c.chosen))
+            << c.wayland << " | " << c.display << " | " << c.user;
+}
+
 } // namespace
 } // namespace brivana

@@ -335,6 +335,7 @@ note "sign-in window ${signin_w}x${signin_h} px: $tpp twips per pixel"
 # A terminal the user already has open, reaching across the future band.
 start_xterm e2e-terminal-1 60x12+150+$((line - 120))
 term1=$terminal
+term1_start=$(frame_top "$term1")
 note "terminal 1 frame at $(frame "$term1") (bottom $(frame_bottom "$term1"), line $line)"
 [ "$(frame_bottom "$term1")" -gt "$line" ] || fail "terminal 1 does not reach into the band: $(frame "$term1")"
 shot signin
@@ -546,14 +547,14 @@ awk -v h="${heard:-0}" -v c="$chosen" 'BEGIN {d = h - c; exit !(d < 0.1 && d > -
   flaw "the sound heard (${heard:-?}s audible) is not female.WAV (${chosen}s audible)"
 
 step "the banner's close picture closes it; the program stays in the tray"
-term1_top=$(frame_top "$term1")
 click_control close
 poll 10 no_window '^frmBanner$' || fail "the banner did not close on its close picture"
 alive "$app_pid" || fail "closing the banner ended the process"
 icon_present || fail "the tray icon went away with the banner"
-moved_down() { [ "$(frame_top "$term1")" -eq $((term1_top + banner_h)) ]; }
-poll 5 moved_down ||
-  flaw "terminal 1 not moved down by the banner height ($banner_h) on close: top $term1_top -> $(frame_top "$term1")"
+# The window the banner moved goes back where it stood before.
+put_back() { [ "$(frame_top "$term1")" -eq "$term1_start" ]; }
+poll 5 put_back ||
+  flaw "terminal 1 not put back where it stood ($term1_start) on close: top $(frame_top "$term1")"
 shot banner-closed
 
 step "a double click on the tray icon brings the banner back"
@@ -566,12 +567,11 @@ poll 5 clear_of_band "$term1" || flaw "terminal 1 reaches into the band again: $
 shot banner-back
 
 step "\"Exit Applications\" in the tray menu ends the program and puts the windows back"
-term1_top=$(frame_top "$term1")
 exit_from_tray
 poll 5 icon_absent || flaw "the tray icon stayed after the program ended"
 no_window '^frmBanner$' || flaw "a banner is still on screen"
-poll 5 moved_down ||
-  flaw "terminal 1 not put back (down by $banner_h) at exit: top $term1_top -> $(frame_top "$term1")"
+poll 5 put_back ||
+  flaw "terminal 1 not put back where it stood ($term1_start) at exit: top $(frame_top "$term1")"
 shot exited
 
 step "a second start offers the remembered name and password"

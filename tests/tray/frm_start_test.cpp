@@ -30,6 +30,7 @@ struct CountingDocking : BannerDocking {
     int measured = 0;
     void ReadScreenMetrics() override { ++measured; }
     void PlaceBanner(quintptr) override {}
+    QRect BannerGeometry() const override { return {}; }
     bool ArrangeDesktop() override { return false; }
     void ClearKnownWindows() override {}
     void RestoreWindows() override {}
@@ -72,7 +73,11 @@ TEST_F(FrmStartTest, LoadsOnceWhenShownMeasuringTheScreenThenAddingTheIcon) {
     EXPECT_EQ(docking.measured, 1);
     EXPECT_TRUE(icon()->isVisible());
     EXPECT_EQ(icon()->toolTip(), QStringLiteral("Brivana--Connected"));
-    // There is no tray here: told once, and the icon still waits for one.
+    // There is no tray here: the icon still waits for one, and the user is
+    // told once, when asked to (after the banner is shown), not while loading.
+    EXPECT_TRUE(messages.shown.isEmpty());
+    start.TellTrayMissing();
+    start.TellTrayMissing();
     EXPECT_EQ(messages.shown, QStringList{QStringLiteral("can't add the tray")});
     EXPECT_EQ(messages.titles, QStringList{QStringLiteral("Brivanet")});
 }
@@ -91,7 +96,7 @@ TEST_F(FrmStartTest, TrayStateSetsTheTipAndLoadsTheWindowFirst) {
 
     start.SetTrayState(true);
     EXPECT_EQ(icon()->toolTip(), QStringLiteral("Brivana--Connected"));
-    EXPECT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown.isEmpty()) << "no message box inside a refresh";
 }
 
 TEST_F(FrmStartTest, MenuHasFiveEntriesWithTheFirstInBold) {

@@ -6,8 +6,9 @@
 #   lifecycle_x11_test.sh <mode> <brivana> <make_db> <demo_portal> <source dir>
 #
 # mode "tray":   sign in; the banner and the tray icon with its tip appear;
-#                a closed banner comes back on a double click; the menu's
-#                exit ends the process and takes the icon away.
+#                a closed banner comes back on a second start of the program
+#                and on a double click; the menu's exit ends the process and
+#                takes the icon away.
 # mode "cancel": Cancel on the sign-in window ends the process and no tray
 #                icon is ever added; mode "closebox": the same with the
 #                window's close box.
@@ -140,6 +141,16 @@ wmctrl -i -c "$banner"
 until_true 10 no_window '^frmBanner$' || fail "the banner did not close"
 alive "$app_pid" || fail "closing the banner ended the process"
 icon_present || fail "the icon went with the banner"
+# A second start of the program brings the running copy's banner back and ends.
+"$app/brivana" >"$work/second.out" 2>&1 &
+second_pid=$!
+pids+=($second_pid)
+until_true 20 gone "$second_pid" || fail "the second start did not end"
+[ "$(exit_status "$second_pid")" = 0 ] || fail "the second start failed: $(cat "$work/second.out")"
+until_true 20 has_window '^frmBanner$' || fail "a second start did not bring the banner back"
+banner=$(visible_window '^frmBanner$')
+wmctrl -i -c "$banner"
+until_true 10 no_window '^frmBanner$' || fail "the banner did not close again"
 # A single click does nothing (once the double-click interval has passed).
 xdotool mousemove "$x" "$y" click 1 sleep 0.6
 no_window '^frmBanner$' || fail "a single click brought the banner back"
@@ -155,4 +166,4 @@ xdotool key --delay 50 Up Return
 until_true 20 gone "$app_pid" || fail "Exit Applications did not end the process"
 [ "$(exit_status "$app_pid")" = 0 ] || fail "the program failed: $(cat "$work/app.out")"
 until_true 10 icon_absent || fail "the icon stayed after exit"
-echo "PASS: sign-in, tray icon, tip, banner back on double click, exit from the menu"
+echo "PASS: sign-in, tray icon, tip, banner back on a second start and a double click, exit from the menu"

@@ -1,6 +1,6 @@
 #pragma once
 // A desktop in memory for tests of the docking logic: windows in stacking
-// order, a taskbar, and a log of every move, size, raise and dock request.
+// order, a taskbar, and a log of every move, size and dock request.
 #include "platform/window_system.h"
 
 #include <QString>
@@ -23,11 +23,11 @@ struct FakeWindow {
 };
 
 struct FakeCall {
-    enum Kind { SetWindowPos, FitMaximized, Dock, Undock };
-    Kind kind = SetWindowPos;
+    enum Kind { MoveResize, RefitMaximized, Dock, Undock };
+    Kind kind = MoveResize;
     WindowId window = 0;
-    int32_t x = 0, y = 0, cx = 0, cy = 0;
-    uint32_t flags = 0;
+    WindowRect rect;     // where a window is asked to go, or the banner placed
+    int32_t reserve = 0; // the bottom band a dock reserves
     friend bool operator==(const FakeCall&, const FakeCall&) = default;
 };
 
@@ -51,7 +51,7 @@ class FakeWindowSystem : public WindowSystem {
         FakeWindow w;
         w.id = id;
         w.title = std::move(title);
-        w.placement.showCmd = ShowNormal;
+        w.placement.state = WindowState::Normal;
         w.placement.normal = rect;
         return add(w);
     }
@@ -59,7 +59,7 @@ class FakeWindowSystem : public WindowSystem {
         FakeWindow w;
         w.id = id;
         w.title = std::move(title);
-        w.placement.showCmd = ShowMaximized;
+        w.placement.state = WindowState::Maximized;
         w.placement.maxY = maxY;
         w.placement.normal = {0, maxY, width_, height_};
         return add(w);
@@ -88,6 +88,8 @@ class FakeWindowSystem : public WindowSystem {
     void touch() { changed_ = true; }
     // The window manager's say after each move or size (clamping, borders).
     std::function<void(FakeWindow&)> afterMove;
+    // Where the monitor sits in the window system's coordinates.
+    int32_t originX = 0, originY = 0;
     // Windows whose placement cannot be read.
     std::set<WindowId> unreadable;
 
@@ -98,7 +100,7 @@ class FakeWindowSystem : public WindowSystem {
     std::vector<FakeCall> moves() const {
         std::vector<FakeCall> out;
         std::copy_if(calls.begin(), calls.end(), std::back_inserter(out), [](const FakeCall& c) {
-            return c.kind == FakeCall::SetWindowPos || c.kind == FakeCall::FitMaximized;
+            return c.kind == FakeCall::MoveResize || c.kind == FakeCall::RefitMaximized;
         });
         return out;
     }
@@ -116,6 +118,8 @@ class FakeWindowSystem : public WindowSystem {
         DesktopSnapshot s;
         s.screenWidth = width_;
         s.screenHeight = height_;
+        s.originX = originX;
+        s.originY = originY;
         s.taskbar = taskbar_;
         for (const FakeWindow& w : windows_)
             s.windows.push_back({w.id, w.title, w.placement, w.visible, w.panel});
@@ -130,53 +134,33 @@ class FakeWindowSystem : public WindowSystem {
         out = w->placement;
         return true;
     }
-    bool setWindowPos(WindowId window, int32_t x, int32_t y, int32_t cx, int32_t cy,
-                      uint32_t flags) override {
-        calls.push_back({FakeCall::SetWindowPos, window, x, y, cx, cy, flags});
+    bool moveResize(WindowId window, const WindowRect& outer) override {
+        calls.push_back({FakeCall::MoveResize, window, outer, 0});
         FakeWindow* w = find(window);
         if (!w)
             return false;
-        WindowRect& r = w->placement.normal;
-        if (w->placement.showCmd != ShowMaximized) {
-            // Wide arithmetic: tests hand in rectangles at the edges of 32 bits.
-            const auto clamp = [](int64_t v) {
-                return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-            };
-            if (!(flags & SWP_NOMOVE))
-                r = {x, y, clamp(int64_t{x} + r.right - r.left),
-                     clamp(int64_t{y} + r.bottom - r.top)};
-            if (!(flags & SWP_NOSIZE))
-                r = {r.left, r.top, clamp(int64_t{r.left} + cx), clamp(int64_t{r.top} + cy)};
-        }
-        if (!(flags & SWP_NOZORDER))
-            raise(window);
-        w = find(window);
+        if (w->placement.state == WindowState::Normal)
+            w->placement.normal = outer;
         if (afterMove)
             afterMove(*w);
         changed_ = true;
         return true;
     }
-    bool fitMaximized(WindowId window, int32_t cx, int32_t cy, uint32_t flags) override {
-        calls.push_back({FakeCall::FitMaximized, window, 0, 0, cx, cy, flags});
+    bool refitMaximized(WindowId window) override {
+        calls.push_back({FakeCall::RefitMaximized, window, {}, 0});
         if (!find(window))
             return false;
         changed_ = true;
         return true;
     }
-    void dockBanner(WindowId banner, int32_t reserveBottom, int32_t width) override {
-        calls.push_back({FakeCall::Dock, banner, 0, 0, width, reserveBottom, 0});
+    void dockBanner(WindowId banner, int32_t reserveBottom, const WindowRect& place) override {
+        calls.push_back({FakeCall::Dock, banner, place, reserveBottom});
     }
     void undockBanner(WindowId banner) override {
-        calls.push_back({FakeCall::Undock, banner, 0, 0, 0, 0, 0});
+        calls.push_back({FakeCall::Undock, banner, {}, 0});
     }
 
   private:
-    void raise(WindowId id) {
-        auto it = std::find_if(windows_.begin(), windows_.end(),
-                               [&](const FakeWindow& w) { return w.id == id; });
-        std::rotate(windows_.begin(), it, it + 1);
-    }
-
     int32_t width_;
     int32_t height_;
     std::optional<WindowRect> taskbar_;

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_window_system.h"
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -74,11 +76,29 @@ struct X11WindowSystem::Impl {
     Counters counters;
     bool sentSinceWait = false; // requests with replies sent since the last wait
 
-    bool dirty = true;          // an event that matters arrived since the last scan
-    bool lookForTaskbar = true; // no taskbar known and the desktop changed since the last search
-    xcb_window_t taskbar = 0;
+    bool dirty = true;         // an event that matters arrived since the last scan
+    bool lookForPanels = true; // windows came or went, or a reservation changed
+    bool readMonitors = true;  // the monitor layout may have changed
+    uint8_t randrEvents = 0;   // first event number of RandR; 0 without it
     xcb_window_t banner = 0;
-    int32_t screenWidth = 0, screenHeight = 0;
+    int32_t rootWidth = 0, rootHeight = 0;
+    WindowRect monitor;               // the primary monitor, root coordinates
+    std::vector<WindowRect> monitors; // every monitor, root coordinates
+
+    // Windows that reserve part of an edge or are docks (never ours), as the
+    // last walk of the window tree found them.
+    struct Panel {
+        xcb_window_t window = 0;
+        std::vector<uint32_t> strut; // 12 values of a partial strut, or 4 of a plain one
+        bool dock = false;
+    };
+    std::vector<Panel> panels;
+    int32_t reserve = 0; // the bottom band the panels reserve on the monitor
+    // The work area's bottom reservation as last seen without our own in it,
+    // and every reservation the banner has made (the work area may still show
+    // an older one of ours for a moment).
+    int32_t workAreaReserve = 0;
+    std::set<int32_t> ownReserves;
 
     std::unordered_map<xcb_window_t, Client> clients; // as the last scan saw them
     std::unordered_set<xcb_window_t> touched;         // moved or sized since the last scan
@@ -119,8 +139,12 @@ struct X11WindowSystem::Impl {
         return atom == ewmh._NET_CLIENT_LIST_STACKING || atom == ewmh._NET_CLIENT_LIST ||
                atom == ewmh._NET_WM_NAME || atom == XCB_ATOM_WM_NAME ||
                atom == ewmh._NET_WM_STATE || atom == wmStateAtom ||
-               atom == ewmh._NET_FRAME_EXTENTS || atom == ewmh._NET_WM_WINDOW_TYPE ||
-               atom == ewmh._NET_WM_STRUT || atom == ewmh._NET_WM_STRUT_PARTIAL;
+               atom == ewmh._NET_FRAME_EXTENTS || atom == ewmh._NET_WORKAREA ||
+               atom == ewmh._NET_CURRENT_DESKTOP || reservation(atom);
+    }
+    bool reservation(xcb_atom_t atom) const {
+        return atom == ewmh._NET_WM_STRUT || atom == ewmh._NET_WM_STRUT_PARTIAL ||
+               atom == ewmh._NET_WM_WINDOW_TYPE;
     }
 
     void drain() {
@@ -132,27 +156,37 @@ struct X11WindowSystem::Impl {
     }
 
     void handle(const xcb_generic_event_t* ev) {
-        switch (ev->response_type & 0x7f) {
-        case XCB_PROPERTY_NOTIFY:
-            if (matters(reinterpret_cast<const xcb_property_notify_event_t*>(ev)->atom))
-                dirty = true;
-            break;
-        case XCB_MAP_NOTIFY:
+        const uint8_t type = ev->response_type & 0x7f;
+        if (randrEvents != 0 && (type == randrEvents + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                                 type == randrEvents + XCB_RANDR_NOTIFY)) {
+            readMonitors = true;
+            lookForPanels = true;
             dirty = true;
-            lookForTaskbar = lookForTaskbar || taskbar == 0;
+            return;
+        }
+        switch (type) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
+            if (matters(e->atom))
+                dirty = true;
+            if (reservation(e->atom) && e->window != banner)
+                lookForPanels = true;
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+        case XCB_UNMAP_NOTIFY:
+            dirty = true;
+            if (reinterpret_cast<const xcb_map_notify_event_t*>(ev)->window != banner)
+                lookForPanels = true;
             break;
         case XCB_DESTROY_NOTIFY: {
             const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(ev);
             watched.erase(e->window);
-            if (e->window == taskbar) {
-                taskbar = 0;
-                lookForTaskbar = true;
-            }
+            lookForPanels = true;
             dirty = true;
             break;
         }
         case XCB_CONFIGURE_NOTIFY:
-        case XCB_UNMAP_NOTIFY:
         case XCB_REPARENT_NOTIFY:
         case XCB_GRAVITY_NOTIFY:
         case XCB_CIRCULATE_NOTIFY:
@@ -257,10 +291,67 @@ struct X11WindowSystem::Impl {
                             (!icccm.empty() && icccm[0] == WmStateIconic);
         const bool maximized = contains(states, ewmh._NET_WM_STATE_MAXIMIZED_VERT) &&
                                contains(states, ewmh._NET_WM_STATE_MAXIMIZED_HORZ);
-        t.placement.showCmd = hidden ? ShowMinimized : maximized ? ShowMaximized : ShowNormal;
+        if (hidden)
+            t.placement.state = WindowState::Minimized;
+        else if (contains(states, ewmh._NET_WM_STATE_FULLSCREEN))
+            t.placement.state = WindowState::Fullscreen;
+        else if (maximized)
+            t.placement.state = WindowState::Maximized;
+        else
+            t.placement.state = WindowState::Normal;
         t.placement.maxX = r.left;
         t.placement.maxY = r.top;
         return true;
+    }
+
+    // ---- the monitor ----
+    // How much of a rectangle lies on a monitor.
+    static int64_t overlap(const WindowRect& a, const WindowRect& b) {
+        const int64_t w = std::min(a.right, b.right) - int64_t{std::max(a.left, b.left)};
+        const int64_t h = std::min(a.bottom, b.bottom) - int64_t{std::max(a.top, b.top)};
+        return w > 0 && h > 0 ? w * h : 0;
+    }
+    // A window belongs to the monitor that holds the largest part of it.
+    bool onMonitor(const WindowRect& r) const {
+        const int64_t here = overlap(r, monitor);
+        if (here == 0)
+            return false;
+        return std::none_of(monitors.begin(), monitors.end(),
+                            [&](const WindowRect& m) { return overlap(r, m) > here; });
+    }
+    void toMonitor(WindowPlacement& p) const {
+        p.normal = {p.normal.left - monitor.left, p.normal.top - monitor.top,
+                    p.normal.right - monitor.left, p.normal.bottom - monitor.top};
+        p.maxX -= monitor.left;
+        p.maxY -= monitor.top;
+    }
+
+    // The primary monitor as RandR tells it (else the first one, else the
+    // whole root window).
+    void findMonitors() {
+        readMonitors = false;
+        monitors.clear();
+        monitor = {0, 0, rootWidth, rootHeight};
+        if (randrEvents == 0)
+            return;
+        const xcb_randr_get_monitors_cookie_t q = xcb_randr_get_monitors(c, root, 1);
+        sent();
+        auto r = reply(xcb_randr_get_monitors_reply, q);
+        if (!r)
+            return;
+        bool primary = false;
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem;
+             xcb_randr_monitor_info_next(&it)) {
+            const xcb_randr_monitor_info_t* m = it.data;
+            const WindowRect rect{m->x, m->y, m->x + m->width, m->y + m->height};
+            if (rect.width() <= 0 || rect.height() <= 0)
+                continue;
+            monitors.push_back(rect);
+            if ((m->primary && !primary) || monitors.size() == 1) {
+                monitor = rect;
+                primary = primary || m->primary;
+            }
+        }
     }
 
     PositionCookies requestPosition(xcb_window_t w) {
@@ -283,17 +374,13 @@ struct X11WindowSystem::Impl {
                           position->dst_y + geometry->height + b};
     }
 
-    // ---- the taskbar ----
-    // Another client reserving the bottom edge, found by walking the window
-    // tree (a window manager's own panel is often not in the client list);
-    // failing that a dock window on the bottom edge. Never one of ours.
-    void findTaskbar() {
-        lookForTaskbar = false;
-        struct Candidate {
-            xcb_window_t window;
-            uint32_t reserve; // 0: a dock window without a reservation
-        };
-        std::vector<Candidate> candidates;
+    // ---- the panels ----
+    // Other clients that reserve part of an edge, and dock windows, found by
+    // walking the window tree (a window manager's own panel is often not in
+    // the client list). Never one of ours.
+    void findPanels() {
+        lookForPanels = false;
+        panels.clear();
         std::vector<xcb_window_t> level{root};
         for (int depth = 0; depth <= 3 && !level.empty(); ++depth) {
             struct Cookies {
@@ -333,44 +420,62 @@ struct X11WindowSystem::Impl {
                 const std::vector<uint32_t> pidValue = values32(pid.get());
                 if (w == banner || (!pidValue.empty() && pidValue[0] == ownPid))
                     continue;
-                uint32_t reserve = 0;
-                if (const auto p = values32(partial.get()); p.size() >= 4)
-                    reserve = p[3];
-                if (const auto s = values32(strut.get()); s.size() >= 4)
-                    reserve = std::max(reserve, s[3]);
-                if (reserve > 0 || contains(values32(type.get()), ewmh._NET_WM_WINDOW_TYPE_DOCK))
-                    candidates.push_back({w, reserve});
+                Panel panel{w, values32(partial.get()),
+                            contains(values32(type.get()), ewmh._NET_WM_WINDOW_TYPE_DOCK)};
+                if (panel.strut.size() < 12) {
+                    panel.strut = values32(strut.get());
+                    if (panel.strut.size() < 4)
+                        panel.strut.clear();
+                }
+                if (!panel.strut.empty() || panel.dock) {
+                    panels.push_back(std::move(panel));
+                    watch(w);
+                }
             }
             level = std::move(next);
         }
-        if (candidates.empty())
-            return;
+    }
 
-        std::vector<PositionCookies> cookies;
-        for (const Candidate& k : candidates)
-            cookies.push_back(requestPosition(k.window));
-        // The largest bottom reservation wins; without any, the first dock on the bottom edge.
-        xcb_window_t best = 0;
-        xcb_window_t dockOnBottom = 0;
-        uint32_t bestReserve = 0;
-        for (size_t i = 0; i < candidates.size(); ++i) {
-            const std::optional<WindowRect> r = readPosition(cookies[i]);
-            if (!r)
-                continue;
-            const uint32_t reserve = candidates[i].reserve;
-            if (reserve > bestReserve) {
-                best = candidates[i].window;
-                bestReserve = reserve;
-            } else if (reserve == 0 && dockOnBottom == 0 && r->bottom == screenHeight) {
-                dockOnBottom = candidates[i].window;
+    // The bottom band of the monitor that the panels reserve: the largest of
+    // their struts, the docks along its bottom edge, and what the work area
+    // leaves out along it (panels that are no client window show only there).
+    int32_t bottomReserve(const std::vector<std::optional<WindowRect>>& panelRects,
+                          const xcb_get_property_reply_t* workArea, uint32_t desktop) {
+        int64_t best = 0;
+        for (size_t i = 0; i < panels.size(); ++i) {
+            const Panel& p = panels[i];
+            if (p.strut.size() >= 4 && p.strut[3] > 0) {
+                int64_t start = 0, end = rootWidth - 1;
+                if (p.strut.size() >= 12) {
+                    start = p.strut[10];
+                    end = p.strut[11];
+                }
+                if (start < monitor.right && end >= monitor.left)
+                    best = std::max<int64_t>(best, int64_t{p.strut[3]} -
+                                                       (int64_t{rootHeight} - monitor.bottom));
+            } else if (p.dock && panelRects[i]) {
+                const WindowRect& r = *panelRects[i];
+                if (r.left < monitor.right && r.right > monitor.left &&
+                    r.bottom == monitor.bottom && r.top > monitor.top + monitor.height() / 2)
+                    best = std::max<int64_t>(best, monitor.bottom - r.top);
             }
         }
-        if (best == 0)
-            best = dockOnBottom;
-        if (best != 0) {
-            taskbar = best;
-            watch(best);
+        const std::vector<uint32_t> area = values32(workArea);
+        int32_t fromArea = 0;
+        if (area.size() >= 4 * (size_t{desktop} + 1)) {
+            const uint32_t* a = &area[4 * desktop];
+            const int64_t left = a[0], right = left + a[2], bottom = int64_t{a[1]} + a[3];
+            if (left < monitor.right && right > monitor.left && bottom > monitor.top &&
+                bottom < monitor.bottom)
+                fromArea = static_cast<int32_t>(monitor.bottom - bottom);
         }
+        // The banner's own reservation is no panel's.
+        if (ownReserves.contains(fromArea))
+            fromArea = workAreaReserve;
+        else
+            workAreaReserve = fromArea;
+        best = std::max<int64_t>(best, fromArea);
+        return static_cast<int32_t>(std::clamp<int64_t>(best, 0, monitor.height() / 2));
     }
 
     void flush() { xcb_flush(c); }
@@ -392,8 +497,8 @@ std::unique_ptr<X11WindowSystem> X11WindowSystem::open(const char* displayName) 
     if (!it.rem)
         return nullptr;
     d->root = it.data->root;
-    d->screenWidth = it.data->width_in_pixels;
-    d->screenHeight = it.data->height_in_pixels;
+    d->rootWidth = it.data->width_in_pixels;
+    d->rootHeight = it.data->height_in_pixels;
 
     // Every atom in one go: the EWMH set and the ICCCM state.
     xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(d->c, &d->ewmh);
@@ -418,6 +523,21 @@ std::unique_ptr<X11WindowSystem> X11WindowSystem::open(const char* displayName) 
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(d->c, d->root, XCB_CW_EVENT_MASK, &mask);
+
+    // Monitors and their changes, where the server has RandR 1.5.
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(d->c, &xcb_randr_id);
+    if (randr && randr->present) {
+        const xcb_randr_query_version_cookie_t q = xcb_randr_query_version(d->c, 1, 5);
+        d->sent();
+        auto version = d->reply(xcb_randr_query_version_reply, q);
+        if (version && (version->major_version > 1 || version->minor_version >= 5)) {
+            d->randrEvents = randr->first_event;
+            xcb_randr_select_input(d->c, d->root,
+                                   XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
+                                       XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                       XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+        }
+    }
     d->flush();
     return std::unique_ptr<X11WindowSystem>(new X11WindowSystem(std::move(d)));
 }
@@ -445,36 +565,58 @@ DesktopSnapshot X11WindowSystem::scan() {
     d->drain();
     d->dirty = false; // what arrives from here on counts for the next scan
     d->touched.clear();
+    const auto describeMonitor = [&] {
+        s.screenWidth = d->monitor.width();
+        s.screenHeight = d->monitor.height();
+        s.originX = d->monitor.left;
+        s.originY = d->monitor.top;
+        if (d->reserve > 0)
+            s.taskbar = WindowRect{0, s.screenHeight - d->reserve, s.screenWidth, s.screenHeight};
+    };
     if (d->broken()) {
-        s.screenWidth = d->screenWidth;
-        s.screenHeight = d->screenHeight;
+        describeMonitor();
         return s;
     }
+    if (d->readMonitors)
+        d->findMonitors();
+    if (d->lookForPanels)
+        d->findPanels();
 
-    // First trip: the stacking order, the screen, and the taskbar we know.
+    // First trip: the stacking order, the screen, the work area and the docks.
     const xcb_get_property_cookie_t listCookie =
         d->property(d->root, d->ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW, 4096);
     const xcb_get_geometry_cookie_t rootCookie = xcb_get_geometry(d->c, d->root);
-    std::optional<PositionCookies> taskbarCookies;
-    if (d->taskbar != 0)
-        taskbarCookies = d->requestPosition(d->taskbar);
+    const xcb_get_property_cookie_t areaCookie =
+        d->property(d->root, d->ewmh._NET_WORKAREA, XCB_ATOM_CARDINAL, 256);
+    const xcb_get_property_cookie_t desktopCookie =
+        d->property(d->root, d->ewmh._NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 1);
+    std::vector<std::optional<PositionCookies>> panelCookies;
+    for (const Impl::Panel& p : d->panels)
+        panelCookies.push_back(p.dock ? std::optional(d->requestPosition(p.window)) : std::nullopt);
     d->sent();
     auto list = d->reply(xcb_get_property_reply, listCookie);
     if (auto rootGeometry = d->reply(xcb_get_geometry_reply, rootCookie)) {
-        d->screenWidth = rootGeometry->width;
-        d->screenHeight = rootGeometry->height;
-    }
-    s.screenWidth = d->screenWidth;
-    s.screenHeight = d->screenHeight;
-    if (taskbarCookies) {
-        s.taskbar = d->readPosition(*taskbarCookies);
-        if (!s.taskbar) {
-            d->taskbar = 0;
-            d->lookForTaskbar = true;
+        if (rootGeometry->width != d->rootWidth || rootGeometry->height != d->rootHeight) {
+            d->rootWidth = rootGeometry->width;
+            d->rootHeight = rootGeometry->height;
+            d->readMonitors = true; // read at the next scan, which this change brings
+            d->dirty = true;
         }
     }
+    if (d->monitors.empty() && d->randrEvents == 0)
+        d->monitor = {0, 0, d->rootWidth, d->rootHeight};
+    auto area = d->reply(xcb_get_property_reply, areaCookie);
+    const std::vector<uint32_t> desktop =
+        Impl::values32(d->reply(xcb_get_property_reply, desktopCookie).get());
+    std::vector<std::optional<WindowRect>> panelRects;
+    for (const auto& q : panelCookies)
+        panelRects.push_back(q ? d->readPosition(*q) : std::nullopt);
+    d->reserve = d->bottomReserve(panelRects, area.get(),
+                                  desktop.empty() || desktop[0] > 63 ? 0 : desktop[0]);
+    describeMonitor();
 
-    // Second trip: everything about every client, top of the stack first.
+    // Second trip: everything about every client, top of the stack first;
+    // the windows on the monitor are reported, in its coordinates.
     std::vector<xcb_window_t> ids;
     for (uint32_t w : Impl::values32(list.get()))
         ids.push_back(w);
@@ -489,19 +631,15 @@ DesktopSnapshot X11WindowSystem::scan() {
     for (size_t i = 0; i < ids.size(); ++i) {
         Client client;
         if (d->readClient(ids[i], cookies[i], client)) {
-            s.windows.push_back(client.window);
+            if (d->onMonitor(client.window.placement.normal)) {
+                TopWindow w = client.window;
+                d->toMonitor(w.placement);
+                s.windows.push_back(std::move(w));
+            }
             clients.emplace(ids[i], std::move(client));
         }
     }
     d->clients = std::move(clients);
-
-    if (d->taskbar == 0 && d->lookForTaskbar) {
-        d->findTaskbar();
-        if (d->taskbar != 0) {
-            const PositionCookies q = d->requestPosition(d->taskbar);
-            s.taskbar = d->readPosition(q);
-        }
-    }
     return s;
 }
 
@@ -519,6 +657,7 @@ bool X11WindowSystem::placement(WindowId window, WindowPlacement& out) {
     if (!d->dirty && !d->touched.contains(window)) {
         if (auto it = d->clients.find(window); it != d->clients.end()) {
             out = it->second.window.placement;
+            d->toMonitor(out);
             return true;
         }
     }
@@ -526,86 +665,52 @@ bool X11WindowSystem::placement(WindowId window, WindowPlacement& out) {
     Client client;
     if (!d->readClient(window, q, client))
         return false;
+    d->clients[window] = client;
     out = client.window.placement;
+    d->toMonitor(out);
     return true;
 }
 
 // ---- requests ----------------------------------------------------------------
 
-bool X11WindowSystem::setWindowPos(WindowId window, int32_t x, int32_t y, int32_t cx, int32_t cy,
-                                   uint32_t flags) {
-    if (d->broken() || window == 0)
+bool X11WindowSystem::moveResize(WindowId window, const WindowRect& outer) {
+    if (d->broken() || window == 0 || window == d->banner)
         return false;
-    // The protocol's coordinates are 16-bit.
-    x = std::clamp(x, -32768, 32767);
-    y = std::clamp(y, -32768, 32767);
-    const bool move = !(flags & SWP_NOMOVE);
-    const bool size = !(flags & SWP_NOSIZE);
-    const bool raise = !(flags & SWP_NOZORDER);
-
-    if (window == d->banner) {
-        // Our own window, not yet shown: configured directly, and done before the
-        // toolkit maps it.
-        uint16_t mask = 0;
-        uint32_t values[5];
-        int n = 0;
-        if (move) {
-            mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
-            values[n++] = static_cast<uint32_t>(x);
-            values[n++] = static_cast<uint32_t>(y);
-        }
-        if (size) {
-            mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
-            values[n++] = static_cast<uint32_t>(std::clamp(cx, 1, 32767));
-            values[n++] = static_cast<uint32_t>(std::clamp(cy, 1, 32767));
-        }
-        if (raise) {
-            mask |= XCB_CONFIG_WINDOW_STACK_MODE;
-            values[n++] = XCB_STACK_MODE_ABOVE;
-        }
-        xcb_configure_window(d->c, window, mask, values);
-        sync();
-        return !d->broken();
+    Extents e;
+    if (auto it = d->clients.find(window); it != d->clients.end()) {
+        e = it->second.extents;
+    } else {
+        const xcb_get_property_cookie_t q =
+            d->property(window, d->ewmh._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
+        d->sent();
+        const auto ext = Impl::values32(d->reply(xcb_get_property_reply, q).get());
+        if (ext.size() == 4)
+            e = {static_cast<int32_t>(ext[0]), static_cast<int32_t>(ext[1]),
+                 static_cast<int32_t>(ext[2]), static_cast<int32_t>(ext[3])};
     }
-
-    if (move || size) {
-        Extents e;
-        if (auto it = d->clients.find(window); it != d->clients.end()) {
-            e = it->second.extents;
-        } else {
-            const xcb_get_property_cookie_t q =
-                d->property(window, d->ewmh._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
-            d->sent();
-            const auto ext = Impl::values32(d->reply(xcb_get_property_reply, q).get());
-            if (ext.size() == 4)
-                e = {static_cast<int32_t>(ext[0]), static_cast<int32_t>(ext[1]),
-                     static_cast<int32_t>(ext[2]), static_cast<int32_t>(ext[3])};
-        }
-        // x, y name the frame's top-left corner; the size asked for is the
-        // outer one, the request takes the client's.
-        int opts = 0;
-        if (move)
-            opts |= XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y;
-        if (size)
-            opts |= XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT;
-        const int32_t width = std::clamp<int64_t>(int64_t{cx} - e.left - e.right, 1, 32767);
-        const int32_t height = std::clamp<int64_t>(int64_t{cy} - e.top - e.bottom, 1, 32767);
-        xcb_ewmh_request_moveresize_window(
-            &d->ewmh, d->screenNumber, window, XCB_GRAVITY_NORTH_WEST,
-            XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-            static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(opts), static_cast<uint32_t>(x),
-            static_cast<uint32_t>(y), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-    }
-    if (raise) {
-        const uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(d->c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    }
+    // One request for position and size. With north-west gravity x, y name
+    // the frame's top-left corner; the size is the client's, so the frame's
+    // own edges are taken off the outer size asked for. (The protocol's
+    // coordinates are 16-bit.)
+    const int64_t x = std::clamp<int64_t>(int64_t{outer.left} + d->monitor.left, -32768, 32767);
+    const int64_t y = std::clamp<int64_t>(int64_t{outer.top} + d->monitor.top, -32768, 32767);
+    const int64_t width =
+        std::clamp<int64_t>(int64_t{outer.right} - outer.left - e.left - e.right, 1, 32767);
+    const int64_t height =
+        std::clamp<int64_t>(int64_t{outer.bottom} - outer.top - e.top - e.bottom, 1, 32767);
+    const auto all = static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(
+        XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y |
+        XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT);
+    xcb_ewmh_request_moveresize_window(&d->ewmh, d->screenNumber, window, XCB_GRAVITY_NORTH_WEST,
+                                       XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, all,
+                                       static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                                       static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     d->touched.insert(window);
     d->flush();
     return true;
 }
 
-bool X11WindowSystem::fitMaximized(WindowId window, int32_t, int32_t, uint32_t flags) {
+bool X11WindowSystem::refitMaximized(WindowId window) {
     if (d->broken() || window == 0)
         return false;
     // A maximised window ignores moves and sizes; maximising it again makes
@@ -616,35 +721,57 @@ bool X11WindowSystem::fitMaximized(WindowId window, int32_t, int32_t, uint32_t f
                                      vert, horz, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
     xcb_ewmh_request_change_wm_state(&d->ewmh, d->screenNumber, window, XCB_EWMH_WM_STATE_ADD, vert,
                                      horz, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
-    if (!(flags & SWP_NOZORDER)) {
-        const uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(d->c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    }
     d->touched.insert(window);
     d->flush();
     return true;
 }
 
-void X11WindowSystem::dockBanner(WindowId banner, int32_t reserveBottom, int32_t width) {
+void X11WindowSystem::dockBanner(WindowId banner, int32_t reserveBottom, const WindowRect& place) {
     if (d->broken() || banner == 0)
         return;
     d->banner = banner;
+    const int32_t reserve = std::max(0, reserveBottom);
+    d->ownReserves.insert(reserve);
+    // A panel: its type, every workspace, above normal windows, in no task
+    // bar or pager. Set before the window is mapped, where the window manager
+    // reads them.
     xcb_atom_t dock = d->ewmh._NET_WM_WINDOW_TYPE_DOCK;
     xcb_ewmh_set_wm_window_type(&d->ewmh, banner, 1, &dock);
+    xcb_ewmh_set_wm_desktop(&d->ewmh, banner, 0xFFFFFFFF);
+    xcb_atom_t states[] = {d->ewmh._NET_WM_STATE_STICKY, d->ewmh._NET_WM_STATE_SKIP_TASKBAR,
+                           d->ewmh._NET_WM_STATE_SKIP_PAGER, d->ewmh._NET_WM_STATE_ABOVE};
+    xcb_ewmh_set_wm_state(&d->ewmh, banner, 4, states);
+
+    // The reservation counts from the root window's bottom edge, across the
+    // monitor's width.
+    const WindowRect& m = d->monitor;
     xcb_ewmh_wm_strut_partial_t strut{};
-    strut.bottom = static_cast<uint32_t>(std::max(0, reserveBottom));
-    strut.bottom_start_x = 0;
-    strut.bottom_end_x = static_cast<uint32_t>(std::max(1, width) - 1);
+    strut.bottom =
+        static_cast<uint32_t>(std::max<int64_t>(0, int64_t{reserve} + d->rootHeight - m.bottom));
+    strut.bottom_start_x = static_cast<uint32_t>(std::max(0, m.left));
+    strut.bottom_end_x = static_cast<uint32_t>(std::max(m.left, m.right - 1));
     xcb_ewmh_set_wm_strut_partial(&d->ewmh, banner, strut);
     xcb_ewmh_set_wm_strut(&d->ewmh, banner, 0, 0, 0, strut.bottom);
+
+    const uint32_t values[] = {
+        static_cast<uint32_t>(std::clamp<int64_t>(int64_t{place.left} + m.left, -32768, 32767)),
+        static_cast<uint32_t>(std::clamp<int64_t>(int64_t{place.top} + m.top, -32768, 32767)),
+        static_cast<uint32_t>(std::clamp(place.width(), 1, 32767)),
+        static_cast<uint32_t>(std::clamp(place.height(), 1, 32767))};
+    xcb_configure_window(d->c, banner,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
     sync(); // in place before the toolkit, on its own connection, shows the window
 }
 
 void X11WindowSystem::undockBanner(WindowId banner) {
     if (d->broken() || banner == 0)
         return;
-    xcb_delete_property(d->c, banner, d->ewmh._NET_WM_STRUT_PARTIAL);
-    xcb_delete_property(d->c, banner, d->ewmh._NET_WM_STRUT);
+    // Zero reservations rather than none: some window managers (fluxbox) do
+    // not notice a strut that is deleted.
+    xcb_ewmh_set_wm_strut_partial(&d->ewmh, banner, xcb_ewmh_wm_strut_partial_t{});
+    xcb_ewmh_set_wm_strut(&d->ewmh, banner, 0, 0, 0, 0);
     if (d->banner == banner)
         d->banner = 0;
     d->flush();
@@ -654,6 +781,13 @@ std::unique_ptr<WindowSystem> OpenWindowSystem(const QString& qtPlatformName) {
     if (qtPlatformName != QLatin1String("xcb"))
         return nullptr;
     return X11WindowSystem::open();
+}
+
+QByteArray DockingPlatform(const QByteArray& waylandDisplay, const QByteArray& display,
+                           const QByteArray& userPlatform) {
+    if (!userPlatform.isEmpty() || waylandDisplay.isEmpty() || display.isEmpty())
+        return {};
+    return QByteArrayLiteral("xcb");
 }
 
 } // namespace brivana

@@ -1,13 +1,16 @@
 #pragma once
 // The desktop of an X11 server run by an EWMH window manager, over xcb.
 //
-// One connection of its own. A scan sends all its requests before reading
-// any reply (two round trips: the client list, then everything about each
-// client). Between scans the connection only collects events; when none that
-// matters arrived, changedSinceLastScan() is false and asks nothing of the
-// server.
+// One connection of its own. The desktop it reports is the primary monitor
+// (RandR), with the band that panels reserve along its bottom edge. A scan
+// sends all its requests before reading any reply (two round trips: the
+// client list, work area and docks, then everything about each client; the
+// window tree again only when windows came or went or a reservation changed). Between scans the
+// connection only collects events; when none that matters arrived, changedSinceLastScan() is false
+// and asks nothing of the server.
 #include "platform/window_system.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -24,10 +27,9 @@ class X11WindowSystem : public WindowSystem {
     DesktopSnapshot scan() override;
     bool changedSinceLastScan() override;
     bool placement(WindowId window, WindowPlacement& out) override;
-    bool setWindowPos(WindowId window, int32_t x, int32_t y, int32_t cx, int32_t cy,
-                      uint32_t flags) override;
-    bool fitMaximized(WindowId window, int32_t cx, int32_t cy, uint32_t flags) override;
-    void dockBanner(WindowId banner, int32_t reserveBottom, int32_t width) override;
+    bool moveResize(WindowId window, const WindowRect& outer) override;
+    bool refitMaximized(WindowId window) override;
+    void dockBanner(WindowId banner, int32_t reserveBottom, const WindowRect& place) override;
     void undockBanner(WindowId banner) override;
 
     // What the connection has cost so far.
@@ -53,5 +55,13 @@ class X11WindowSystem : public WindowSystem {
 // backend under "xcb" when the display answers, nullptr otherwise (the
 // banner then places itself and no other window is tracked).
 std::unique_ptr<WindowSystem> OpenWindowSystem(const QString& qtPlatformName);
+
+// The Qt platform the program asks for, given the session's WAYLAND_DISPLAY,
+// DISPLAY and the user's own QT_QPA_PLATFORM: "xcb" in a Wayland session
+// where an X server is reachable too (XWayland), since only there can the
+// banner dock as a panel; empty (Qt's own choice) otherwise, and always when
+// the user chose a platform.
+QByteArray DockingPlatform(const QByteArray& waylandDisplay, const QByteArray& display,
+                           const QByteArray& userPlatform);
 
 } // namespace brivana
