@@ -1,5 +1,8 @@
 #include "platform/x11/x11_window_system.h"
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -8,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <unistd.h>
 #include <unordered_map>
@@ -75,6 +79,9 @@ struct X11WindowSystem::Impl {
 
     Counters counters;
     bool sentSinceWait = false; // requests with replies sent since the last wait
+    // Reads the connection when the server has sent something, so that an
+    // idle tick needs no read attempt at all (see changedSinceLastScan).
+    std::unique_ptr<QSocketNotifier> incoming;
 
     bool dirty = true;         // an event that matters arrived since the last scan
     bool lookForPanels = true; // windows came or went, or a reservation changed
@@ -105,6 +112,7 @@ struct X11WindowSystem::Impl {
     std::unordered_set<xcb_window_t> watched;         // windows whose events we selected
 
     ~Impl() {
+        incoming.reset(); // before the connection's socket closes
         if (c) {
             xcb_ewmh_connection_wipe(&ewmh);
             xcb_disconnect(c);
@@ -147,8 +155,17 @@ struct X11WindowSystem::Impl {
                atom == ewmh._NET_WM_WINDOW_TYPE;
     }
 
+    // Handles every event the server has sent (reads the connection).
     void drain() {
         while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
+            ++counters.events;
+            handle(ev);
+            std::free(ev);
+        }
+    }
+    // Handles the events already read while waiting for replies; no system call.
+    void drainQueued() {
+        while (xcb_generic_event_t* ev = xcb_poll_for_queued_event(c)) {
             ++counters.events;
             handle(ev);
             std::free(ev);
@@ -542,7 +559,21 @@ std::unique_ptr<X11WindowSystem> X11WindowSystem::open(const char* displayName) 
     return std::unique_ptr<X11WindowSystem>(new X11WindowSystem(std::move(d)));
 }
 
-X11WindowSystem::X11WindowSystem(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+X11WindowSystem::X11WindowSystem(std::unique_ptr<Impl> impl) : d(std::move(impl)) {
+    // With an event loop, events are read as they arrive; a tick then only
+    // looks at what was read (without one, each check reads the connection).
+    if (QCoreApplication::instance()) {
+        d->incoming =
+            std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(d->c), QSocketNotifier::Read);
+        Impl* impl = d.get();
+        QObject::connect(d->incoming.get(), &QSocketNotifier::activated, [impl] {
+            if (!impl->broken())
+                impl->drain();
+            else
+                impl->incoming->setEnabled(false);
+        });
+    }
+}
 X11WindowSystem::~X11WindowSystem() = default;
 
 X11WindowSystem::Counters X11WindowSystem::counters() const {
@@ -646,7 +677,10 @@ DesktopSnapshot X11WindowSystem::scan() {
 bool X11WindowSystem::changedSinceLastScan() {
     if (d->broken())
         return false;
-    d->drain();
+    if (d->incoming)
+        d->drainQueued();
+    else
+        d->drain();
     return d->dirty;
 }
 
