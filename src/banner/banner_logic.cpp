@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "banner/numeric_text.h"
 #include "banner/tray_indicator.h"
+#include "platform/regular_file.h"
 #include "platform/sound_player.h"
 #include "store/store.h"
 #include "web/page_fetch.h"
@@ -10,6 +11,7 @@
 #include "web/scanners.h"
 #include "web/text.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -53,6 +55,7 @@ BannerLogic::BannerLogic(AppState& state, WebWorker& web, SoundPlayer& sound,
     : state_(state), web_(web), sound_(sound), display_(display), tray_(tray) {}
 
 void BannerLogic::ClearQuoteDisplay() {
+    shownAdvert_.reset(); // the window starts afresh: the next reload shows the advert
     for (Field f : {Field::lblStockTime, Field::lblDataDisplay, Field::lblLiveQuoteValue,
                     Field::lblBidValue, Field::lblAskValue, Field::lblVolumeValue,
                     Field::lblWarnBottom, Field::lblWarnTop, Field::Lbdata})
@@ -313,11 +316,23 @@ void BannerLogic::StartAdvertDownload() {
         return DownloadLater(web_,
                              state_.siteConfig.ServiceAddress + QStringLiteral("/advertise.swf"),
                              AdvertPath(), kAdvertTimeout, [this](const QString&) {
-                                 display_.setAdvertMovie(QStringLiteral("aa"));
-                                 display_.setAdvertMovie(AdvertPath());
+                                 ShowAdvertIfChanged();
                                  JobDone();
                              });
     });
+}
+
+void BannerLogic::ShowAdvertIfChanged() {
+    // The same bytes as the advert on show: it goes on playing, undisturbed
+    // and without being decoded again.
+    QByteArray bytes;
+    ReadRegularFile(AdvertPath(), kMaxAdvertBytes, bytes);
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    if (shownAdvert_ == digest)
+        return;
+    shownAdvert_ = digest;
+    display_.setAdvertMovie(QStringLiteral("aa"));
+    display_.setAdvertMovie(AdvertPath());
 }
 
 QString BannerLogic::AdvertPath() const {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace brivana {
 
@@ -26,6 +27,8 @@ class BannerLogic {
     // given up before the next refresh falls due.
     static constexpr std::chrono::milliseconds kRefreshTimeout{8'000};
     static constexpr std::chrono::milliseconds kAdvertTimeout{8'000};
+    // The largest advert file that is looked at (and shown).
+    static constexpr qint64 kMaxAdvertBytes = 16 * 1024 * 1024;
 
     // `tray` may be null (no tray window yet).
     BannerLogic(AppState& state, WebWorker& web, SoundPlayer& sound, BannerDisplay& display,
@@ -87,6 +90,7 @@ class BannerLogic {
     void QuotePageArrived(const QString& page);
     void RefreshDone(bool connected);
     void StartAdvertDownload();
+    void ShowAdvertIfChanged();
     std::chrono::milliseconds RefreshTimeLeft() const;
     void AlertSoundStep(int16_t count);
     // How the portal writes its numbers (the configuration's NumberFormat).
@@ -98,6 +102,7 @@ class BannerLogic {
     BannerDisplay& display_;
     TrayIndicator* tray_;
     PortalNumberFormat numbers_;
+    std::optional<QByteArray> shownAdvert_; // digest of the advert on show
 
     bool running_ = false;
     std::deque<WebJob> waiting_;

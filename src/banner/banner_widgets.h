@@ -1,5 +1,7 @@
 #pragma once
 // The banner's control kinds that plain Qt widgets do not cover.
+#include "banner/banner_logic.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <functional>
@@ -75,7 +77,7 @@ class AdvertPanel : public QLabel {
   public:
     // Limits on what is decoded: the file, each frame's width and height, and
     // the number of frames of an animation.
-    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxFileBytes = BannerLogic::kMaxAdvertBytes;
     static constexpr int kMaxFrameSide = 2048;
     static constexpr int kMaxFrames = 500;
 

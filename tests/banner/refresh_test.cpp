@@ -194,6 +194,26 @@ TEST_F(RefreshQuoteTest, OneRefreshAtATimeTheLatestSymbolWaitsAndTheAdvertFollow
     EXPECT_FALSE(logic.WebBusy());
 }
 
+TEST_F(RefreshQuoteTest, TheAdvertIsShownAgainOnlyWhenItsBytesChanged) {
+    const auto setAdvert = [this](const std::string& bytes) {
+        std::lock_guard lock(portal.mutex);
+        portal.advertStatus = 200;
+        portal.advert = bytes;
+    };
+    const QStringList once{"aa", logic.AdvertPath()};
+    setAdvert("GIF89a first");
+    logic.ReloadAdvert();
+    EXPECT_EQ(display.movies, once);
+    logic.ReloadAdvert(); // the same bytes: the advert on show plays on
+    EXPECT_EQ(display.movies, once);
+    setAdvert("GIF89a second");
+    logic.ReloadAdvert();
+    EXPECT_EQ(display.movies, once + once);
+    logic.ClearQuoteDisplay(); // the window starts afresh: shown again
+    logic.ReloadAdvert();
+    EXPECT_EQ(display.movies, once + once + once);
+}
+
 TEST_F(RefreshQuoteTest, AbandonedRefreshShowsNothingMore) {
     portal.page("ACME", QuotePage("23.50", "22.00"));
     web.hold = true;
