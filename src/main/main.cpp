@@ -26,6 +26,11 @@ int main(int argc, char** argv) {
         DockingPlatform(qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"), qgetenv("QT_QPA_PLATFORM"));
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
+    // The banner's repaints are small (an indicator blinking, a value): sent
+    // over the X connection they need no round trip, which shared-memory
+    // images do before every flush.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brivanet"));
 
