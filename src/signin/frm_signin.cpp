@@ -96,6 +96,12 @@ frmSignin::frmSignin(AppState& state, Services& services, SignInHandover& handov
     // whole in the box and Connect can say that it is too long.
     txtPassword->setMaxLength(kPasswordBoxLength);
     txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    // A screen reader announces each box by the caption beside it.
+    for (auto [caption, box] :
+         {std::pair{SkinLabel1, txtUsername}, std::pair{SkinLabel2, txtPassword}}) {
+        caption->setBuddy(box);
+        box->setAccessibleName(caption->text());
+    }
     cmdNewUser = new QPushButton(QStringLiteral("New User?"), this);
     place(cmdNewUser, "cmdNewUser", 3150, 495, 1260, 315);
     chkRmbPassword =

@@ -88,6 +88,8 @@ TEST_F(FrmSigninTest, OpensWithItsControlsCaptionsAndSize) {
               QStringLiteral("I want this computer remember my name and password"));
     EXPECT_TRUE(remember->isChecked());
     EXPECT_EQ(control<QLineEdit>("txtPassword")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(control<QLineEdit>("txtUsername")->accessibleName(), QStringLiteral("Account"));
+    EXPECT_EQ(control<QLineEdit>("txtPassword")->accessibleName(), QStringLiteral("Password"));
     EXPECT_FALSE(control<QLabel>("imgLogo")->pixmap().isNull());
 
     const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
