@@ -27,11 +27,9 @@ class BannerLogic {
     static constexpr std::chrono::milliseconds kRefreshTimeout{8'000};
     static constexpr std::chrono::milliseconds kAdvertTimeout{8'000};
 
-    // `tray` may be null (no tray window yet).
+    // `tray` may be null (no tray window).
     BannerLogic(AppState& state, WebWorker& web, SoundPlayer& sound, BannerDisplay& display,
                 TrayIndicator* tray);
-
-    void setTray(TrayIndicator* tray) { tray_ = tray; }
 
     // Empties the quote fields and the arrow; imgSound shows the sound-on picture.
     void ClearQuoteDisplay();

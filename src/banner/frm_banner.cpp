@@ -88,10 +88,6 @@ frmBanner::frmBanner(AppState& state, Services& services, TrayIndicator* tray,
 
 frmBanner::~frmBanner() = default;
 
-void frmBanner::setTray(TrayIndicator* tray) {
-    logic_.setTray(tray);
-}
-
 bool frmBanner::PlayWAVSound(const QString& path) {
     return logic_.PlayWAVSound(path);
 }

@@ -87,25 +87,13 @@ void DesktopTracker::readScreenMetrics(bool refresh) {
         to16(docking::roundHalfEven(static_cast<double>(m.ScreenHeight) / m.BannerDivisor));
 
     ScanWindow = 0;
-    ScanPrevWindow = 0;
     ScanCount = 0;
 }
 
 void DesktopTracker::PlaceBanner(quintptr bannerWindow) {
     WindowId banner = static_cast<WindowId>(bannerWindow);
-    if (banner == 0) {
-        // Look for the banner by its title, top of the stacking order first.
-        for (const TopWindow& w : snapshot(true).windows) {
-            int length = 0;
-            const QString title = TitleOf(w, length) + QLatin1Char(' ');
-            if (title.startsWith(BannerTitle)) {
-                banner = w.id;
-                break;
-            }
-        }
-        if (banner == 0)
-            return;
-    }
+    if (banner == 0)
+        return; // no window yet: nothing to dock
     banner_ = banner;
     dockBanner();
 }
@@ -178,7 +166,6 @@ bool DesktopTracker::ArrangeDesktop() {
 void DesktopTracker::ScanTopWindows() {
     const DesktopSnapshot& desk = snapshot(true);
     const int16_t taskbar = state_.screenMetrics.TaskbarHeight;
-    ScanPrevWindow = 0;
     ScanCount = 0;
     for (const TopWindow& w : desk.windows) {
         ScanWindow = w.id;
@@ -209,10 +196,8 @@ void DesktopTracker::ScanTopWindows() {
                 entry.PlaceKey = to16(*key); // a key this large ends the scan here
             }
         }
-        ScanPrevWindow = ScanWindow;
     }
     ScanWindow = 0;
-    ScanPrevWindow = 0;
 }
 
 bool DesktopTracker::MarkChangedWindows() {
