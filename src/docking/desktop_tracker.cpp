@@ -62,7 +62,7 @@ const DesktopSnapshot& DesktopTracker::snapshot(bool refresh) {
 void DesktopTracker::ReadScreenMetrics() {
     try {
         readScreenMetrics(true);
-    } catch (...) {
+    } catch (const docking::Overflow&) {
         // A value that does not fit ends the reading; the fields read so far stay.
     }
 }
@@ -109,7 +109,7 @@ bool DesktopTracker::dockBanner() {
         dockedOriginX_ = originX_;
         dockedOriginY_ = originY_;
         return true;
-    } catch (...) {
+    } catch (const docking::Overflow&) {
         // Metrics that do not fit leave the banner where it is.
         return false;
     }
@@ -121,7 +121,7 @@ QRect DesktopTracker::BannerGeometry() const {
         return QRect(originX_,
                      add32(originY_, sub16(sub16(m.ScreenHeight, m.BannerHeight), m.TaskbarHeight)),
                      m.ScreenWidth, BannerWindowHeight(m.BannerHeight));
-    } catch (...) {
+    } catch (const docking::Overflow&) {
         return {};
     }
 }
@@ -129,10 +129,12 @@ QRect DesktopTracker::BannerGeometry() const {
 // ---- Window tracking -------------------------------------------------------
 
 bool DesktopTracker::ArrangeDesktop() {
-    // Each step that fails ends there; the next one still runs.
+    // Each step that meets a value too large for its width ends there; the
+    // next one still runs. Any other fault leaves the tick (whose edge logs
+    // and counts it).
     try {
         ScanTopWindows();
-    } catch (...) {
+    } catch (const docking::Overflow&) {
     }
     try {
         if (MarkChangedWindows()) {
@@ -142,14 +144,14 @@ bool DesktopTracker::ArrangeDesktop() {
             }
             RememberWindows();
         }
-    } catch (...) {
+    } catch (const docking::Overflow&) {
     }
     const ScreenMetrics& m = state_.screenMetrics;
     const int16_t height = m.ScreenHeight;
     const int16_t width = m.ScreenWidth;
     try {
         readScreenMetrics(false); // the desktop as this tick's scan saw it
-    } catch (...) {
+    } catch (const docking::Overflow&) {
     }
     if (m.ScreenHeight != height || m.ScreenWidth != width)
         return true;
