@@ -146,99 +146,104 @@ LayoutMeasures LayoutBanner(BannerGeometry& g, double FW, double FH) {
     LayoutMeasures m;
 
     // Backdrop: the whole window, and past its bottom edge.
-    g[C::imgBackGround].left = 0; // 1
+    g[C::imgBackGround].left = 0;
     g[C::imgBackGround].top = 0;
-    g[C::imgBackGround].width = FW;                     // 2
-    g[C::imgBackGround].height = FH * (1 + 15.0 / 100); // 3
-    m.M = RoundHalfEven(FW * 175 / 17280);              // 4
+    g[C::imgBackGround].width = FW;
+    g[C::imgBackGround].height = FH * (1 + 15.0 / 100);
+    m.M = RoundHalfEven(FW * 175 / 17280);
 
     // Right edge: the close image where the hidden minimise button's width ends.
-    g[C::cmd_minmize].left = FW - 2 * W(C::cmd_minmize); // 5
-    g[C::cmd_close].left = FW - W(C::cmd_minmize);       // 6
-    g[C::Image_vexasymbol].width = FW * 2850 / 15360;    // 7
-    g[C::Image_vexasymbol].left = FW * 12510 / 15360;    // 8
+    g[C::cmd_minmize].left = FW - 2 * W(C::cmd_minmize);
+    g[C::cmd_close].left = FW - W(C::cmd_minmize);
+    g[C::Image_vexasymbol].width = FW * 2850 / 15360;
+    g[C::Image_vexasymbol].left = FW * 12510 / 15360;
 
     // The message band along the bottom quarter.
-    g[C::Lbdata].left = m.M;                               // 9
-    g[C::Lbdata].width = FW * 12000 / 15360;               // 10
-    g[C::Lbdata].top = FH * 720 / 960;                     // 11
-    g[C::Lbdata].height = FH - T(C::Lbdata);               // 12
-    g[C::lblDataDisplay].left = m.M;                       // 13
-    g[C::lblDataDisplay].top = T(C::Lbdata);               // 14
-    g[C::lblDataDisplay].height = H(C::Lbdata);            // 15
-    g[C::lblDataDisplay].fontSize = g[C::Lbdata].fontSize; // 16
-    g[C::lblDataDisplay].width = W(C::Lbdata);             // 17
+    g[C::Lbdata].left = m.M;
+    g[C::Lbdata].width = FW * 12000 / 15360;
+    g[C::Lbdata].top = FH * 720 / 960;
+    g[C::Lbdata].height = FH - T(C::Lbdata);
+    g[C::lblDataDisplay].left = m.M;
+    g[C::lblDataDisplay].top = T(C::Lbdata);
+    g[C::lblDataDisplay].height = H(C::Lbdata);
+    g[C::lblDataDisplay].fontSize = g[C::Lbdata].fontSize;
+    g[C::lblDataDisplay].width = W(C::Lbdata);
 
     // Two rows of captions.
     m.RH = RoundHalfEven(FH * (290.0 / 960));
     m.Y1 = RoundHalfEven(FH * (90.0 / 960));
     m.Y2 = RoundHalfEven(FH * (395.0 / 960));
     for (C c : {C::lblAlert, C::lblBidAsk, C::lblStockTime, C::lblLiveQuote, C::lblChart})
-        g[c].height = m.RH; // 18
+        g[c].height = m.RH;
     for (C c : {C::lblAlert, C::lblLiveQuote, C::cboStockID})
-        g[c].top = m.Y1; // 19
+        g[c].top = m.Y1;
     for (C c : {C::lblBidAsk, C::lblStockTime, C::lblChart})
-        g[c].top = m.Y2; // 20
+        g[c].top = m.Y2;
 
-    // Three columns.
-    m.CW = RoundHalfEven(W(C::Lbdata) / (4 + 300.0 / 2745));                 // 21
-    m.G = RoundHalfEven(W(C::Lbdata) / (4 + 105.0 / 2745) * (135.0 / 2745)); // 21
+    // Three columns of captions, each about a quarter of the message band's
+    // width; the advertisement takes the last quarter.
+    m.CW = RoundHalfEven(W(C::Lbdata) / (4 + 300.0 / 2745));
+    m.G = RoundHalfEven(W(C::Lbdata) / (4 + 105.0 / 2745) * (135.0 / 2745));
     for (C c :
          {C::lblAlert, C::lblBidAsk, C::lblStockTime, C::lblLiveQuote, C::lblChart, C::cboStockID})
-        g[c].width = m.CW; // 22
+        g[c].width = m.CW;
 
-    // The advertisement, ending a little beyond the message band.
-    g[C::picAdv].width = m.CW * (1 + 2.0 / 100);                                    // 23
-    g[C::picAdv].left = L(C::Lbdata) + W(C::Lbdata) - W(C::picAdv) + 230;           // 24
-    g[C::picAdv].width = m.CW * (1 + 2.0 / 100) + 50;                               // 25
-    g[C::picAdv].top = T(C::lblAlert) - 55;                                         // 26
-    g[C::picAdv].height = (T(C::Lbdata) - T(C::lblAlert)) * (1 - 20.0 / 100) + 100; // 27
+    // The advertisement, ending a little beyond the message band. Its left
+    // edge is placed from the narrower width, then the picture widens by 50
+    // twips to the right, towards the control-panel button.
+    g[C::picAdv].width = m.CW * (1 + 2.0 / 100);
+    g[C::picAdv].left = L(C::Lbdata) + W(C::Lbdata) - W(C::picAdv) + 230;
+    g[C::picAdv].width = m.CW * (1 + 2.0 / 100) + 50;
+    g[C::picAdv].top = T(C::lblAlert) - 55;
+    g[C::picAdv].height = (T(C::Lbdata) - T(C::lblAlert)) * (1 - 20.0 / 100) + 100;
 
-    g[C::cboStockID].left = L(C::Lbdata);                                                 // 28
-    g[C::lblStockTime].left = L(C::Lbdata);                                               // 29
-    g[C::lblLiveQuote].left = L(C::Lbdata) + W(C::lblStockTime) + m.G * (1 + 80.0 / 100); // 30
-    g[C::lblBidAsk].left = L(C::lblLiveQuote);                                            // 31
-    g[C::lblAlert].left = L(C::lblBidAsk) + W(C::lblStockTime) + m.G;                     // 32
-    g[C::lblChart].left = L(C::lblAlert);                                                 // 33
+    // Column one: symbol list and trade time; two: live quote and bid/ask;
+    // three: alert and chart. The second gap is narrower than the first.
+    g[C::cboStockID].left = L(C::Lbdata);
+    g[C::lblStockTime].left = L(C::Lbdata);
+    g[C::lblLiveQuote].left = L(C::Lbdata) + W(C::lblStockTime) + m.G * (1 + 80.0 / 100);
+    g[C::lblBidAsk].left = L(C::lblLiveQuote);
+    g[C::lblAlert].left = L(C::lblBidAsk) + W(C::lblStockTime) + m.G;
+    g[C::lblChart].left = L(C::lblAlert);
 
     // Threshold indicators and the sound picture inside the "Alert" row.
-    g[C::lblWarnBottom].top = T(C::lblAlert) + H(C::lblAlert) * 5 / 285;     // 34
-    g[C::lblWarnBottom].left = L(C::lblAlert) + W(C::lblAlert) * 720 / 2745; // 35
-    g[C::lblWarnBottom].width = W(C::lblAlert) * 600 / 2745;                 // 36
-    g[C::lblWarnBottom].height = H(C::lblAlert) * 200 / 285;                 // 37
-    g[C::lblWarnTop].top = T(C::lblWarnBottom);                              // 38
+    g[C::lblWarnBottom].top = T(C::lblAlert) + H(C::lblAlert) * 5 / 285;
+    g[C::lblWarnBottom].left = L(C::lblAlert) + W(C::lblAlert) * 720 / 2745;
+    g[C::lblWarnBottom].width = W(C::lblAlert) * 600 / 2745;
+    g[C::lblWarnBottom].height = H(C::lblAlert) * 200 / 285;
+    g[C::lblWarnTop].top = T(C::lblWarnBottom);
     g[C::lblWarnTop].width = W(C::lblWarnBottom);
     g[C::lblWarnTop].height = H(C::lblWarnBottom);
-    g[C::lblWarnTop].left = L(C::lblAlert) + W(C::lblAlert) * 1600 / 2745;   // 39
-    g[C::imgSound].top = T(C::lblWarnTop);                                   // 40
-    g[C::imgSound].left = L(C::lblWarnTop) + W(C::lblWarnTop) * 3000 / 2745; // 41
+    g[C::lblWarnTop].left = L(C::lblAlert) + W(C::lblAlert) * 1600 / 2745;
+    g[C::imgSound].top = T(C::lblWarnTop);
+    g[C::imgSound].left = L(C::lblWarnTop) + W(C::lblWarnTop) * 3000 / 2745;
 
     // Values inside their captions.
-    g[C::lblLiveQuoteValue].top = T(C::lblLiveQuote) * (1 + 10.0 / 290);                    // 42
-    g[C::lblLiveQuoteValue].left = L(C::lblLiveQuote) + W(C::lblLiveQuote) * 1560 / 2745;   // 43
-    g[C::lblBidValue].top = T(C::lblBidAsk) * (1 + 10.0 / 290);                             // 44
-    g[C::lblBidValue].left = L(C::lblBidAsk) + W(C::lblBidAsk) * 1000 / 2745;               // 45
-    g[C::imgArrow].top = T(C::lblLiveQuoteValue);                                           // 46
-    g[C::imgArrow].left = L(C::lblLiveQuoteValue) + 16 * W(C::lblLiveQuoteValue);           // 47
-    g[C::imgArrow].height = H(C::lblLiveQuoteValue);                                        // 48
-    g[C::lblVolumeValue].top = T(C::lblChart) + H(C::lblChart) * 20 / 285;                  // 49
-    g[C::lblVolumeValue].height = H(C::lblChart) * 180 / 285;                               // 50
-    g[C::lblVolumeValue].left = L(C::lblWarnBottom);                                        // 51
-    g[C::lblVolumeValue].width = L(C::lblWarnTop) - L(C::lblWarnBottom) + W(C::lblWarnTop); // 52
-    g[C::lblAskValue].top = T(C::lblBidValue);                                              // 53
-    g[C::lblAskValue].left = L(C::lblBidAsk) + W(C::lblBidAsk) * 1920 / 2745;               // 54
+    g[C::lblLiveQuoteValue].top = T(C::lblLiveQuote) * (1 + 10.0 / 290);
+    g[C::lblLiveQuoteValue].left = L(C::lblLiveQuote) + W(C::lblLiveQuote) * 1560 / 2745;
+    g[C::lblBidValue].top = T(C::lblBidAsk) * (1 + 10.0 / 290);
+    g[C::lblBidValue].left = L(C::lblBidAsk) + W(C::lblBidAsk) * 1000 / 2745;
+    g[C::imgArrow].top = T(C::lblLiveQuoteValue);
+    g[C::imgArrow].left = L(C::lblLiveQuoteValue) + 16 * W(C::lblLiveQuoteValue);
+    g[C::imgArrow].height = H(C::lblLiveQuoteValue);
+    g[C::lblVolumeValue].top = T(C::lblChart) + H(C::lblChart) * 20 / 285;
+    g[C::lblVolumeValue].height = H(C::lblChart) * 180 / 285;
+    g[C::lblVolumeValue].left = L(C::lblWarnBottom);
+    g[C::lblVolumeValue].width = L(C::lblWarnTop) - L(C::lblWarnBottom) + W(C::lblWarnTop);
+    g[C::lblAskValue].top = T(C::lblBidValue);
+    g[C::lblAskValue].left = L(C::lblBidAsk) + W(C::lblBidAsk) * 1920 / 2745;
 
     // Right-hand group: close, control-panel button, logo.
-    g[C::cmd_close].top = T(C::cboStockID); // 55
+    g[C::cmd_close].top = T(C::cboStockID);
     g[C::cmd_minmize].top = T(C::cboStockID);
-    g[C::cmdAddStock].top = T(C::cboStockID) * (1 + 80.0 / 100); // 56
-    g[C::cmdAddStock].height = H(C::lblAlert);                   // 57
+    g[C::cmdAddStock].top = T(C::cboStockID) * (1 + 80.0 / 100);
+    g[C::cmdAddStock].height = H(C::lblAlert);
     g[C::cmdAddStock].left =
         L(C::picAdv) + W(C::picAdv) +
-        (L(C::cmd_close) - L(C::picAdv) - W(C::picAdv) - W(C::cmdAddStock)) / 2 + 100; // 58
-    g[C::picLogo].left = L(C::picAdv) + W(C::picAdv) + 120;                            // 59
-    g[C::picLogo].top = T(C::cmdAddStock) + H(C::cmdAddStock) + 2;                     // 60
-    g[C::lblCopyRight].top = T(C::lblDataDisplay);                                     // 61
+        (L(C::cmd_close) - L(C::picAdv) - W(C::picAdv) - W(C::cmdAddStock)) / 2 + 100;
+    g[C::picLogo].left = L(C::picAdv) + W(C::picAdv) + 120;
+    g[C::picLogo].top = T(C::cmdAddStock) + H(C::cmdAddStock) + 2;
+    g[C::lblCopyRight].top = T(C::lblDataDisplay);
     return m;
 }
 

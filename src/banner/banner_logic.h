@@ -30,11 +30,9 @@ class BannerLogic {
     // The largest advert file that is looked at (and shown).
     static constexpr qint64 kMaxAdvertBytes = 16 * 1024 * 1024;
 
-    // `tray` may be null (no tray window yet).
+    // `tray` may be null (no tray window).
     BannerLogic(AppState& state, WebWorker& web, SoundPlayer& sound, BannerDisplay& display,
                 TrayIndicator* tray);
-
-    void setTray(TrayIndicator* tray) { tray_ = tray; }
 
     // Empties the quote fields and the arrow; imgSound shows the sound-on picture.
     void ClearQuoteDisplay();

@@ -84,10 +84,6 @@ void ImageControl::clearPicture() {
     clear();
 }
 
-bool ImageControl::hasPicture() const {
-    return !pixmap().isNull();
-}
-
 void ImageControl::mousePressEvent(QMouseEvent* event) {
     if (pressedLook && event->button() == Qt::LeftButton) {
         setFrameShape(QFrame::Panel);

@@ -49,7 +49,6 @@ class ImageControl : public QLabel {
     ImageControl(QWidget* parent, bool stretch);
     void setPicture(const QPixmap& picture);
     void clearPicture();
-    bool hasPicture() const;
 
     std::function<void()> onClick;
     // Mouse down gives a sunken single-line border, mouse up takes it away.

@@ -88,10 +88,6 @@ frmBanner::frmBanner(AppState& state, Services& services, TrayIndicator* tray,
 
 frmBanner::~frmBanner() = default;
 
-void frmBanner::setTray(TrayIndicator* tray) {
-    logic_.setTray(tray);
-}
-
 bool frmBanner::PlayWAVSound(const QString& path) {
     return logic_.PlayWAVSound(path);
 }
@@ -318,26 +314,31 @@ void frmBanner::Unload() {
 void frmBanner::Form_Load() {
     ResetControls();
     loaded_ = true;
-    tmBannerControl_->setInterval(100); // 1
+    // The tick drives docking, the clock, refreshes and alerts; it starts
+    // before the first paint so the banner claims its strip at once.
+    tmBannerControl_->setInterval(100);
     tmBannerControl_->start();
-    scheduler_.TickCount = 0;       // 2
-    logic_.ClearQuoteDisplay();     // 3
-    docking_->ReadScreenMetrics();  // 4
-    docking_->PlaceBanner(winId()); // 5
+    scheduler_.TickCount = 0;
+    logic_.ClearQuoteDisplay();
+    docking_->ReadScreenMetrics();
+    docking_->PlaceBanner(winId());
     // Qt keeps its own idea of the window's place; make it the docked one.
     const ScreenMetrics& m = state_.screenMetrics;
     const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
     const QRect docked = docking_->BannerGeometry();
     setGeometry(QRect(QPoint(int(docked.x() / ratio), int(docked.y() / ratio)),
                       QSize(int(docked.width() / ratio), int(docked.height() / ratio))));
-    ApplyBannerFonts(*this, m.ScreenHeight); // 6
-    LayoutBanner();                          // 7
-    logic_.LoadSymbolList();                 // 8
-    if (cboStockID_->count() > 0)            // 9
+    // Fonts follow the screen's height, and the layout follows the fonts.
+    ApplyBannerFonts(*this, m.ScreenHeight);
+    LayoutBanner();
+    logic_.LoadSymbolList();
+    if (cboStockID_->count() > 0)
         SelectSymbol(0);
-    logic_.ReloadAdvert();         // 10
-    docking_->ClearKnownWindows(); // 11
-    logic_.LoadSoundSetting();     // 12
+    logic_.ReloadAdvert();
+    // Windows seen before this load are forgotten, so the next tick looks at
+    // every window afresh and moves whichever overlaps the strip.
+    docking_->ClearKnownWindows();
+    logic_.LoadSoundSetting();
 }
 
 void frmBanner::Form_Unload() {

@@ -33,7 +33,7 @@ class frmBanner : public QWidget,
                   private BannerFontTarget,
                   private TickSteps {
   public:
-    // `tray` may be null and set later with setTray. `openControlPanel`
+    // `tray` may be null (no tray window). `openControlPanel`
     // shows the control panel modally over the given parent and returns when
     // it closes; without it the "Control Panel" button does nothing.
     // services.docking null: the banner places itself with Qt (ScreenDocking).
@@ -49,7 +49,6 @@ class frmBanner : public QWidget,
     void Unload();
     bool IsLoaded() const { return loaded_; }
 
-    void setTray(TrayIndicator* tray);
     // Plays a WAV file when a plain file of that name (letter case ignored)
     // exists; true when it was started.
     bool PlayWAVSound(const QString& path);

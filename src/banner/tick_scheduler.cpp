@@ -2,6 +2,9 @@
 
 #include <QDebug>
 #include <QLoggingCategory>
+#include <QString>
+
+#include <exception>
 
 namespace {
 Q_LOGGING_CATEGORY(lcTick, "brivana.tick")
@@ -9,23 +12,38 @@ Q_LOGGING_CATEGORY(lcTick, "brivana.tick")
 
 namespace brivana {
 
+template <class Step> void TickScheduler::guarded(const char* what, Step&& step) {
+    QString why;
+    try {
+        step();
+        return;
+    } catch (const std::exception& e) {
+        why = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        why = QStringLiteral("unknown exception");
+    }
+    ++Faults;
+    qCWarning(lcTick).nospace().noquote()
+        << what << " failed in a tick: " << why << " (" << Faults << " so far)";
+}
+
 void TickScheduler::Tick() {
     steps_.SwitchTimer(false);
     TickCount = int16_t(TickCount + 1);
-    steps_.ArrangeDesktop();
+    guarded("window tracking", [this] { steps_.ArrangeDesktop(); });
     if (TickCount % RefreshTicks == 0) {
         if (steps_.RefreshInFlight()) {
             ++SkippedRefreshes;
             qCDebug(lcTick) << "refresh skipped: the previous one is still in flight;"
                             << SkippedRefreshes << "skipped so far";
         } else {
-            steps_.RefreshSelectedQuote();
-            steps_.ReloadAdvert();
+            guarded("quote refresh", [this] { steps_.RefreshSelectedQuote(); });
+            guarded("advert reload", [this] { steps_.ReloadAdvert(); });
         }
         TickCount = 0;
     }
     if (TickCount % AlertTicks == 0)
-        steps_.CheckAlerts(TickCount);
+        guarded("alert check", [this] { steps_.CheckAlerts(TickCount); });
     steps_.SwitchTimer(true);
 }
 

@@ -36,8 +36,14 @@ class TickScheduler {
     int16_t TickCount = 0;
     // Refreshes that fell due while the previous one was still in flight.
     int SkippedRefreshes = 0;
+    // Steps that ended with an exception. The tick is their edge: each is
+    // logged (category brivana.tick) and counted there, and the tick goes
+    // on with its next step; the timer always comes back on.
+    int Faults = 0;
 
   private:
+    template <class Step> void guarded(const char* what, Step&& step);
+
     TickSteps& steps_;
 };
 

@@ -65,11 +65,17 @@ int SoundChoiceIndex(const QStringList& choices, const QString& file) {
     return chosen;
 }
 
+namespace {
+// The panel opens only once the database is open.
+Store& OpenStore(AppState& state) {
+    assert(state.StockDatabase);
+    return *state.StockDatabase;
+}
+} // namespace
+
 ControlPanel::ControlPanel(AppState& state, WebWorker& web, MessageBox& messages,
                            ControlPanelView& view)
-    : state_(state), store_(*state.StockDatabase), web_(web), messages_(messages), view_(view) {
-    assert(state.StockDatabase);
-}
+    : state_(state), store_(OpenStore(state)), web_(web), messages_(messages), view_(view) {}
 
 // Collects the store's refusals during one action of the user and shows the
 // first of them once, when the action ends.

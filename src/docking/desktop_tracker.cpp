@@ -62,7 +62,7 @@ const DesktopSnapshot& DesktopTracker::snapshot(bool refresh) {
 void DesktopTracker::ReadScreenMetrics() {
     try {
         readScreenMetrics(true);
-    } catch (...) {
+    } catch (const docking::Overflow&) {
         // A value that does not fit ends the reading; the fields read so far stay.
     }
 }
@@ -87,25 +87,13 @@ void DesktopTracker::readScreenMetrics(bool refresh) {
         to16(docking::roundHalfEven(static_cast<double>(m.ScreenHeight) / m.BannerDivisor));
 
     ScanWindow = 0;
-    ScanPrevWindow = 0;
     ScanCount = 0;
 }
 
 void DesktopTracker::PlaceBanner(quintptr bannerWindow) {
     WindowId banner = static_cast<WindowId>(bannerWindow);
-    if (banner == 0) {
-        // Look for the banner by its title, top of the stacking order first.
-        for (const TopWindow& w : snapshot(true).windows) {
-            int length = 0;
-            const QString title = TitleOf(w, length) + QLatin1Char(' ');
-            if (title.startsWith(BannerTitle)) {
-                banner = w.id;
-                break;
-            }
-        }
-        if (banner == 0)
-            return;
-    }
+    if (banner == 0)
+        return; // no window yet: nothing to dock
     banner_ = banner;
     dockBanner();
 }
@@ -121,7 +109,7 @@ bool DesktopTracker::dockBanner() {
         dockedOriginX_ = originX_;
         dockedOriginY_ = originY_;
         return true;
-    } catch (...) {
+    } catch (const docking::Overflow&) {
         // Metrics that do not fit leave the banner where it is.
         return false;
     }
@@ -133,7 +121,7 @@ QRect DesktopTracker::BannerGeometry() const {
         return QRect(originX_,
                      add32(originY_, sub16(sub16(m.ScreenHeight, m.BannerHeight), m.TaskbarHeight)),
                      m.ScreenWidth, BannerWindowHeight(m.BannerHeight));
-    } catch (...) {
+    } catch (const docking::Overflow&) {
         return {};
     }
 }
@@ -141,10 +129,12 @@ QRect DesktopTracker::BannerGeometry() const {
 // ---- Window tracking -------------------------------------------------------
 
 bool DesktopTracker::ArrangeDesktop() {
-    // Each step that fails ends there; the next one still runs.
+    // Each step that meets a value too large for its width ends there; the
+    // next one still runs. Any other fault leaves the tick (whose edge logs
+    // and counts it).
     try {
         ScanTopWindows();
-    } catch (...) {
+    } catch (const docking::Overflow&) {
     }
     try {
         if (MarkChangedWindows()) {
@@ -154,14 +144,14 @@ bool DesktopTracker::ArrangeDesktop() {
             }
             RememberWindows();
         }
-    } catch (...) {
+    } catch (const docking::Overflow&) {
     }
     const ScreenMetrics& m = state_.screenMetrics;
     const int16_t height = m.ScreenHeight;
     const int16_t width = m.ScreenWidth;
     try {
         readScreenMetrics(false); // the desktop as this tick's scan saw it
-    } catch (...) {
+    } catch (const docking::Overflow&) {
     }
     if (m.ScreenHeight != height || m.ScreenWidth != width)
         return true;
@@ -178,7 +168,6 @@ bool DesktopTracker::ArrangeDesktop() {
 void DesktopTracker::ScanTopWindows() {
     const DesktopSnapshot& desk = snapshot(true);
     const int16_t taskbar = state_.screenMetrics.TaskbarHeight;
-    ScanPrevWindow = 0;
     ScanCount = 0;
     for (const TopWindow& w : desk.windows) {
         ScanWindow = w.id;
@@ -209,10 +198,8 @@ void DesktopTracker::ScanTopWindows() {
                 entry.PlaceKey = to16(*key); // a key this large ends the scan here
             }
         }
-        ScanPrevWindow = ScanWindow;
     }
     ScanWindow = 0;
-    ScanPrevWindow = 0;
 }
 
 bool DesktopTracker::MarkChangedWindows() {

@@ -37,8 +37,7 @@ class DesktopTracker : public BannerDocking {
 
     // BannerDocking
     void ReadScreenMetrics() override;
-    // Docks the given window; with 0, the first window in stacking order whose
-    // title begins with "frmBanner".
+    // Docks the given window; 0 docks nothing.
     void PlaceBanner(quintptr bannerWindow) override;
     QRect BannerGeometry() const override;
     bool ArrangeDesktop() override;
@@ -80,7 +79,6 @@ class DesktopTracker : public BannerDocking {
 
     // Scan scratch.
     WindowId ScanWindow = 0;
-    WindowId ScanPrevWindow = 0;
     int16_t ScanCount = 0;
     WindowPlacement ScanPlacement;
     int32_t TitleLength = 0;

@@ -2,9 +2,12 @@
 // on every third tick and on the refresh tick, the timer off during a tick.
 #include "banner/tick_scheduler.h"
 
+#include <QString>
+#include <QtMessageHandler>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -134,6 +137,38 @@ TEST(TickScheduler, ARefreshDueWhileTheLastIsInFlightIsSkippedAndCounted) {
         scheduler.Tick();
     EXPECT_EQ(steps.refreshes, 1);
     EXPECT_EQ(steps.adverts, 1);
+}
+
+std::vector<std::string> warnings;
+void keepWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg)
+        warnings.push_back(std::string(context.category) + ' ' + text.toStdString());
+}
+
+TEST(TickScheduler, AFaultingStepIsLoggedAndCountedAndTheTickGoesOn) {
+    RecordingSteps steps;
+    TickScheduler scheduler(steps);
+    steps.duringArrange = [] { throw std::runtime_error("window list unreadable"); };
+    steps.duringRefresh = [] { throw 42; };
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    for (int i = 0; i < 100; ++i)
+        scheduler.Tick();
+    qInstallMessageHandler(previous);
+
+    // Every tick still ran to its end: advert, alerts, the timer back on.
+    EXPECT_EQ(steps.arranges, 100);
+    EXPECT_EQ(steps.adverts, 1);
+    EXPECT_EQ(steps.alertCounts.size(), 34u);
+    EXPECT_TRUE(steps.timerOn);
+    EXPECT_EQ(steps.log.back(), "on");
+    EXPECT_EQ(scheduler.Faults, 101);
+    ASSERT_EQ(warnings.size(), 101u);
+    EXPECT_EQ(warnings.front(),
+              "brivana.tick window tracking failed in a tick: window list unreadable (1 so far)");
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+        return w.rfind("brivana.tick quote refresh failed in a tick: unknown exception", 0) == 0;
+    }));
 }
 
 } // namespace

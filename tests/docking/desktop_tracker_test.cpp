@@ -104,21 +104,6 @@ TEST_F(DockingTest, MetricsAndPlacementOnA1024x768Screen) {
     EXPECT_EQ(desk.calls, (std::vector<FakeCall>{{FakeCall::Undock, Banner, {}, 0}}));
 }
 
-TEST_F(DockingTest, WithoutAWindowIdTheBannerIsFoundByTitleInStackingOrder) {
-    desk.addNormal(1, "frmbanner", {0, 0, 100, 100}); // letter case differs: not the banner
-    desk.addNormal(2, "frmBanner clone", {0, 0, 100, 100});
-    desk.addNormal(3, "frmBanner", {0, 0, 100, 100});
-    tracker.ReadScreenMetrics();
-    tracker.PlaceBanner(0);
-    ASSERT_EQ(desk.calls.size(), 1u);
-    EXPECT_EQ(desk.calls[0].window, 2u);
-
-    FakeWindowSystem empty;
-    DesktopTracker other(empty, state);
-    other.PlaceBanner(0);
-    EXPECT_TRUE(empty.calls.empty());
-}
-
 TEST_F(DockingTest, NoTaskbarLeavesNoRoomBelowTheBanner) {
     desk.setTaskbar(std::nullopt);
     desk.addNormal(1, "Editor", {0, 0, 500, 500});

@@ -136,13 +136,19 @@ TEST_F(PulseServer, FileThatIsNoSoundIsSilent) {
     EXPECT_EQ(stopRecording(), 0);
 }
 
-TEST(CanberraSoundPlayer, WithoutSoundServerReturnsAtOnce) {
+TEST_F(PulseServer, AServerMissingAtTheFirstAlertIsNotAskedAgainAtOnce) {
+    const QByteArray server = env.value("PULSE_SERVER").toLocal8Bit();
     setenv("PULSE_SERVER", "unix:/nonexistent/pulse/native", 1);
     CanberraSoundPlayer player;
-    player.play(kAlerts + "1.WAV");
-    player.play(kAlerts + "2.WAV");
-    unsetenv("PULSE_SERVER");
-    SUCCEED();
+    player.play(kAlerts + "1.WAV"); // nothing to play to: silence
+    // The server is there now, but the next alert comes well within the wait.
+    setenv("PULSE_SERVER", server.constData(), 1);
+    player.play(kAlerts + "female.WAV"); // about 1.2 s
+    EXPECT_EQ(count("sink-inputs"), 0);
+    // A player that has not failed yet reaches the same server at once.
+    CanberraSoundPlayer fresh;
+    fresh.play(kAlerts + "female.WAV");
+    EXPECT_EQ(count("sink-inputs"), 1);
 }
 
 } // namespace
