@@ -156,14 +156,15 @@ xdotool type --delay 15 'demo@brivana.test'
 xdotool key Tab
 xdotool type --delay 15 'demo123'
 xdotool key --delay 50 Tab Tab Tab space
-# Without a keyring the program says the password was not remembered.
+# Without a keyring the program says the sign-in was not remembered.
 poll 30 has_app_window '^Brivanet$' || fail "no word that the password was not remembered"
 xdotool windowactivate --sync "$(app_window '^Brivanet$')" >/dev/null 2>&1 || true
 xdotool key Return
 poll 30 has_app_window '^frmBanner$' || fail "no banner after signing in"
 grep -q 'GET /registration/signin.php' "$work/portal.log" || fail "no sign-in request reached the portal"
 login=$(sqlite3 "$data/Brivana.mdb" "SELECT Data1 FROM tblSystemInfo WHERE RecFunction='login'")
-[ "$login" = demo@brivana.test ] || fail "the user's database does not hold the name: '$login'"
+# Name and password are remembered together or not at all: no name alone.
+[ -z "$login" ] || fail "the name was remembered without its password: '$login'"
 poll 30 test -s "$cache/Adv.swf" || fail "no advertisement in $cache"
 stop_pid "$app_pid"
 app_pid=""
