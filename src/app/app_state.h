@@ -16,6 +16,14 @@ struct ScreenMetrics {
     int16_t TaskbarHeight = 0;
     int16_t BannerDivisor = 0;
     int16_t BannerHeight = 0;
+    // Device pixels per pixel of the window toolkit (2 at a scale factor of
+    // 2). The sizes above are device pixels; the banner's proportions and
+    // fonts follow the height the user sees, ScreenHeight / PixelRatio.
+    double PixelRatio = 1.0;
+
+    int16_t LogicalScreenHeight() const {
+        return PixelRatio > 0 ? int16_t(ScreenHeight / PixelRatio) : ScreenHeight;
+    }
 };
 
 struct AppState {

@@ -320,16 +320,18 @@ void frmBanner::Form_Load() {
     tmBannerControl_->start();
     scheduler_.TickCount = 0;
     logic_.ClearQuoteDisplay();
+    const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    state_.screenMetrics.PixelRatio = ratio;
     docking_->ReadScreenMetrics();
     docking_->PlaceBanner(winId());
     // Qt keeps its own idea of the window's place; make it the docked one.
     const ScreenMetrics& m = state_.screenMetrics;
-    const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
     const QRect docked = docking_->BannerGeometry();
     setGeometry(QRect(QPoint(int(docked.x() / ratio), int(docked.y() / ratio)),
                       QSize(int(docked.width() / ratio), int(docked.height() / ratio))));
-    // Fonts follow the screen's height, and the layout follows the fonts.
-    ApplyBannerFonts(*this, m.ScreenHeight);
+    // Fonts follow the screen's height as the user sees it, and the layout
+    // follows the fonts.
+    ApplyBannerFonts(*this, m.LogicalScreenHeight());
     LayoutBanner();
     logic_.LoadSymbolList();
     if (cboStockID_->count() > 0)

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 namespace brivana {
 
@@ -18,23 +19,33 @@ void ScreenDocking::ReadScreenMetrics() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // The metrics are device pixels, as the desktop reports them.
+    const double ratio = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+    const auto device = [ratio](int logical) {
+        return int16_t(std::clamp(int(std::lround(logical * ratio)), 0, 32767));
+    };
     const QRect all = screen->geometry();
     const QRect free = screen->availableGeometry();
-    m.ScreenHeight = int16_t(std::clamp(all.height(), 0, 32767));
-    m.ScreenWidth = int16_t(std::clamp(all.width(), 0, 32767));
-    m.TaskbarHeight = int16_t(std::clamp(all.bottom() - free.bottom(), 0, 32767));
-    m.BannerDivisor = DesktopTracker::BannerDivisorFor(m.ScreenHeight);
+    m.PixelRatio = ratio;
+    m.ScreenHeight = device(all.height());
+    m.ScreenWidth = device(all.width());
+    m.TaskbarHeight = device(std::max(0, all.bottom() - free.bottom()));
+    m.BannerDivisor = DesktopTracker::BannerDivisorFor(m.LogicalScreenHeight());
     m.BannerHeight = int16_t(RoundHalfEven(double(m.ScreenHeight) / m.BannerDivisor));
 }
 
 void ScreenDocking::PlaceBanner(quintptr) {
-    banner_.setGeometry(BannerGeometry());
+    const QRect docked = BannerGeometry();
+    const double ratio =
+        state_.screenMetrics.PixelRatio > 0 ? state_.screenMetrics.PixelRatio : 1.0;
+    banner_.setGeometry(QRect(QPoint(int(docked.x() / ratio), int(docked.y() / ratio)),
+                              QSize(int(docked.width() / ratio), int(docked.height() / ratio))));
 }
 
 QRect ScreenDocking::BannerGeometry() const {
     const ScreenMetrics& m = state_.screenMetrics;
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    const QPoint origin = screen ? screen->geometry().topLeft() * m.PixelRatio : QPoint();
     return QRect(origin.x(), origin.y() + m.ScreenHeight - m.BannerHeight - m.TaskbarHeight,
                  m.ScreenWidth, DesktopTracker::BannerWindowHeight(m.BannerHeight));
 }

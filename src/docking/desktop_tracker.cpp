@@ -81,7 +81,7 @@ void DesktopTracker::readScreenMetrics(bool refresh) {
     if (desk.taskbar)
         ScanPlacement.normal = *desk.taskbar;
 
-    m.BannerDivisor = BannerDivisorFor(m.ScreenHeight);
+    m.BannerDivisor = BannerDivisorFor(m.LogicalScreenHeight());
     m.TaskbarHeight = to16(sub32(ScanPlacement.normal.bottom, ScanPlacement.normal.top));
     m.BannerHeight =
         to16(docking::roundHalfEven(static_cast<double>(m.ScreenHeight) / m.BannerDivisor));

@@ -4,6 +4,7 @@
 #include "docking/testing/fake_window_system.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace brivana {
 namespace {
@@ -54,6 +55,23 @@ INSTANTIATE_TEST_SUITE_P(CommonScreens, BannerHeightTest,
                                            HeightRow{1100, 15, 73, 77}, HeightRow{1200, 17, 71, 75},
                                            HeightRow{1299, 17, 76, 80}, HeightRow{1300, 18, 72, 76},
                                            HeightRow{1440, 18, 80, 84}));
+
+// Scaled up (device pixels per toolkit pixel), the banner keeps the
+// proportions of the height the user sees: 1080 device pixels at a ratio of
+// 2 dock as a 540-high screen would, twice as many pixels tall.
+TEST(BannerHeightScaled, FollowsTheHeightTheUserSees) {
+    for (const auto& [ratio, divisor, height] :
+         {std::tuple{1.0, 14, 77}, std::tuple{1.5, 12, 90}, std::tuple{2.0, 9, 120}}) {
+        FakeWindowSystem desk(1920, 1080);
+        AppState state;
+        state.screenMetrics.PixelRatio = ratio;
+        DesktopTracker tracker(desk, state);
+        tracker.ReadScreenMetrics();
+        EXPECT_EQ(state.screenMetrics.ScreenHeight, 1080) << ratio;
+        EXPECT_EQ(state.screenMetrics.BannerDivisor, divisor) << ratio;
+        EXPECT_EQ(state.screenMetrics.BannerHeight, height) << ratio;
+    }
+}
 
 // ---- a 1024 x 768 desktop with a 30-pixel taskbar: T 30, B 64, L 674 --------
 
