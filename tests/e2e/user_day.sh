@@ -536,9 +536,11 @@ audible() { # audible <wav>: seconds from the first to the last audible sample
 # The recording may hold the sound of an earlier refresh as well (a refresh
 # about every 10 s while the blinking was sampled): measure the last sound,
 # the audio after the last silence of half a second.
-last_sound() { # last_sound <wav>: seconds from the start to the end of the last sound
+# The cut keeps up to half a second of the silence before it, so the last
+# sound is measured from its first to its last audible sample.
+last_sound() { # last_sound <wav>: seconds from the first to the last audible sample of the last sound
   sox "$1" "$work/last.wav" reverse silence 1 0.005 1% 1 0.5 1% reverse 2>/dev/null &&
-    soxi -D "$work/last.wav"
+    audible "$work/last.wav"
 }
 heard=$(last_sound "$work/capture.wav")
 chosen=$(audible "$app/Alert/female.WAV")
