@@ -43,17 +43,8 @@ xterm_pids=()
 
 # --- bookkeeping -------------------------------------------------------------
 
-stop_pid() { # stop_pid <pid>: ends one process this suite started
-  local pid=$1 i
-  [ -n "$pid" ] || return 0
-  kill "$pid" 2>/dev/null || true
-  for i in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.02
-  done
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
+# shellcheck source=scripts/lib/processes.sh
+source "$source_dir/scripts/lib/processes.sh"
 cleanup() {
   local p
   stop_pid "$rec_pid"

@@ -29,17 +29,8 @@ chmod 755 "$work" # the user below must reach the unpacked program
 started=$SECONDS
 app_pid="" portal_pid=""
 
-stop_pid() { # stop_pid <pid>: ends one process this check started
-  local pid=$1 i
-  [ -n "$pid" ] || return 0
-  kill "$pid" 2>/dev/null || true
-  for i in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.02
-  done
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
+# shellcheck source=scripts/lib/processes.sh
+source "$source_dir/scripts/lib/processes.sh"
 cleanup() {
   stop_pid "$app_pid"
   stop_pid "$portal_pid"

@@ -1,0 +1,15 @@
+# Sourced by the project's shell scripts and tests.
+
+# stop_pid <pid>: ends one process the caller started (TERM, then KILL after
+# about a second) and reaps it.
+stop_pid() {
+  local pid=$1 i
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || true
+  for i in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
