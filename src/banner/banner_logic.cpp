@@ -24,29 +24,10 @@ const QString kOpen = QStringLiteral(">");
 const QString kClose = QStringLiteral("<");
 const QString kTradeTime = QStringLiteral("Trade Time:");
 
-// A stored value as a caption: text as it is, numbers in plain decimal form.
-QString StoredText(const DbValue& value) {
-    return ValueText(NullToDefault(value));
+// A refused statement reads like a missing row: the alerts go on.
+AlertSoundSetting ReadAlertSound(Store* store) {
+    return store ? store->AlertSound().value : AlertSoundSetting{};
 }
-
-// The sound row's Data1 and Data2 as text. A refused statement reads like a
-// missing row: the alerts go on.
-struct SoundChoice {
-    QString data1, data2;
-};
-SoundChoice ReadSoundChoice(Store* store) {
-    SoundChoice choice;
-    if (!store)
-        return choice;
-    const auto row = store->SoundSetting();
-    if (row.ok() && row.value) {
-        choice.data1 = ValueText(NullToDefault(row.value->Data1));
-        choice.data2 = ValueText(NullToDefault(row.value->Data2));
-    }
-    return choice;
-}
-
-const QString kSoundOff = QStringLiteral("false");
 
 } // namespace
 
@@ -176,11 +157,11 @@ void BannerLogic::ConnectionTested(const QString& symbol, const QString& page) {
         if (row.ok() && row.value) {
             const StockRow& stock = *row.value;
             display_.setCaption(Field::lblDataDisplay, QStringLiteral(" Stock Name :  ") +
-                                                           StoredText(stock.StockName) +
+                                                           ValueText(stock.StockName) +
                                                            QStringLiteral("    Stock Market:  ") +
-                                                           StoredText(stock.StockMarket));
-            display_.setCaption(Field::lblWarnBottom, StoredText(stock.LQAlrtBottom));
-            display_.setCaption(Field::lblWarnTop, StoredText(stock.LQAlrtTop));
+                                                           ValueText(stock.StockMarket));
+            display_.setCaption(Field::lblWarnBottom, ValueText(stock.LQAlrtBottom));
+            display_.setCaption(Field::lblWarnTop, ValueText(stock.LQAlrtTop));
 
             state_.PageText.clear();
             Begin([&] {
@@ -274,14 +255,14 @@ void BannerLogic::AlertSoundStep(int16_t count) {
 }
 
 bool BannerLogic::LoadSoundSetting() {
-    const bool on = ReadSoundChoice(state_.StockDatabase).data1 != kSoundOff;
+    const bool on = ReadAlertSound(state_.StockDatabase).playsAlerts();
     display_.setSoundPicture(on);
     return on;
 }
 
 QString BannerLogic::AlertSoundFile() {
-    const SoundChoice choice = ReadSoundChoice(state_.StockDatabase);
-    return choice.data1 == kSoundOff ? QString() : choice.data2;
+    const AlertSoundSetting setting = ReadAlertSound(state_.StockDatabase);
+    return setting.playsAlerts() ? setting.file : QString();
 }
 
 bool BannerLogic::PlayWAVSound(const QString& path) {

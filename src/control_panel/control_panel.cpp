@@ -52,10 +52,6 @@ const QStringList& SoundChoices() {
     return files;
 }
 
-bool ReadSoundSwitch(const QString& data1) {
-    return data1.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
-}
-
 int SoundChoiceIndex(const QStringList& choices, const QString& file) {
     int chosen = 0;
     for (int i = 0; i < choices.size(); ++i) {
@@ -229,10 +225,8 @@ void ControlPanel::FillWatchList() {
     std::vector<WatchEntry> entries;
     entries.reserve(rows.value.size());
     for (const StockRow& row : rows.value) {
-        entries.push_back({row.StockID, ValueText(NullToDefault(row.StockName)),
-                           ValueText(NullToDefault(row.StockMarket)),
-                           ValueText(NullToDefault(row.LQAlrtBottom)),
-                           ValueText(NullToDefault(row.LQAlrtTop))});
+        entries.push_back({row.StockID, ValueText(row.StockName), ValueText(row.StockMarket),
+                           ValueText(row.LQAlrtBottom), ValueText(row.LQAlrtTop)});
     }
     view_.setWatchList(entries);
 }
@@ -317,17 +311,12 @@ void ControlPanel::Save() {
 }
 
 void ControlPanel::LoadSoundChoices() {
-    QString data1, data2;
-    const auto setting = store_.SoundSetting();
+    const auto setting = store_.AlertSound();
     if (!setting.ok())
         Report(setting.error);
-    if (setting.value) {
-        data1 = ValueText(setting.value->Data1);
-        data2 = ValueText(setting.value->Data2);
-    }
     view_.setSoundChoices(SoundChoices());
-    view_.setSoundOn(ReadSoundSwitch(data1));
-    view_.selectSound(SoundChoiceIndex(SoundChoices(), data2));
+    view_.setSoundOn(setting.value.shownOn());
+    view_.selectSound(SoundChoiceIndex(SoundChoices(), setting.value.file));
 }
 
 void ControlPanel::SaveSoundSetting() {

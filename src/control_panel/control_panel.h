@@ -38,9 +38,6 @@ bool IsThresholdNumber(const QString& text);
 
 // The alert files offered, in order.
 const QStringList& SoundChoices();
-// The stored switch: "false" in any letter case is off; "true" in any case is
-// on, and so is any other text (as the banner reads it).
-bool ReadSoundSwitch(const QString& data1);
 // The entry equal to `file` (exact comparison, the last equal one wins), or
 // the first entry.
 int SoundChoiceIndex(const QStringList& choices, const QString& file);

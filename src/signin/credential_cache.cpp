@@ -37,10 +37,10 @@ Credentials CredentialCache::Load(std::function<void(const QString& password)> p
     const auto row = store_->LoginSetting();
     if (!row.ok() || !row.value)
         return result;
-    result.name = ValueText(NullToDefault(row.value->Data1));
+    result.name = ValueText(row.value->Data1);
     // A password in the row comes from an older version: offer it until it
     // has moved to the keyring.
-    result.password = ValueText(NullToDefault(row.value->Data2));
+    result.password = ValueText(row.value->Data2);
     if (result.password.isEmpty() && !result.name.isEmpty()) {
         keyring_.read(KeyFor(result.name), [passwordFound = std::move(passwordFound)](
                                                Keyring::Status status, const QString& secret) {
@@ -62,7 +62,7 @@ void CredentialCache::Save(const QString& name, const QString& password) {
     }
     if (!row.value)
         return; // no login row: nothing is remembered
-    const QString previousName = ValueText(NullToDefault(row.value->Data1));
+    const QString previousName = ValueText(row.value->Data1);
     const QString key = KeyFor(name);
 
     // Name and password are remembered together or not at all. The password

@@ -9,10 +9,6 @@
 
 namespace brivana {
 
-DbValue NullToDefault(const DbValue& value, const DbValue& fallback) {
-    return IsNull(value) ? fallback : value;
-}
-
 QString NumberText(double value) {
     if (value == 0) // and -0
         return QStringLiteral("0");
@@ -172,6 +168,15 @@ StoreResult<std::optional<StockRow>> Store::Stock(const QString& symbol) {
 StoreResult<std::optional<SettingRow>> Store::SoundSetting() {
     return FirstSetting(
         db_->Query("SELECT * FROM tblSystemInfo WHERE RecFunction = 'sound'", {}, 1));
+}
+
+StoreResult<AlertSoundSetting> Store::AlertSound() {
+    const auto row = SoundSetting();
+    StoreResult<AlertSoundSetting> out;
+    out.error = row.error;
+    if (row.value)
+        out.value = {ValueText(row.value->Data1), ValueText(row.value->Data2)};
+    return out;
 }
 
 StoreResult<std::optional<SettingRow>> Store::LoginSetting() {

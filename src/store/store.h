@@ -17,9 +17,8 @@ namespace brivana {
 
 class SqliteDatabase;
 
-// The value, or `fallback` when it is null.
-DbValue NullToDefault(const DbValue& value, const DbValue& fallback = QString());
-// The value as display text: numbers in plain decimal form ("12.5", "0").
+// The value as display text: numbers in plain decimal form ("12.5", "0"),
+// null as the empty text.
 QString ValueText(const DbValue& value);
 // The text of a number: plain decimal, "." as the point, no exponent, the
 // fewest digits that give back the same value ("12.5", "0.00001", "0").
@@ -47,6 +46,22 @@ struct SettingRow {
     DbValue Data1, Data2;
 };
 
+// The alert sound setting as text: the switch, which the program writes as
+// "true" or "false", and the alert file's name.
+struct AlertSoundSetting {
+    QString soundSwitch, file;
+
+    // The alerts play unless the switch is exactly "false" (letter case
+    // matters): "FALSE" plays.
+    bool playsAlerts() const { return soundSwitch != QLatin1String("false"); }
+    // The control panel reads the switch as a truth value: "false" in any
+    // letter case shows the sound off, anything else on. So "FALSE" shows
+    // off in the panel while the alerts still play.
+    bool shownOn() const {
+        return soundSwitch.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+    }
+};
+
 class Store {
   public:
     // Opens an existing database file read-write; never creates one. The
@@ -70,6 +85,9 @@ class Store {
     // The first row whose StockID equals `symbol`.
     StoreResult<std::optional<StockRow>> Stock(const QString& symbol);
     StoreResult<std::optional<SettingRow>> SoundSetting();
+    // The sound row as text; no row, or a refused statement, reads as two
+    // empty texts (the switch then counts as on).
+    StoreResult<AlertSoundSetting> AlertSound();
     StoreResult<std::optional<SettingRow>> LoginSetting();
 
     // Deletes every row of `symbol` and inserts it anew with thresholds 0,

@@ -171,8 +171,8 @@ TEST(NumberText, PlainDecimalWithoutTrailingZeros) {
     EXPECT_EQ(NumberText(-0.0), "0");
     for (double v : {0.00001, 1e-300, 123456789012345678.0, 1e300, 0.1 + 0.2, -2.5e-7})
         EXPECT_EQ(NumberText(v).toDouble(), v) << v;
-    EXPECT_EQ(ValueText(NullToDefault(DbValue{})), "");
-    EXPECT_EQ(ValueText(NullToDefault(DbValue{qint64(7)})), "7");
+    EXPECT_EQ(ValueText(DbValue{}), "");
+    EXPECT_EQ(ValueText(DbValue{qint64(7)}), "7");
 }
 
 } // namespace
