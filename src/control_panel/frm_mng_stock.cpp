@@ -2,12 +2,12 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
+#include "platform/qt/dialog_look.h"
 #include "platform/qt/twips.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -164,11 +164,7 @@ frmMngStock::frmMngStock(AppState& state, Services& services, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowModality(Qt::ApplicationModal);
-    // The window's controls are sized for a narrow 8-point dialog font.
-    QFont small = font();
-    small.setPointSizeF(8);
-    small.setStretch(QFont::SemiCondensed);
-    setFont(small);
+    UseDialogFont(*this);
     const Twips t(logicalDpiX(), logicalDpiY());
     setFixedSize(t.x(7185), t.y(7125));
     BuildControls();
@@ -308,10 +304,7 @@ void frmMngStock::keyPressEvent(QKeyEvent* event) {
 }
 
 void frmMngStock::ApplySkin() {
-    QFile skin(state_.paths.skin());
-    if (!skin.open(QIODevice::ReadOnly | QIODevice::Text))
-        return; // the default look
-    setStyleSheet(QString::fromUtf8(skin.readAll()));
+    brivana::ApplySkin(*this, state_.paths.skin());
 }
 
 void frmMngStock::cboCountry_Click() {

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "platform/message_box.h"
+#include "platform/qt/dialog_look.h"
 #include "platform/qt/twips.h"
 #include "platform/url_opener.h"
 #include "signin/credential_cache.h"
@@ -11,7 +12,6 @@
 #include "web/text.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -69,11 +69,7 @@ frmSignin::frmSignin(AppState& state, Services& services, SignInHandover& handov
     setWindowTitle(QStringLiteral("Sign-in Brivana "));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    // The controls are sized in twips for a narrow 8-point dialog font.
-    QFont small = font();
-    small.setPointSizeF(8);
-    small.setStretch(QFont::SemiCondensed);
-    setFont(small);
+    UseDialogFont(*this);
 
     QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
@@ -149,11 +145,7 @@ void frmSignin::Form_Load() {
 }
 
 void frmSignin::ApplySkin() {
-    // The skin is a style sheet; without a readable file the window keeps the
-    // default look.
-    QFile skin(state_.paths.skin());
-    if (skin.open(QIODevice::ReadOnly))
-        setStyleSheet(QString::fromUtf8(skin.readAll()));
+    brivana::ApplySkin(*this, state_.paths.skin());
 }
 
 void frmSignin::LoadFromCache() {
