@@ -11,7 +11,8 @@ StartupOutcome Startup(AppState& state, const AppPaths& paths, SingleInstance& i
     if (!instance.acquire()) {
         if (!instance.cannotCreate())
             return StartupOutcome::AlreadyRunning;
-        messages.show(QStringLiteral("Brivanet cannot start: it could not create its lock file in "
+        messages.show(kAppTitle +
+                      QStringLiteral(" cannot start: it could not create its lock file in "
                                      "the folder %1. Check that this folder exists and that you "
                                      "may write to it.")
                           .arg(instance.directory()));

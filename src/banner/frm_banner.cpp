@@ -7,6 +7,7 @@
 #include "banner/banner_widgets.h"
 #include "banner/screen_docking.h"
 #include "docking/banner_docking.h"
+#include "platform/app_title.h"
 #include "platform/url_opener.h"
 
 #include <QApplication>
@@ -232,7 +233,7 @@ void frmBanner::ResetControls() {
 
     cmdAddStock_->setFont(DesignFont(8.25));
     auto* brand = static_cast<QLabel*>(control(Control::Image_vexasymbol));
-    brand->setText(QStringLiteral("Brivanet"));
+    brand->setText(kAppTitle);
     brand->setFont(DesignFont(8.25, true));
     brand->setAlignment(Qt::AlignCenter);
     SetColours(brand, HighlightTextColour());

@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "docking/desktop_tracker.h"
 #include "main/app_controller.h"
+#include "platform/app_title.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/keyring/secret_keyring.h"
 #include "platform/qt/qt_services.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Brivanet"));
+    QApplication::setApplicationName(kAppTitle);
 
     const QString executableName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     SingleInstance instance(executableName);

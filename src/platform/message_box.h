@@ -1,9 +1,7 @@
 #pragma once
-#include <QString>
+#include "platform/app_title.h"
 
 namespace brivana {
-
-inline const QString kAppTitle = QStringLiteral("Brivanet");
 
 // A message with an OK button only; returns when the user has closed it.
 class MessageBox {

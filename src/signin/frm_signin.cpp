@@ -179,7 +179,7 @@ void frmSignin::cmdConnect_Click() {
     // The password is sent as typed or not at all: one the service cannot
     // take is refused here, never cut.
     if (TrimSpaces(txtPassword->text()).size() > kMaxPasswordLength) {
-        services_.messages.show(kPasswordTooLong, QStringLiteral("Brivanet"));
+        services_.messages.show(kPasswordTooLong, kAppTitle);
         return;
     }
     signingIn_ = true;
@@ -209,7 +209,7 @@ void frmSignin::SignInAnswered(bool accepted) {
             CredentialCache(store, keyring, messages).Save(name, password);
         return;
     }
-    services_.messages.show(kRefusal, QStringLiteral("Brivanet"));
+    services_.messages.show(kRefusal, kAppTitle);
     cmdConnect->setEnabled(true);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/sound/canberra_sound_player.h"
 
+#include "platform/app_title.h"
+
 #include <QByteArray>
 #include <canberra.h>
 
@@ -35,7 +37,7 @@ void CanberraSoundPlayer::play(const QString& path) {
             return;
         }
         ca_context_set_driver(context_, "pulse");
-        ca_context_change_props(context_, CA_PROP_APPLICATION_NAME, "Brivanet",
+        ca_context_change_props(context_, CA_PROP_APPLICATION_NAME, kAppTitle.toUtf8().constData(),
                                 CA_PROP_APPLICATION_ID, "com.brivana.banner", nullptr);
         if (ca_context_open(context_) != CA_SUCCESS) {
             reset();
