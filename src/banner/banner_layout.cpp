@@ -5,16 +5,6 @@
 
 namespace brivana {
 
-double RoundHalfEven(double value) {
-    const double lower = std::floor(value);
-    const double diff = value - lower;
-    if (diff < 0.5)
-        return lower;
-    if (diff > 0.5)
-        return lower + 1;
-    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
-
 QRect TwipsToPixels(const ControlBox& b, double dpiX, double dpiY) {
     const auto px = [](double twips, double dpi) { return int(RoundHalfEven(twips * dpi / 1440)); };
     const int left = px(b.left, dpiX), top = px(b.top, dpiY);

@@ -3,6 +3,7 @@
 // over the controls' current boxes: each rule reads what earlier rules left.
 // The window converts to pixels once, when it applies the result.
 #include "banner/banner_controls.h"
+#include "platform/round_half_even.h"
 
 #include <QRect>
 #include <QSize>
@@ -44,9 +45,6 @@ struct LayoutMeasures {
 
 // Lays the controls out for a banner window of FW x FH twips (outer size).
 LayoutMeasures LayoutBanner(BannerGeometry& g, double FW, double FH);
-
-// Nearest integer, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4).
-double RoundHalfEven(double value);
 
 // A box in twips as pixels at dpiX x dpiY: each edge is rounded to the
 // nearest pixel (half to even), so boxes that meet in twips meet in pixels.

@@ -3,7 +3,8 @@
 // screen metrics alone, 32-bit wherever a window rectangle takes part. A
 // result that does not fit its width is an overflow, which ends the step of
 // the arrangement it happens in.
-#include <cmath>
+#include "platform/round_half_even.h"
+
 #include <cstdint>
 #include <exception>
 
@@ -43,10 +44,7 @@ inline int32_t sub32(int32_t a, int32_t b) {
 
 // A fractional value to the nearest integer, a half going to the even neighbour.
 inline int64_t roundHalfEven(double v) {
-    double r = std::floor(v);
-    const double fraction = v - r;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(r, 2.0) != 0.0))
-        r += 1.0;
+    const double r = RoundHalfEven(v);
     if (!(r >= -9.2e18 && r <= 9.2e18))
         throw Overflow{};
     return static_cast<int64_t>(r);
