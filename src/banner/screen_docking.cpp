@@ -4,11 +4,9 @@
 #include "banner/banner_layout.h"
 #include "docking/desktop_tracker.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "platform/qt/primary_screen.h"
+
 #include <QWidget>
-#include <algorithm>
-#include <cmath>
 
 namespace brivana {
 
@@ -16,20 +14,14 @@ ScreenDocking::ScreenDocking(AppState& state, QWidget& banner) : state_(state), 
 
 void ScreenDocking::ReadScreenMetrics() {
     ScreenMetrics& m = state_.screenMetrics;
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const std::optional<PrimaryScreen> screen = ReadPrimaryScreen();
     if (!screen)
         return;
     // The metrics are device pixels, as the desktop reports them.
-    const double ratio = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
-    const auto device = [ratio](int logical) {
-        return int16_t(std::clamp(int(std::lround(logical * ratio)), 0, 32767));
-    };
-    const QRect all = screen->geometry();
-    const QRect free = screen->availableGeometry();
-    m.PixelRatio = ratio;
-    m.ScreenHeight = device(all.height());
-    m.ScreenWidth = device(all.width());
-    m.TaskbarHeight = device(std::max(0, all.bottom() - free.bottom()));
+    m.PixelRatio = screen->pixelRatio;
+    m.ScreenHeight = screen->height;
+    m.ScreenWidth = screen->width;
+    m.TaskbarHeight = screen->taskbarHeight;
     m.BannerDivisor = DesktopTracker::BannerDivisorFor(m.LogicalScreenHeight());
     m.BannerHeight = int16_t(RoundHalfEven(double(m.ScreenHeight) / m.BannerDivisor));
 }
@@ -43,11 +35,9 @@ void ScreenDocking::PlaceBanner(quintptr) {
 }
 
 QRect ScreenDocking::BannerGeometry() const {
-    const ScreenMetrics& m = state_.screenMetrics;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QPoint origin = screen ? screen->geometry().topLeft() * m.PixelRatio : QPoint();
-    return QRect(origin.x(), origin.y() + m.ScreenHeight - m.BannerHeight - m.TaskbarHeight,
-                 m.ScreenWidth, DesktopTracker::BannerWindowHeight(m.BannerHeight));
+    const std::optional<PrimaryScreen> screen = ReadPrimaryScreen();
+    const QPoint origin = screen ? screen->origin : QPoint();
+    return DesktopTracker::DockedRect(state_.screenMetrics, origin.x(), origin.y());
 }
 
 } // namespace brivana

@@ -115,15 +115,18 @@ bool DesktopTracker::dockBanner() {
     }
 }
 
-QRect DesktopTracker::BannerGeometry() const {
+QRect DesktopTracker::DockedRect(const ScreenMetrics& m, int32_t originX, int32_t originY) {
     try {
-        const ScreenMetrics& m = state_.screenMetrics;
-        return QRect(originX_,
-                     add32(originY_, sub16(sub16(m.ScreenHeight, m.BannerHeight), m.TaskbarHeight)),
+        return QRect(originX,
+                     add32(originY, sub16(sub16(m.ScreenHeight, m.BannerHeight), m.TaskbarHeight)),
                      m.ScreenWidth, BannerWindowHeight(m.BannerHeight));
     } catch (const docking::Overflow&) {
         return {};
     }
+}
+
+QRect DesktopTracker::BannerGeometry() const {
+    return DockedRect(state_.screenMetrics, originX_, originY_);
 }
 
 // ---- Window tracking -------------------------------------------------------

@@ -59,6 +59,10 @@ class DesktopTracker : public BannerDocking {
     static int16_t BannerDivisorFor(int16_t screenHeight);
     // The banner window's height for a banner height: 5 % more, rounded half to even.
     static int32_t BannerWindowHeight(int16_t bannerHeight);
+    // The docked banner window on a screen whose top-left corner is at
+    // (originX, originY): full width, ending where the taskbar starts. An
+    // empty rectangle when a figure does not fit.
+    static QRect DockedRect(const ScreenMetrics& m, int32_t originX, int32_t originY);
 
   private:
     // A window the banner moved: where it stood, and where it landed.

@@ -4,6 +4,7 @@
 #include "app/services.h"
 #include "docking/banner_docking.h"
 #include "platform/message_box.h"
+#include "platform/qt/primary_screen.h"
 #include "platform/url_opener.h"
 #include "tray/tray_host.h"
 #include "tray/tray_menu.h"
@@ -13,7 +14,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
-#include <QScreen>
 
 namespace brivana {
 
@@ -93,15 +93,12 @@ void frmStart::ReadScreenMetrics() {
         services_.docking->ReadScreenMetrics();
         return;
     }
-    // Without a desktop to measure, the screen as Qt sees it; the part of
-    // the bottom edge it keeps from windows stands for the taskbar.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect all = screen->geometry();
-        const QRect free = screen->availableGeometry();
+    // Without a desktop to measure, the screen as Qt sees it.
+    if (const std::optional<PrimaryScreen> screen = ReadPrimaryScreen()) {
         ScreenMetrics& m = state_.screenMetrics;
-        m.ScreenWidth = static_cast<int16_t>(all.width());
-        m.ScreenHeight = static_cast<int16_t>(all.height());
-        m.TaskbarHeight = static_cast<int16_t>(all.bottom() - free.bottom());
+        m.ScreenWidth = screen->width;
+        m.ScreenHeight = screen->height;
+        m.TaskbarHeight = screen->taskbarHeight;
     }
 }
 
