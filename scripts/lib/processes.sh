@@ -1,12 +1,12 @@
 # Sourced by the project's shell scripts and tests.
 
-# stop_pid <pid>: ends one process the caller started (TERM, then KILL after
-# about a second) and reaps it.
+# stop_pid <pid> [seconds]: ends one process the caller started (TERM, then
+# KILL after about `seconds`, 1 unless given) and reaps it.
 stop_pid() {
-  local pid=$1 i
+  local pid=$1 grace=${2:-1} i
   [ -n "$pid" ] || return 0
   kill "$pid" 2>/dev/null || true
-  for i in $(seq 1 50); do
+  for i in $(seq 1 $((grace * 50))); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.02
   done
