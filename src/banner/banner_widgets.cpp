@@ -14,30 +14,6 @@
 
 namespace brivana {
 
-void FittingLabel::setTextRoom(int pixels) {
-    if (room_ == pixels)
-        return;
-    room_ = pixels;
-    update();
-}
-
-void FittingLabel::paintEvent(QPaintEvent* event) {
-    QRect area = contentsRect();
-    if (room_ >= 0)
-        area.setRight(std::min(area.right(), room_ - contentsMargins().right() - 1));
-    const QFontMetrics fm(font());
-    const QString whole = text();
-    if (area.width() <= 0)
-        return;
-    if (!pixmap().isNull() || fm.horizontalAdvance(whole) <= area.width()) {
-        QLabel::paintEvent(event);
-        return;
-    }
-    QPainter p(this);
-    style()->drawItemText(&p, area, int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(),
-                          fm.elidedText(whole, Qt::ElideRight, area.width()), foregroundRole());
-}
-
 SelfSizingLabel::SelfSizingLabel(QWidget* parent) : FittingLabel(parent) {
     // A small margin keeps an empty label a few pixels wide, as a measure
     // for what is placed after it.

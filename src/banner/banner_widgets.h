@@ -1,6 +1,7 @@
 #pragma once
 // The banner's control kinds that plain Qt widgets do not cover.
 #include "banner/banner_logic.h"
+#include "platform/qt/fitting_label.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -9,22 +10,6 @@
 class QMovie;
 
 namespace brivana {
-
-// A label whose one line of text never runs past its box, or past the room
-// it is given: a text that does not fit ends with "…". text() stays whole.
-class FittingLabel : public QLabel {
-  public:
-    explicit FittingLabel(QWidget* parent) : QLabel(parent) {}
-    // Pixels from the box's left edge the text may use; -1: the whole box.
-    virtual void setTextRoom(int pixels);
-    int textRoom() const { return room_; }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
-    int room_ = -1;
-};
 
 // A label that takes the size of its text whenever its caption or font
 // changes, keeping its position and never growing past its text room. A

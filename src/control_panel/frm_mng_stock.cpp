@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "platform/qt/dialog_look.h"
+#include "platform/qt/fitting_label.h"
 #include "platform/qt/twips.h"
 
 #include <QApplication>
@@ -13,13 +14,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTextLayout>
-#include <QToolTip>
 #include <QTreeWidget>
 #include <cmath>
 
@@ -39,73 +37,8 @@ QLabel* SkinLabel(QWidget* parent, const char* name, const QString& caption, con
     return label;
 }
 
-// A label for text of any length: it wraps onto as many lines as its height
-// holds and ends the last one with "…" when more is left; the whole text
-// stays its text and shows as its tip.
-class FittingLabel : public QLabel {
-  public:
-    using QLabel::QLabel;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        const QStringList lines = Lines();
-        const QFontMetrics fm(font());
-        const QRect area = contentsRect();
-        const int height = int(lines.size()) * fm.height();
-        int y = area.top() + std::max(0, (area.height() - height) / 2);
-        QPainter p(this);
-        p.setPen(palette().color(foregroundRole()));
-        for (const QString& line : lines) {
-            p.drawText(QRect(area.left(), y, area.width(), fm.height()),
-                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
-            y += fm.height();
-        }
-    }
-
-    bool event(QEvent* e) override {
-        if (e->type() == QEvent::ToolTip) {
-            const QStringList lines = Lines();
-            const bool cut =
-                !lines.isEmpty() && lines.join(QLatin1Char(' ')) != text().simplified();
-            if (cut)
-                QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
-            else
-                QToolTip::hideText();
-            return true;
-        }
-        return QLabel::event(e);
-    }
-
-  private:
-    QStringList Lines() const {
-        const QString whole = text().simplified();
-        const QFontMetrics fm(font());
-        const QRect area = contentsRect();
-        const int room = std::max(1, area.height() / std::max(1, fm.height()));
-        QStringList lines;
-        QTextLayout layout(whole, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(area.width());
-            if (int(lines.size()) == room - 1) {
-                lines << fm.elidedText(whole.mid(line.textStart()), Qt::ElideRight, area.width());
-                break;
-            }
-            lines << whole.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
-        return lines;
-    }
-};
-
 QLabel* ValueLabel(QWidget* parent, const char* name, const QRect& where) {
-    auto* label = Place(new FittingLabel(parent), name, where);
+    auto* label = Place(new FittingLabel(parent, FittingLabel::Lines::AsManyAsFit), name, where);
     label->setTextFormat(Qt::PlainText); // names and markets are shown as they are stored
     return label;
 }
