@@ -219,25 +219,21 @@ void BannerLogic::CheckAlerts(int16_t count) {
         return;
     }
 
+    // An indicator past its threshold blinks in its colour, sharing the
+    // blink phase with the other, and may sound the alert.
+    const auto indicate = [&](Field indicator, BackColour colour, bool crossed) {
+        if (!crossed) {
+            display_.setBackColour(indicator, colour);
+            return;
+        }
+        display_.setBackColour(indicator, BlinkPhase ? colour : BackColour::WindowBackground);
+        BlinkPhase = BlinkPhase ? 0 : -1;
+        AlertSoundStep(count);
+    };
     const auto low = ThresholdValue(display_.caption(Field::lblWarnBottom));
-    if (low && *last < *low) {
-        display_.setBackColour(Field::lblWarnBottom,
-                               BlinkPhase ? BackColour::Red : BackColour::WindowBackground);
-        BlinkPhase = BlinkPhase ? 0 : -1;
-        AlertSoundStep(count);
-    } else {
-        display_.setBackColour(Field::lblWarnBottom, BackColour::Red);
-    }
-
+    indicate(Field::lblWarnBottom, BackColour::Red, low && *last < *low);
     const auto high = ThresholdValue(display_.caption(Field::lblWarnTop));
-    if (high && *last > *high) {
-        display_.setBackColour(Field::lblWarnTop,
-                               BlinkPhase ? BackColour::Green : BackColour::WindowBackground);
-        BlinkPhase = BlinkPhase ? 0 : -1;
-        AlertSoundStep(count);
-    } else {
-        display_.setBackColour(Field::lblWarnTop, BackColour::Green);
-    }
+    indicate(Field::lblWarnTop, BackColour::Green, high && *last > *high);
 }
 
 const PortalNumberFormat& BannerLogic::portalNumbers() {

@@ -93,25 +93,30 @@ QPixmap ClosePicture() {
     return pm;
 }
 
-QPixmap ArrowUpPicture() {
-    // As wide as the down arrow and the arrow's picture box: 7 pixels.
+namespace {
+
+// An arrow filled in `colour` on the grey of the arrow's picture box, as
+// wide as the box: 7 x 12 pixels.
+QPixmap ArrowPicture(const QColor& colour, const QPolygon& arrow) {
     QPixmap pm(7, 12);
     pm.fill(kArrowGrey);
     QPainter p(&pm);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x00, 0xFF, 0x00));
-    p.drawPolygon(QPolygon({{3, 0}, {7, 5}, {5, 5}, {5, 12}, {2, 12}, {2, 5}, {0, 5}}));
+    p.setBrush(colour);
+    p.drawPolygon(arrow);
     return pm;
 }
 
+} // namespace
+
+QPixmap ArrowUpPicture() {
+    return ArrowPicture(QColor(0x00, 0xFF, 0x00),
+                        QPolygon({{3, 0}, {7, 5}, {5, 5}, {5, 12}, {2, 12}, {2, 5}, {0, 5}}));
+}
+
 QPixmap ArrowDownPicture() {
-    QPixmap pm(7, 12);
-    pm.fill(kArrowGrey);
-    QPainter p(&pm);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xFF, 0x00, 0x00));
-    p.drawPolygon(QPolygon({{2, 0}, {5, 0}, {5, 7}, {7, 7}, {3, 12}, {0, 7}, {2, 7}}));
-    return pm;
+    return ArrowPicture(QColor(0xFF, 0x00, 0x00),
+                        QPolygon({{2, 0}, {5, 0}, {5, 7}, {7, 7}, {3, 12}, {0, 7}, {2, 7}}));
 }
 
 QPixmap SoundOnPicture() {

@@ -25,18 +25,14 @@ DesktopTracker::DesktopTracker(WindowSystem& windows, AppState& state)
     : windows_(windows), state_(state) {}
 
 int16_t DesktopTracker::BannerDivisorFor(int16_t screenHeight) {
-    if (screenHeight < 700)
-        return 9;
-    if (screenHeight < 800)
-        return 12;
-    if (screenHeight < 1000)
-        return 13;
-    if (screenHeight < 1100)
-        return 14;
-    if (screenHeight < 1200)
-        return 15;
-    if (screenHeight < 1300)
-        return 17;
+    // The taller the screen, the smaller the banner's share of it.
+    static constexpr struct {
+        int16_t below, divisor;
+    } kDivisors[] = {{700, 9}, {800, 12}, {1000, 13}, {1100, 14}, {1200, 15}, {1300, 17}};
+    for (const auto& step : kDivisors) {
+        if (screenHeight < step.below)
+            return step.divisor;
+    }
     return 18;
 }
 
