@@ -2,7 +2,7 @@
 #include "app/app_state.h"
 #include "banner/banner_logic.h"
 #include "banner/numeric_text.h"
-#include "fake_banner.h"
+#include "support/fake_banner.h"
 #include "platform/http_client.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "support/test_database.h"

@@ -6,7 +6,7 @@
 #include "banner/banner_widgets.h"
 #include "banner/frm_banner.h"
 #include "docking/banner_docking.h"
-#include "fake_banner.h"
+#include "support/fake_banner.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/keyring.h"
 #include "platform/message_box.h"

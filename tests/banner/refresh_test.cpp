@@ -1,7 +1,7 @@
 // The quote refresh against a portal on the loopback and a real database file.
 #include "app/app_state.h"
 #include "banner/banner_logic.h"
-#include "fake_banner.h"
+#include "support/fake_banner.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "quote_portal.h"

@@ -12,7 +12,7 @@
 #include "web/scanners.h"
 #include "web/testing/inline_web_worker.h"
 
-#include "../banner/fake_banner.h"
+#include "support/fake_banner.h"
 #include "demo_portal_process.h"
 
 #include <QFile>

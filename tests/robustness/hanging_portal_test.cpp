@@ -10,7 +10,7 @@
 #include "web/page_fetch.h"
 #include "web/web_worker.h"
 
-#include "../banner/fake_banner.h"
+#include "support/fake_banner.h"
 #include "demo_portal_process.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // The remembered sign-in over a real database file and a recording keyring.
-#include "fakes.h"
+#include "support/fake_services.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "signin/credential_cache.h"
 #include "support/test_database.h"

@@ -2,7 +2,7 @@
 // controls by name, over a real database file and recording services.
 #include "app/app_state.h"
 #include "app/services.h"
-#include "fakes.h"
+#include "support/fake_services.h"
 #include "signin/credential_cache.h"
 #include "signin/frm_signin.h"
 #include "signin/signin_handover.h"

@@ -3,7 +3,7 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "docking/banner_docking.h"
-#include "signin/fakes.h"
+#include "support/fake_services.h"
 #include "tray/frm_start.h"
 #include "tray/tray_host.h"
 #include "tray/tray_menu.h"

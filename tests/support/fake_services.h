@@ -1,5 +1,6 @@
 #pragma once
-// Recording stand-ins for the desktop services the sign-in uses.
+// Recording stand-ins for the desktop services: keyring, web, message
+// boxes, sound and the browser.
 #include "platform/http_client.h"
 #include "platform/keyring.h"
 #include "platform/message_box.h"
