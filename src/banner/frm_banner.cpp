@@ -248,6 +248,7 @@ void frmBanner::ResetControls() {
     picLogo_->setCursor(Qt::PointingHandCursor);
     cmd_close_->setPicture(ClosePicture());
     cmd_close_->setToolTip(QStringLiteral("close the banner"));
+    cmd_close_->setAccessibleName(QStringLiteral("Close"));
     cmd_close_->setFrameStyle(QFrame::NoFrame);
     picAdv_->setMovie(QString());
 

@@ -27,9 +27,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 convert=/usr/bin/convert
 
-for tool in xdotool xwininfo xprop import "$convert" sqlite3 parecord pactl sox xterm; do
+a11y_launcher=/usr/libexec/at-spi-bus-launcher
+for tool in xdotool xwininfo xprop import "$convert" sqlite3 parecord pactl sox xterm gdbus \
+  "$a11y_launcher"; do
   command -v "$tool" >/dev/null || { echo "user_day: $tool is missing" >&2; exit 1; }
 done
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
+  { echo "user_day: python3-pyatspi is missing" >&2; exit 1; }
 [ -n "${DISPLAY:-}" ] || { echo "user_day: no DISPLAY (run under scripts/with-session)" >&2; exit 1; }
 [ -n "${PULSE_SERVER:-}" ] || { echo "user_day: no sound server (run under scripts/with-session)" >&2; exit 1; }
 
@@ -38,7 +42,7 @@ art=$(mktemp -d "$artifacts_root/run-$(date +%Y%m%d-%H%M%S)-XXXX")
 work=$(mktemp -d "${TMPDIR:-/tmp}/brivana-e2e.XXXXXX")
 started=$SECONDS
 step_no=0 step_name="setup" shot_no=0
-portal_pid="" app_pid="" rec_pid=""
+portal_pid="" app_pid="" rec_pid="" a11y_pid=""
 xterm_pids=()
 
 # --- bookkeeping -------------------------------------------------------------
@@ -51,6 +55,7 @@ cleanup() {
   stop_pid "$app_pid"
   for p in "${xterm_pids[@]}"; do stop_pid "$p"; done
   stop_pid "$portal_pid"
+  stop_pid "$a11y_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -148,14 +153,21 @@ pointer_to() {
     xdotool mousemove --sync "$1" "$2"
 }
 click_at() { pointer_to "$1" "$2" && xdotool click 1; }
-# click_twips <window> <left> <top> <width> <height>: clicks the middle of a
-# control placed in twips inside the window's client area.
-click_twips() {
-  local id=$1 x y
-  read -r x y _ _ <<<"$(client "$id")"
-  read -r cx cy <<<"$(awk -v t="$tpp" -v l="$2" -v tp="$3" -v w="$4" -v h="$5" \
-    'BEGIN {printf "%d %d", (l + w / 2) / t, (tp + h / 2) / t}')"
-  click_at $((x + cx)) $((y + cy))
+# named <window title> <role> <accessible name>: "x y w h" of a control in
+# root coordinates, found as a screen reader finds it (AT-SPI), placed in the
+# window where the X server has it.
+named() {
+  local cx cy x y w h
+  read -r cx cy _ _ <<<"$(client "$(window "^$1\$")")"
+  read -r x y w h <<<"$(/usr/bin/python3 "$here/accessible.py" "$@")" || return 1
+  [ -n "$cx" ] && [ -n "$h" ] && echo $((cx + x)) $((cy + y)) "$w" "$h"
+}
+# click_named <window title> <role> <accessible name>: clicks its middle.
+click_named() {
+  local x y w h
+  read -r x y w h <<<"$(named "$@")" || true
+  [ -n "$h" ] || fail "no $2 \"$3\" in the window \"$1\""
+  click_at $((x + w / 2)) $((y + h / 2))
 }
 # colour <png> <x> <y> <w> <h>: the most frequent colour of a rectangle, RRGGBB.
 colour() {
@@ -189,8 +201,10 @@ sql() { sqlite3 -batch -noheader "$app/Data/Brivana.mdb" "$1" 2>/dev/null; }
 sql_is() { [ "$(sql "$1")" = "$2" ]; }
 
 # --- the banner's layout ---------------------------------------------------------
-# Positions of the controls the suite uses, in pixels inside the banner, from
-# the banner's proportional layout for its size (W x H pixels).
+# Boxes of the two threshold indicators, in pixels inside the banner, from
+# the banner's proportional layout for its size (W x H pixels). They are
+# sampled for their colour; their accessible names are their captions, which
+# the day changes, so they are not found by name like the controls clicked.
 banner_layout() {
   awk -v W="$1" -v H="$2" -v t="$tpp" '
     function rint(v) { return sprintf("%.0f", v) + 0 }
@@ -202,22 +216,9 @@ banner_layout() {
       liveL = LbL + CW + G * (1 + 80 / 100); alertL = liveL + CW + G
       wT = Y1 + RH * 5 / 285; wW = CW * 600 / 2745; wH = RH * 200 / 285
       wbL = alertL + CW * 720 / 2745; wtL = alertL + CW * 1600 / 2745
-      advW = CW * (1 + 2 / 100); advL = LbL + LbW - advW + 230; advW = CW * (1 + 2 / 100) + 50
-      closeL = FW - 255
-      addL = advL + advW + (closeL - advL - advW - 2010) / 2 + 100; addT = Y1 * (1 + 80 / 100)
-      printf "cbo %d %d %d %d\n", LbL / t, Y1 / t, CW / t, 315 / t
       printf "warnBottom %d %d %d %d\n", wbL / t, wT / t, wW / t, wH / t
       printf "warnTop %d %d %d %d\n", wtL / t, wT / t, wW / t, wH / t
-      printf "addStock %d %d %d %d\n", addL / t, addT / t, 2010 / t, RH / t
-      printf "close %d %d %d %d\n", closeL / t, Y1 / t, 240 / t, 210 / t
     }'
-}
-# control <name>: "x y w h" of a banner control in root coordinates.
-control() { awk -v n="$1" -v bx="$bx" -v by="$by" '$1 == n {print bx + $2, by + $3, $4, $5}' "$work/layout"; }
-click_control() {
-  local x y w h
-  read -r x y w h <<<"$(control "$1")"
-  click_at $((x + w / 2)) $((y + h / 2))
 }
 # indicator_colours <png of the banner>: "bottom top" colours of the two
 # threshold indicators, each the most frequent colour inside its box (its
@@ -248,9 +249,12 @@ keep_samples() { "$convert" "$work/$1"-*.png -append "$art/$1-strip.png" 2>/dev/
 # --- the program -------------------------------------------------------------
 
 start_program() { # start_program <run number>
-  env -u QT_QPA_PLATFORM "$app/brivana" >"$work/app-$1.log" 2>&1 &
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 env -u QT_QPA_PLATFORM "$app/brivana" \
+    >"$work/app-$1.log" 2>&1 &
   app_pid=$!
 }
+signin_title='Sign-in Brivana '
+panel_title='Brivana Control Panel   '
 signin_window() { window '^Sign-in Brivana $'; }
 banner_window() { window '^frmBanner$'; }
 panel_window() { window '^Brivana Control Panel   $'; }
@@ -313,6 +317,15 @@ banner_h=$(awk -v s="$screen_h" 'BEGIN {
 line=$((screen_h - banner_h - taskbar_h))
 note "screen ${screen_w}x${screen_h}, taskbar $taskbar_h, banner height $banner_h, banner line y=$line"
 
+# The accessibility bus, through which the suite finds controls by name.
+"$a11y_launcher" --launch-immediately >"$work/a11y.log" 2>&1 &
+a11y_pid=$!
+a11y_bus() {
+  gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.a11y.Bus.GetAddress
+}
+poll 10 a11y_bus || fail "no accessibility bus"
+
 step "the program starts at the sign-in window"
 start_program 1
 poll 20 has_window '^Sign-in Brivana $' || fail "no window \"Sign-in Brivana \" within 20 s"
@@ -333,15 +346,15 @@ shot signin
 
 step "the demo account signs in with \"remember\" checked"
 xdotool windowactivate --sync "$signin" >/dev/null 2>&1 || true
-click_twips "$signin" 1350 90 1635 285 # txtUsername
+click_named "$signin_title" text Account
 xdotool key ctrl+a BackSpace
 xdotool type --delay 15 'demo@brivana.test'
-click_twips "$signin" 1350 495 1635 285 # txtPassword
+click_named "$signin_title" 'password text' Password
 xdotool key ctrl+a BackSpace
 xdotool type --delay 15 'demo123'
 shot signin-filled
 quotes_before=$(requests 'GET /q s=GLOBX')
-click_twips "$signin" 150 1260 1260 315 # cmdConnect; chkRmbPassword is checked when the window opens
+click_named "$signin_title" 'push button' Connect # "remember" is checked when the window opens
 poll 10 more_requests 'GET /registration/signin.php' 0 || fail "no sign-in request reached the portal"
 poll 30 has_window '^frmBanner$' || fail "no banner within 30 s of Connect"
 poll 10 no_window '^Sign-in Brivana $' || fail "the sign-in window stayed open after a successful sign-in"
@@ -404,7 +417,7 @@ keep_samples steady
   flaw "indicators not steady red and green (bottom top per screenshot): $(echo $steady)"
 
 step "the control panel opens from the banner's \"Control Panel\" button"
-click_control addStock
+click_named frmBanner 'push button' 'Control Panel'
 poll 10 has_window '^Brivana Control Panel   $' || fail "no control panel after a click on \"Control Panel\""
 panel=$(panel_window)
 xdotool windowactivate --sync "$panel" >/dev/null 2>&1 || true
@@ -412,15 +425,15 @@ shot control-panel
 
 step "a symbol is looked up"
 lookups_before=$(requests 'GET /lookup s=ACW')
-click_twips "$panel" $((45 + 720)) 720 1455 285 # txtStockID in "Find Symbol"
+click_named "$panel_title" text Symbol
 xdotool key ctrl+a BackSpace
 xdotool type --delay 15 'ACW'
-click_twips "$panel" $((45 + 2475)) 720 2010 330 # cmdFind
+click_named "$panel_title" 'push button' 'Look up Symbol'
 poll 10 more_requests 'GET /lookup s=ACW' "$lookups_before" || fail "\"Look up Symbol\" fetched no look-up page"
 shot looked-up
 
 step "the symbol is added to the watch list"
-click_twips "$panel" $((45 + 4635)) 720 1335 330 # cmdAdd
+click_named "$panel_title" 'push button' 'Add Stock'
 poll 10 sql_is "SELECT StockName||'|'||StockMarket FROM tblStockData WHERE StockID='ACW'" \
   'Acme Widgets Inc|NYSE' ||
   fail "no row for ACW with its name and market: $(sql "SELECT * FROM tblStockData")"
@@ -431,10 +444,8 @@ step "its thresholds and the alert sound are set and saved"
 # The list selects its first entry after every filling: the first entry is
 # the first band of the selection colour (a saturated colour, unlike the
 # greys of the header and the white of the list) below the list's top.
-read -r px py _ _ <<<"$(client "$panel")"
-lv_x=$((px + $(awk -v t="$tpp" 'BEGIN {printf "%d", (45 + 45) / t + 4}')))
-lv_y=$((py + $(awk -v t="$tpp" 'BEGIN {printf "%d", (2250 + 270) / t}')))
-lv_h=$(awk -v t="$tpp" 'BEGIN {printf "%d", 2805 / t}')
+read -r lv_x lv_y _ lv_h <<<"$(named "$panel_title" '*' 'Watch List')" || fail "no watch list"
+lv_x=$((lv_x + 4))
 import -window root -crop "1x${lv_h}+${lv_x}+${lv_y}" +repage "$work/list-column.png" 2>/dev/null
 first_row=$("$convert" "$work/list-column.png" -depth 8 txt:- 2>/dev/null | awk '
   /^0,/ { line = $0; gsub(/[^0-9]+/, " ", line); split(line, v, " ")
@@ -444,19 +455,19 @@ first_row=$("$convert" "$work/list-column.png" -depth 8 txt:- 2>/dev/null | awk 
           else if (start != "") { if (end - start >= 5) { print int((start + end) / 2); exit } start = "" } }')
 [ -n "$first_row" ] || fail "no selected first entry in the watch list (no band of a selection colour)"
 click_at "$lv_x" $((lv_y + first_row))
-click_twips "$panel" $((45 + 870)) $((2250 + 4275)) 735 285 # txtAlertBottom
+click_named "$panel_title" text Bottom
 xdotool key ctrl+a BackSpace
 xdotool type --delay 15 '0'
-click_twips "$panel" $((45 + 2130)) $((2250 + 4275)) 735 285 # txtAlertTop
+click_named "$panel_title" text Top
 xdotool key ctrl+a BackSpace
 xdotool type --delay 15 '0.01'
 # The sound list: open it and pick "female.WAV" by its first letter.
 before=$(popup_count)
-click_twips "$panel" $((45 + 5445)) $((2250 + 3960)) 1455 315 # cboSound
+click_named "$panel_title" 'combo box offering' female.WAV
 poll 5 more_popups_than "$before" || fail "the alert-sound list did not open"
 xdotool key --delay 80 f Return
 shot thresholds-typed
-click_twips "$panel" $((45 + 4185)) $((2250 + 3195)) 1155 330 # cmdSave
+click_named "$panel_title" 'push button' Save
 poll 10 sql_is "SELECT LQAlrtBottom||'|'||LQAlrtTop FROM tblStockData WHERE StockID='ACW'" '0.0|0.01' ||
   fail "thresholds of ACW not saved as 0 and 0.01: $(sql "SELECT * FROM tblStockData")"
 poll 5 sql_is "SELECT Data1||'|'||Data2 FROM tblSystemInfo WHERE RecFunction='sound'" 'true|female.WAV' ||
@@ -471,7 +482,7 @@ poll 2 has_window '^frmBanner$' || fail "the banner went away with the control p
 step "the new symbol is chosen in the banner's list"
 acw_before=$(requests 'GET /q s=ACW')
 before=$(popup_count)
-click_control cbo
+click_named frmBanner 'combo box' '*'
 poll 5 more_popups_than "$before" || fail "the banner's symbol list did not open"
 shot symbol-list
 xdotool key --delay 80 a Return
@@ -540,7 +551,7 @@ awk -v h="${heard:-0}" -v c="$chosen" 'BEGIN {d = h - c; exit !(d < 0.1 && d > -
   flaw "the sound heard (${heard:-?}s audible) is not female.WAV (${chosen}s audible)"
 
 step "the banner's close picture closes it; the program stays in the tray"
-click_control close
+click_named frmBanner image Close
 poll 10 no_window '^frmBanner$' || fail "the banner did not close on its close picture"
 alive "$app_pid" || fail "closing the banner ended the process"
 icon_present || fail "the tray icon went away with the banner"
@@ -574,7 +585,7 @@ poll 20 has_window '^Sign-in Brivana $' || fail "no sign-in window at the second
 signin=$(signin_window)
 shot second-signin
 xdotool windowactivate --sync "$signin" >/dev/null 2>&1 || true
-click_twips "$signin" 150 1260 1260 315 # cmdConnect, nothing typed
+click_named "$signin_title" 'push button' Connect # nothing typed
 poll 10 more_requests 'GET /registration/signin.php' "$signins_before" || fail "no sign-in request at the second start"
 poll 30 has_window '^frmBanner$' ||
   fail "no banner after Connect with the remembered name and password (refused or not remembered?)"
@@ -592,7 +603,7 @@ set_fault hang || fail "cannot switch the portal to hanging pages"
 # Choosing a symbol refreshes at once: its quote page now hangs for the
 # refresh's whole time-out (8 s), and the next periodic refresh likewise.
 before=$(popup_count)
-click_control cbo
+click_named frmBanner 'combo box' '*'
 poll 5 more_popups_than "$before" || fail "the banner's symbol list did not open"
 xdotool key --delay 80 Return
 t0=$(now_ms)
@@ -602,7 +613,7 @@ poll 5 clear_of_band "$term3" ||
   flaw "a terminal opened across the band during a hanging fetch stays there: $(frame "$term3")"
 note "terminal 3 out of the band $(($(now_ms) - t0)) ms after the hanging refresh began"
 t1=$(now_ms)
-click_control addStock
+click_named frmBanner 'push button' 'Control Panel'
 poll 5 has_window '^Brivana Control Panel   $' ||
   flaw "no control panel within 5 s of a click on \"Control Panel\" during a hanging fetch"
 note "the control panel opened $(($(now_ms) - t1)) ms after the click, during a hanging fetch"
