@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QTimer>
+#include <array>
 #include <cmath>
 
 namespace brivana {
@@ -277,27 +278,12 @@ QWidget* frmBanner::control(Control c) const {
 }
 
 QLabel* frmBanner::label(Field field) const {
-    switch (field) {
-    case Field::lblStockTime:
-        return lblStockTime_;
-    case Field::lblDataDisplay:
-        return lblDataDisplay_;
-    case Field::lblLiveQuoteValue:
-        return lblLiveQuoteValue_;
-    case Field::lblBidValue:
-        return lblBidValue_;
-    case Field::lblAskValue:
-        return lblAskValue_;
-    case Field::lblVolumeValue:
-        return lblVolumeValue_;
-    case Field::lblWarnBottom:
-        return lblWarnBottom_;
-    case Field::lblWarnTop:
-        return lblWarnTop_;
-    case Field::Lbdata:
-        return Lbdata_;
-    }
-    return Lbdata_;
+    // In the order of Field.
+    const std::array<QLabel*, 9> labels = {lblStockTime_,  lblDataDisplay_, lblLiveQuoteValue_,
+                                           lblBidValue_,   lblAskValue_,    lblVolumeValue_,
+                                           lblWarnBottom_, lblWarnTop_,     Lbdata_};
+    static_assert(int(Field::Lbdata) + 1 == 9, "a label for every field");
+    return labels[size_t(field)];
 }
 
 // ---- Load, unload, resize -----------------------------------------------------
