@@ -61,18 +61,22 @@ done
 sorted=$(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')
 echo "start-up to the sign-in window: median $(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p) ms (runs: $sorted)"
 
-# Sign in with the demo account and leave the banner running.
-"$app/brivana" >"$work/app.out" 2>&1 &
-pid=$!
-pids+=($pid)
-until_true 20 has_window '^Sign-in Brivana $'
-xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Sign-in Brivana $' | head -n1)"
-xdotool type --delay 20 'demo@brivana.test'
-xdotool key Tab
-xdotool type --delay 20 'demo123'
-xdotool key --delay 30 Tab Tab space Tab space
-until_true 30 has_window '^frmBanner$' || { echo "bench: no banner after sign-in" >&2; exit 1; }
-sleep 5 # let the first refresh and the advert settle
+# sign_in: starts the program, signs in with the demo account and leaves the
+# banner running as $pid.
+sign_in() {
+  "$app/brivana" >"$work/app.out" 2>&1 &
+  pid=$!
+  pids+=($pid)
+  until_true 20 has_window '^Sign-in Brivana $'
+  xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Sign-in Brivana $' | head -n1)"
+  xdotool type --delay 20 'demo@brivana.test'
+  xdotool key Tab
+  xdotool type --delay 20 'demo123'
+  xdotool key --delay 30 Tab Tab space Tab space
+  until_true 30 has_window '^frmBanner$' || { echo "bench: no banner after sign-in" >&2; exit 1; }
+  sleep 5 # let the first refresh and the advert settle
+}
+sign_in
 
 # Per-process figures from the kernel's per-thread accounting: CPU time and
 # the number of times a thread was put on a processor (wake-ups), summed over
@@ -127,4 +131,14 @@ measure_side_by_side "no alert crossed" "${others[@]}"
 sqlite3 "$app/Data/Brivana.mdb" "UPDATE tblStockData SET LQAlrtTop = 0.01"
 sleep 12
 measure_side_by_side "high alert blinking, sound each refresh" "${others[@]}"
+kill "$pid"; wait "$pid" 2>/dev/null || true
+
+# The share of the advert's animation: the idle state again with no advert
+# (a directory where the downloaded copy goes, so none is ever shown).
+sqlite3 "$app/Data/Brivana.mdb" "UPDATE tblStockData SET LQAlrtTop = 999"
+rm -f "$app/Data/Adv.swf"
+mkdir "$app/Data/Adv.swf"
+sign_in
+others=("bare Qt, 100 ms tick=$floor_pid" "banner=$pid")
+measure_side_by_side "no alert crossed, no advert" "${others[@]}"
 kill "$pid"; wait "$pid" 2>/dev/null || true

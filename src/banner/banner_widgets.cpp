@@ -2,13 +2,14 @@
 
 #include "platform/regular_file.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMouseEvent>
-#include <QMovie>
 #include <QPainter>
 #include <QStyle>
 
@@ -104,7 +105,7 @@ QByteArray AdvertFormat(const QByteArray& data) {
 
 // The format's decoder accepts the data and every frame stays within the
 // limits (read from the headers: nothing is decoded here).
-bool AdvertWithinLimits(const QByteArray& data, const QByteArray& format, QSize& firstFrame) {
+bool AdvertWithinLimits(const QByteArray& data, const QByteArray& format) {
     // A GIF's frames are drawn on its logical screen, which the decoder
     // allocates whatever size the frames themselves have.
     if (format == "gif") {
@@ -131,8 +132,6 @@ bool AdvertWithinLimits(const QByteArray& data, const QByteArray& format, QSize&
         if (!size.isValid() || size.width() > AdvertPanel::kMaxFrameSide ||
             size.height() > AdvertPanel::kMaxFrameSide)
             return false;
-        if (i == 0)
-            firstFrame = size;
     }
     return true;
 }
@@ -146,11 +145,11 @@ AdvertPanel::AdvertPanel(QWidget* parent) : QLabel(parent) {
 AdvertPanel::~AdvertPanel() = default;
 
 void AdvertPanel::setMovie(const QString& path) {
-    if (movie_) {
-        movie_->stop();
-        movie_->deleteLater();
-        movie_ = nullptr;
-    }
+    reader_.reset();
+    buffer_.reset();
+    frames_.clear();
+    data_.clear();
+    format_.clear();
     clear();
     // Only a full path names a file; anything else (such as "aa") shows nothing.
     if (!QFileInfo(path).isAbsolute())
@@ -159,64 +158,143 @@ void AdvertPanel::setMovie(const QString& path) {
     if (ReadRegularFile(path, kMaxFileBytes, data) != FileRead::Ok)
         return;
     const QByteArray format = AdvertFormat(data);
-    if (format.isEmpty() || !AdvertWithinLimits(data, format, nativeSize_))
+    if (format.isEmpty() || !AdvertWithinLimits(data, format))
         return;
-    auto* movie = new QMovie(this);
-    auto* buffer = new QBuffer(movie);
-    buffer->setData(data);
-    buffer->open(QIODevice::ReadOnly);
-    movie->setFormat(format);
-    movie->setDevice(buffer);
-    if (!movie->isValid()) {
-        delete movie;
-        return;
-    }
-    // Frames are decoded at the panel's size once; later loops come from the cache.
-    movie->setCacheMode(QMovie::CacheAll);
-    movie_ = movie;
-    fitMovie();
-    QObject::connect(movie_, &QMovie::frameChanged, this, [this](int frame) {
-        animated_ = animated_ || frame > 0;
-        showFrame();
-    });
-    // The advert loops for as long as it is shown; a still picture stays.
-    animated_ = false;
-    QObject::connect(
-        movie_, &QMovie::finished, this,
-        [this, movie] {
-            if (movie_ == movie && animated_)
-                movie_->start();
-        },
-        Qt::QueuedConnection);
-    movie_->start();
+    data_ = data;
+    format_ = format;
+    restart();
 }
 
 bool AdvertPanel::isPlaying() const {
-    return movie_ != nullptr;
+    return !frames_.empty();
 }
 
 void AdvertPanel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
-    if (movie_) {
-        fitMovie();
-        showFrame();
-    }
+    // Frames are kept at the panel's size: a new size decodes them again.
+    if (!data_.isEmpty() && size() != decodedFor_)
+        restart();
 }
 
-void AdvertPanel::fitMovie() {
-    if (nativeSize_.isValid() && !size().isEmpty())
-        movie_->setScaledSize(nativeSize_.scaled(size(), Qt::KeepAspectRatio));
-}
-
-void AdvertPanel::showFrame() {
-    const QPixmap frame = movie_->currentPixmap();
-    if (frame.isNull() || size().isEmpty())
+// Reads the picture again from its first frame at the panel's present size.
+void AdvertPanel::restart() {
+    decodedFor_ = size();
+    frames_.clear();
+    allDecoded_ = false;
+    buffer_ = std::make_unique<QBuffer>();
+    buffer_->setData(data_);
+    buffer_->open(QIODevice::ReadOnly);
+    reader_ = std::make_unique<QImageReader>(buffer_.get(), format_);
+    reader_->setAutoDetectImageFormat(false);
+    if (!decodeNext()) {
+        clear();
         return;
-    const QSize fitted = frame.size().scaled(size(), Qt::KeepAspectRatio);
-    // Frames decoded before a resize are scaled here; the rest arrive fitted.
-    setPixmap(frame.size() == fitted
-                  ? frame
-                  : frame.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    // The label's own picture is the first frame (all of a still picture);
+    // the panel paints the frame on show itself.
+    setPixmap(QPixmap::fromImage(frames_[0].picture));
+    showFrame(0, std::chrono::steady_clock::now());
+}
+
+namespace {
+
+// The smallest rectangle holding every pixel that differs between two
+// 32-bit frames; all of `after` when their sizes differ.
+QRect ChangedArea(const QImage& before, const QImage& after) {
+    if (before.size() != after.size() || before.format() != after.format())
+        return after.rect();
+    const int width = after.width();
+    int top = -1, bottom = -1, left = width, right = -1;
+    for (int y = 0; y < after.height(); ++y) {
+        const auto* a = reinterpret_cast<const quint32*>(before.constScanLine(y));
+        const auto* b = reinterpret_cast<const quint32*>(after.constScanLine(y));
+        if (std::equal(a, a + width, b))
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        int x = 0;
+        while (a[x] == b[x])
+            ++x;
+        left = std::min(left, x);
+        x = width - 1;
+        while (a[x] == b[x])
+            --x;
+        right = std::max(right, x);
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+bool AdvertPanel::decodeNext() {
+    if (allDecoded_ || !reader_)
+        return false;
+    QImage image;
+    if (frames_.size() >= std::size_t(kMaxFrames) || !reader_->read(&image) || image.isNull()) {
+        // The end of the animation (or a frame that cannot be read, which
+        // ends it there): the frames read so far loop from now on.
+        allDecoded_ = true;
+        reader_.reset();
+        buffer_.reset();
+        if (frames_.size() > 1)
+            frames_.front().changed = ChangedArea(frames_.back().picture, frames_.front().picture);
+        return false;
+    }
+    std::chrono::milliseconds delay{std::max(0, reader_->nextImageDelay())};
+    if (delay < kShortestDelay)
+        delay = kDelayForTooShort;
+    const QSize fitted =
+        image.size().scaled(size().isEmpty() ? image.size() : size(), Qt::KeepAspectRatio);
+    if (image.size() != fitted)
+        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    const QRect changed =
+        frames_.empty() ? image.rect() : ChangedArea(frames_.back().picture, image);
+    frames_.push_back({std::move(image), delay, changed});
+    return true;
+}
+
+QRect AdvertPanel::frameArea() const {
+    return QStyle::alignedRect(layoutDirection(), alignment(), frames_[current_].picture.size(),
+                               contentsRect());
+}
+
+// Only the part that differs from the frame before is painted again, and so
+// sent to the display.
+void AdvertPanel::showFrame(std::size_t index, std::chrono::steady_clock::time_point since) {
+    current_ = index;
+    shownAt_ = since;
+    const QRect changed = frames_[index].changed;
+    if (!changed.isEmpty())
+        update(changed.translated(frameArea().topLeft()));
+}
+
+void AdvertPanel::paintEvent(QPaintEvent* event) {
+    if (frames_.empty()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.drawImage(frameArea().topLeft(), frames_[current_].picture);
+}
+
+void AdvertPanel::advance() {
+    if (frames_.empty())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = shownAt_ + frames_[current_].delay;
+    if (now < due)
+        return;
+    std::size_t next = current_ + 1;
+    if (next >= frames_.size() && !decodeNext())
+        next = 0;
+    if (next == current_)
+        return; // a still picture
+    // The next frame's time counts from when it was due, so ticks that do
+    // not fall on a frame's time keep the animation's own pace on average;
+    // when it is more than a frame behind, it counts from now.
+    showFrame(next, now - due < frames_[next].delay ? due : now);
 }
 
 } // namespace brivana

@@ -4,10 +4,15 @@
 #include "platform/qt/fitting_label.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <vector>
 
-class QMovie;
+class QBuffer;
+class QImageReader;
 
 namespace brivana {
 
@@ -57,6 +62,12 @@ class SymbolComboBox : public QComboBox {
 // the copy on disk may be replaced while it plays. A path that is not
 // absolute, a file that is not a regular file, another format, or a picture
 // beyond the limits below leaves the panel empty.
+//
+// An animation has no timer of its own: the banner's tick calls advance(),
+// so a new frame is shown in the wake-up the tick makes anyway (an advert at
+// 6.7 frames a second would otherwise wake the program 7 more times a
+// second). Frames are decoded as they are first shown, at the panel's size,
+// and kept for the later loops.
 class AdvertPanel : public QLabel {
   public:
     // Limits on what is decoded: the file, each frame's width and height, and
@@ -64,22 +75,47 @@ class AdvertPanel : public QLabel {
     static constexpr qint64 kMaxFileBytes = BannerLogic::kMaxAdvertBytes;
     static constexpr int kMaxFrameSide = 2048;
     static constexpr int kMaxFrames = 500;
+    // A frame that asks for less time on show than this gets this long, as
+    // browsers do (such delays were meant as "as fast as you can").
+    static constexpr std::chrono::milliseconds kShortestDelay{20};
+    static constexpr std::chrono::milliseconds kDelayForTooShort{100};
 
     explicit AdvertPanel(QWidget* parent);
     ~AdvertPanel() override;
     void setMovie(const QString& path);
     // True while a picture is loaded.
     bool isPlaying() const;
+    // Shows the next frame (the first after the last) once the frame on show
+    // has been there for its delay; at most one frame per call, so a slow
+    // tick slows the animation rather than skipping frames.
+    void advance();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
-    void fitMovie();
-    void showFrame();
-    QMovie* movie_ = nullptr;
-    QSize nativeSize_;
-    bool animated_ = false;
+    struct Frame {
+        QImage picture;
+        std::chrono::milliseconds delay;
+        // What differs from the frame shown before it (the last frame, for
+        // the first), in the frame's own coordinates.
+        QRect changed;
+    };
+    void restart();
+    bool decodeNext();
+    void showFrame(std::size_t index, std::chrono::steady_clock::time_point since);
+    QRect frameArea() const;
+
+    QByteArray data_;
+    QByteArray format_;
+    std::unique_ptr<QBuffer> buffer_;
+    std::unique_ptr<QImageReader> reader_;
+    std::vector<Frame> frames_;
+    bool allDecoded_ = false;
+    std::size_t current_ = 0;
+    std::chrono::steady_clock::time_point shownAt_;
+    QSize decodedFor_;
 };
 
 } // namespace brivana

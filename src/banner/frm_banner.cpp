@@ -171,7 +171,10 @@ void frmBanner::CreateControls() {
     tmBannerControl_ = new QTimer(this);
     tmBannerControl_->setObjectName(QStringLiteral("tmBannerControl"));
     tmBannerControl_->setInterval(100);
-    connect(tmBannerControl_, &QTimer::timeout, this, [this] { scheduler_.Tick(); });
+    connect(tmBannerControl_, &QTimer::timeout, this, [this] {
+        scheduler_.Tick();
+        picAdv_->advance();
+    });
 
     // Event handlers.
     connect(cboStockID_, &QComboBox::activated, this, [this] { cboStockID_Click(); });

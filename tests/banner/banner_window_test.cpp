@@ -27,7 +27,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace brivana {
 namespace {
@@ -169,6 +171,62 @@ TEST(AdvertPanelTest, DecodesOnlyGifPngAndJpegWithinTheLimits) {
         panel.setMovie(path);
         EXPECT_EQ(panel.isPlaying(), c.shown);
     }
+}
+
+// A GIF whose 1 x 1 frames are black and white in turn (`frames` of them),
+// each on show for `centiseconds`.
+QByteArray BlinkingGif(int frames, int centiseconds) {
+    QByteArray gif = GifBytes(0);
+    gif.chop(1); // the trailer
+    for (int i = 0; i < frames; ++i) {
+        gif += QByteArray("\x21\xf9\x04\x00", 4);
+        gif += char(centiseconds & 0xff);
+        gif += char(centiseconds >> 8);
+        gif += QByteArray("\x00\x00", 2);
+        gif += QByteArray("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02", 12);
+        gif += QByteArray(i % 2 ? "\x4c\x01\x00" : "\x44\x01\x00", 3);
+    }
+    gif += ';';
+    return gif;
+}
+
+// An animation has no timer of its own: a frame moves on when the banner's
+// tick calls advance() and the frame on show has had its delay, one frame
+// per call, and the last frame is followed by the first.
+TEST(AdvertPanelTest, AnimationMovesOnWithTheTickOnceEachFrameHadItsDelay) {
+    App();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Adv.swf");
+    auto write = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    AdvertPanel panel(nullptr);
+    panel.resize(20, 20);
+    auto shown = [&] { return panel.grab().toImage().pixelColor(10, 10); };
+    const auto delay = std::chrono::milliseconds(200);
+
+    write(BlinkingGif(2, 20));
+    panel.setMovie(path);
+    EXPECT_EQ(shown(), QColor(Qt::black));
+    QTest::qWait(delay.count() + 50); // events run, no tick
+    EXPECT_EQ(shown(), QColor(Qt::black));
+    panel.advance();
+    EXPECT_EQ(shown(), QColor(Qt::white));
+    panel.advance(); // the white frame has not had its delay yet
+    EXPECT_EQ(shown(), QColor(Qt::white));
+    std::this_thread::sleep_for(delay + std::chrono::milliseconds(10));
+    panel.advance();
+    EXPECT_EQ(shown(), QColor(Qt::black)) << "the first frame follows the last";
+
+    // A still picture stays as it is.
+    write(PngBytes(Qt::blue));
+    panel.setMovie(path);
+    std::this_thread::sleep_for(delay);
+    panel.advance();
+    EXPECT_EQ(shown(), QColor(Qt::blue));
+    EXPECT_TRUE(panel.isPlaying());
 }
 
 class BannerWindowTest : public ::testing::Test {
