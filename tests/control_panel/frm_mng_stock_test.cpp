@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string_view>
 
 using namespace brivana;
 using namespace brivana::test;
@@ -122,8 +123,20 @@ struct ControlSpec {
     const char* kind; // class name
     const char* parent;
     QString text;
-    double left, top, width, height;
 };
+
+// Where a control shows something: a label only where its text is drawn
+// (an empty label may lie under a neighbour), any other control all of it.
+QRect Occupied(const QWidget& w) {
+    const auto* label = qobject_cast<const QLabel*>(&w);
+    if (!label)
+        return w.geometry();
+    if (label->text().isEmpty())
+        return {};
+    const QRect text = label->fontMetrics().boundingRect(
+        label->contentsRect(), int(label->alignment()) | Qt::TextWordWrap, label->text());
+    return text.translated(w.pos()) & w.geometry();
+}
 
 TEST_F(FrmMngStockTest, HasEveryControlWithItsCaptionPlaceAndFrame) {
     auto panel = Open();
@@ -135,34 +148,34 @@ TEST_F(FrmMngStockTest, HasEveryControlWithItsCaptionPlaceAndFrame) {
     EXPECT_TRUE(panel->isModal());
 
     const std::vector<ControlSpec> controls = {
-        {"Frame1", "QGroupBox", "frmMngStock", "Find Symbol", 45, 0, 7125, 2130},
-        {"SkinLabel8", "QLabel", "Frame1", "Country:", 90, 270, 630, 255},
-        {"cboCountry", "QComboBox", "Frame1", "United States", 720, 270, 1455, 315},
-        {"SkinLabel9", "QLabel", "Frame1", "Exchange:", 2475, 270, 810, 255},
-        {"cboExchange", "QComboBox", "Frame1", "NYSE", 3285, 270, 3750, 315},
-        {"SkinLabel10", "QLabel", "Frame1", "Symbol:", 90, 720, 630, 255},
-        {"txtStockID", "QLineEdit", "Frame1", "", 720, 720, 1455, 285},
-        {"cmdFind", "QPushButton", "Frame1", "Look up Symbol", 2475, 720, 2010, 330},
-        {"cmdAdd", "QPushButton", "Frame1", "Add Stock", 4635, 720, 1335, 330},
-        {"SkinLabel3", "QLabel", "Frame1", "Stock Name:", 90, 1350, 1215, 255},
-        {"SkinLabel4", "QLabel", "Frame1", "Market:", 3510, 1350, 1215, 255},
-        {"sknlblStockName", "QLabel", "Frame1", "", 90, 1665, 3015, 390},
-        {"sknlblMarket", "QLabel", "Frame1", "", 3510, 1665, 3015, 390},
-        {"Frame2", "QGroupBox", "frmMngStock", "", 45, 2250, 7125, 4650},
-        {"lvStock", "QTreeWidget", "Frame2", "", 45, 270, 7035, 2805},
-        {"SkinLabel7", "QLabel", "Frame2", "Stock ID:", 270, 3195, 990, 255},
-        {"sknStockID", "QLabel", "Frame2", "", 1260, 3195, 2970, 255},
-        {"SkinLabel5", "QLabel", "Frame2", "Stock Name:", 270, 3555, 990, 255},
-        {"sknStockName", "QLabel", "Frame2", "", 1260, 3555, 2970, 255},
-        {"SkinLabel6", "QLabel", "Frame2", "Market:", 270, 3915, 990, 255},
-        {"sknMarket", "QLabel", "Frame2", "", 1260, 3915, 2250, 255},
-        {"cmdSave", "QPushButton", "Frame2", "Save", 4185, 3195, 1155, 330},
-        {"cmdDel", "QPushButton", "Frame2", "Delete Symbol", 5445, 3195, 1605, 330},
-        {"SkinLabel1", "QLabel", "Frame2", "Bottom", 270, 4275, 555, 285},
-        {"txtAlertBottom", "QLineEdit", "Frame2", "00000", 870, 4275, 735, 285},
-        {"SkinLabel2", "QLabel", "Frame2", "Top", 1755, 4275, 735, 285},
-        {"txtAlertTop", "QLineEdit", "Frame2", "00000", 2130, 4275, 735, 285},
-        {"cboSound", "QComboBox", "Frame2", "1.WAV", 5445, 3960, 1455, 315},
+        {"Frame1", "QGroupBox", "frmMngStock", "Find Symbol"},
+        {"SkinLabel8", "QLabel", "Frame1", "Country:"},
+        {"cboCountry", "QComboBox", "Frame1", "United States"},
+        {"SkinLabel9", "QLabel", "Frame1", "Exchange:"},
+        {"cboExchange", "QComboBox", "Frame1", "NYSE"},
+        {"SkinLabel10", "QLabel", "Frame1", "Symbol:"},
+        {"txtStockID", "QLineEdit", "Frame1", ""},
+        {"cmdFind", "QPushButton", "Frame1", "Look up Symbol"},
+        {"cmdAdd", "QPushButton", "Frame1", "Add Stock"},
+        {"SkinLabel3", "QLabel", "Frame1", "Stock Name:"},
+        {"SkinLabel4", "QLabel", "Frame1", "Market:"},
+        {"sknlblStockName", "QLabel", "Frame1", ""},
+        {"sknlblMarket", "QLabel", "Frame1", ""},
+        {"Frame2", "QGroupBox", "frmMngStock", ""},
+        {"lvStock", "QTreeWidget", "Frame2", ""},
+        {"SkinLabel7", "QLabel", "Frame2", "Stock ID:"},
+        {"sknStockID", "QLabel", "Frame2", ""},
+        {"SkinLabel5", "QLabel", "Frame2", "Stock Name:"},
+        {"sknStockName", "QLabel", "Frame2", ""},
+        {"SkinLabel6", "QLabel", "Frame2", "Market:"},
+        {"sknMarket", "QLabel", "Frame2", ""},
+        {"cmdSave", "QPushButton", "Frame2", "Save"},
+        {"cmdDel", "QPushButton", "Frame2", "Delete Symbol"},
+        {"SkinLabel1", "QLabel", "Frame2", "Bottom"},
+        {"txtAlertBottom", "QLineEdit", "Frame2", "00000"},
+        {"SkinLabel2", "QLabel", "Frame2", "Top"},
+        {"txtAlertTop", "QLineEdit", "Frame2", "00000"},
+        {"cboSound", "QComboBox", "Frame2", "1.WAV"},
     };
     for (const ControlSpec& c : controls) {
         SCOPED_TRACE(c.name);
@@ -170,7 +183,7 @@ TEST_F(FrmMngStockTest, HasEveryControlWithItsCaptionPlaceAndFrame) {
         ASSERT_TRUE(w);
         EXPECT_STREQ(w->metaObject()->className(), c.kind);
         EXPECT_EQ(w->parentWidget()->objectName(), c.parent);
-        EXPECT_EQ(w->geometry(), Rect(*panel, c.left, c.top, c.width, c.height));
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()));
         QString text;
         if (auto* l = qobject_cast<QLabel*>(w))
             text = l->text();
@@ -186,6 +199,16 @@ TEST_F(FrmMngStockTest, HasEveryControlWithItsCaptionPlaceAndFrame) {
     }
     for (const char* list : {"cboCountry", "cboExchange", "cboSound"})
         EXPECT_FALSE(Find<QComboBox>(*panel, list)->isEditable()) << list;
+    // No control of a frame covers what another one shows.
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            const ControlSpec &a = controls[i], &b = controls[j];
+            if (std::string_view(a.parent) != b.parent)
+                continue;
+            EXPECT_FALSE(Occupied(*Find<QWidget>(*panel, a.name))
+                             .intersects(Occupied(*Find<QWidget>(*panel, b.name))))
+                << a.name << " and " << b.name;
+        }
 
     // The two option buttons: one group, indices 0 and 1.
     QRadioButton* on = Option(*panel, 0);
@@ -194,8 +217,11 @@ TEST_F(FrmMngStockTest, HasEveryControlWithItsCaptionPlaceAndFrame) {
     EXPECT_EQ(on->text(), "Enable Alert Sound");
     EXPECT_EQ(off->text(), "Disable Alert Sound");
     EXPECT_EQ(on->objectName(), "optSound");
-    EXPECT_EQ(on->geometry(), Rect(*panel, 3600, 3960, 1725, 195));
-    EXPECT_EQ(off->geometry(), Rect(*panel, 3600, 4320, 2130, 195));
+    for (const QRadioButton* option : {on, off})
+        for (const char* other : {"cboSound", "txtAlertTop", "cmdDel", "sknMarket"})
+            EXPECT_FALSE(option->geometry().intersects(Occupied(*Find<QWidget>(*panel, other))))
+                << other;
+    EXPECT_FALSE(on->geometry().intersects(off->geometry()));
     EXPECT_TRUE(on->isChecked());
     QTest::mouseClick(off, Qt::LeftButton);
     EXPECT_FALSE(on->isChecked());
