@@ -6,12 +6,12 @@
 #include "banner/banner_widgets.h"
 #include "banner/frm_banner.h"
 #include "docking/banner_docking.h"
-#include "support/fake_banner.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/keyring.h"
 #include "platform/message_box.h"
 #include "platform/url_opener.h"
 #include "quote_portal.h"
+#include "support/fake_banner.h"
 #include "support/test_database.h"
 #include "web/qstring_print.h"
 #include "web/testing/inline_web_worker.h"
@@ -107,8 +107,9 @@ QByteArray ImageBytes(const QImage& image, const char* format) {
     return bytes;
 }
 
-// A GIF of `frames` frames of 1 x 1 pixel on a `side` x `side` screen.
-QByteArray GifBytes(int frames, int side = 1) {
+// A GIF of `frames` frames of 1 x 1 pixel, black and white in turn, on a
+// `side` x `side` screen; each frame on show for `centiseconds` when given.
+QByteArray GifBytes(int frames, int side = 1, int centiseconds = 0) {
     QByteArray gif("GIF89a");
     gif += char(side & 0xff);
     gif += char(side >> 8);
@@ -117,8 +118,16 @@ QByteArray GifBytes(int frames, int side = 1) {
     gif += QByteArray("\x80\x00\x00"
                       "\x00\x00\x00\xff\xff\xff",
                       9); // two colours
-    for (int i = 0; i < frames; ++i)
-        gif += QByteArray("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00", 15);
+    for (int i = 0; i < frames; ++i) {
+        if (centiseconds > 0) {
+            gif += QByteArray("\x21\xf9\x04\x00", 4);
+            gif += char(centiseconds & 0xff);
+            gif += char(centiseconds >> 8);
+            gif += QByteArray("\x00\x00", 2);
+        }
+        gif += QByteArray("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02", 12);
+        gif += QByteArray(i % 2 ? "\x4c\x01\x00" : "\x44\x01\x00", 3);
+    }
     gif += ';';
     return gif;
 }
@@ -173,23 +182,6 @@ TEST(AdvertPanelTest, DecodesOnlyGifPngAndJpegWithinTheLimits) {
     }
 }
 
-// A GIF whose 1 x 1 frames are black and white in turn (`frames` of them),
-// each on show for `centiseconds`.
-QByteArray BlinkingGif(int frames, int centiseconds) {
-    QByteArray gif = GifBytes(0);
-    gif.chop(1); // the trailer
-    for (int i = 0; i < frames; ++i) {
-        gif += QByteArray("\x21\xf9\x04\x00", 4);
-        gif += char(centiseconds & 0xff);
-        gif += char(centiseconds >> 8);
-        gif += QByteArray("\x00\x00", 2);
-        gif += QByteArray("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02", 12);
-        gif += QByteArray(i % 2 ? "\x4c\x01\x00" : "\x44\x01\x00", 3);
-    }
-    gif += ';';
-    return gif;
-}
-
 // An animation has no timer of its own: a frame moves on when the banner's
 // tick calls advance() and the frame on show has had its delay, one frame
 // per call, and the last frame is followed by the first.
@@ -207,7 +199,7 @@ TEST(AdvertPanelTest, AnimationMovesOnWithTheTickOnceEachFrameHadItsDelay) {
     auto shown = [&] { return panel.grab().toImage().pixelColor(10, 10); };
     const auto delay = std::chrono::milliseconds(200);
 
-    write(BlinkingGif(2, 20));
+    write(GifBytes(2, 1, 20));
     panel.setMovie(path);
     EXPECT_EQ(shown(), QColor(Qt::black));
     QTest::qWait(delay.count() + 50); // events run, no tick
