@@ -143,7 +143,9 @@ TEST_F(X11DockingTest, BannerDocksAboveTheTaskbarAndReservesItsBand) {
 
     const int height = DesktopTracker::BannerWindowHeight(m.BannerHeight);
     EXPECT_EQ(height, 67);
-    EXPECT_TRUE(waitUntil([&] {
+    // (A window manager that puts a new dock by its own rules is asked again
+    // at a tick.)
+    EXPECT_TRUE(tickUntil([&] {
         const XTestClient::Box b = client.box(banner);
         return b.x == 0 && b.y == line() && b.width == m.ScreenWidth && b.height == height;
     }));
@@ -306,7 +308,7 @@ TEST_F(X11DockingTest, TheBannerDocksOnThePrimaryMonitor) {
     const ScreenMetrics& m = state.screenMetrics;
     EXPECT_EQ(m.ScreenWidth, 512);
     EXPECT_EQ(m.ScreenHeight, 768);
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(tickUntil([&] {
         const XTestClient::Box b = client.box(banner);
         return b.x == 0 && b.y == line() && b.width == 512;
     }));
