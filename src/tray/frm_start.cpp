@@ -150,7 +150,10 @@ void frmStart::TrayIcon_Activated(QSystemTrayIcon::ActivationReason reason) {
 
 void frmStart::ShowTrayMenu() {
     file->setDefaultAction(sub_menu_file[1]);
-    const QPoint at = TrayMenuPosition(state_.screenMetrics, file->sizeHint());
+    // The primary monitor, which the banner docks on, may lie anywhere on the screen.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QPoint at = TrayMenuPosition(state_.screenMetrics, file->sizeHint(),
+                                       primary ? primary->geometry().topLeft() : QPoint());
     file->popup(at);
     // Qt keeps popups inside the work area, which the banner's own strut
     // takes from; the menu belongs at the taskbar's edge, on the screen.

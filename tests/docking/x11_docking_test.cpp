@@ -106,12 +106,21 @@ class X11DockingTest : public ::testing::Test {
         });
     }
 
-    // Ticks until a tick neither scans nor moves anything.
+    // Ticks until the window manager has handled everything asked of it and
+    // a tick asks for nothing more; the next ticks neither scan nor move.
     bool settle() {
         return waitUntil([&] {
             x11->sync();
-            const auto scans = x11->counters().scans;
+            client.syncWithWindowManager();
+            x11->sync();
             const int requests = desk->requests;
+            tracker->ArrangeDesktop();
+            if (desk->requests != requests)
+                return false;
+            // Without a window manager to wait for: a tick that neither
+            // scans nor moves.
+            x11->sync();
+            const auto scans = x11->counters().scans;
             tracker->ArrangeDesktop();
             return x11->counters().scans == scans && desk->requests == requests;
         });
@@ -134,7 +143,9 @@ TEST_F(X11DockingTest, BannerDocksAboveTheTaskbarAndReservesItsBand) {
 
     const int height = DesktopTracker::BannerWindowHeight(m.BannerHeight);
     EXPECT_EQ(height, 67);
-    EXPECT_TRUE(waitUntil([&] {
+    // (A window manager that puts a new dock by its own rules is asked again
+    // at a tick.)
+    EXPECT_TRUE(tickUntil([&] {
         const XTestClient::Box b = client.box(banner);
         return b.x == 0 && b.y == line() && b.width == m.ScreenWidth && b.height == height;
     }));
@@ -189,16 +200,26 @@ TEST_F(X11DockingTest, WindowsAreKeptOutOfTheBandAndPutBackOnClose) {
     EXPECT_EQ(frame(clear), clearBefore);
     EXPECT_TRUE(client.maximized(maximised));
 
-    // Idle ticks: nothing is scanned, asked or moved again.
+    // Idle ticks: nothing is scanned, asked or moved again. (A window
+    // manager may still send an event of its own a moment later, which is
+    // read and scanned once: then the next ten ticks are watched.)
     const int requests = desk->requests;
-    const auto before = x11->counters();
-    for (int i = 0; i < 10; ++i) {
-        x11->sync();
-        tracker->ArrangeDesktop();
+    bool idle = false;
+    for (int round = 0; round < 20 && !idle; ++round) {
+        const auto before = x11->counters();
+        for (int i = 0; i < 10; ++i) {
+            x11->sync();
+            tracker->ArrangeDesktop();
+        }
+        const auto after = x11->counters();
+        if (after.events != before.events)
+            continue;
+        idle = true;
+        EXPECT_EQ(after.scans, before.scans);
+        EXPECT_EQ(after.roundTrips, before.roundTrips + 10); // the syncs' own
     }
+    EXPECT_TRUE(idle) << "events kept arriving";
     EXPECT_EQ(desk->requests, requests);
-    EXPECT_EQ(x11->counters().scans, before.scans);
-    EXPECT_EQ(x11->counters().roundTrips, before.roundTrips + 10); // the syncs' own
 
     // The minimised window was never asked to move (whatever the window
     // manager does with it when the banner's band is reserved).
@@ -287,7 +308,7 @@ TEST_F(X11DockingTest, TheBannerDocksOnThePrimaryMonitor) {
     const ScreenMetrics& m = state.screenMetrics;
     EXPECT_EQ(m.ScreenWidth, 512);
     EXPECT_EQ(m.ScreenHeight, 768);
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(tickUntil([&] {
         const XTestClient::Box b = client.box(banner);
         return b.x == 0 && b.y == line() && b.width == 512;
     }));

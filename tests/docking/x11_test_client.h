@@ -42,13 +42,33 @@ class XTestClient {
         screenNumber_ = screen;
         xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(c_, &ewmh_);
         ok_ = xcb_ewmh_init_atoms_replies(&ewmh_, cookies, nullptr) != 0;
+        if (ok_)
+            answersFrameExtents_ =
+                !silentWindowManager() && supported(ewmh_._NET_REQUEST_FRAME_EXTENTS);
     }
     ~XTestClient() {
         if (!c_)
             return;
-        for (xcb_window_t w : windows_)
+        // The window manager's frames of our windows. Once each frame is
+        // gone, the window manager has let go of the window: until then it
+        // may still configure the window's number, which the server hands to
+        // the next client (the next test) once this one disconnects.
+        std::vector<xcb_window_t> frames;
+        for (xcb_window_t w : windows_) {
+            const xcb_window_t f = frameOf(w);
+            if (f != 0)
+                frames.push_back(f);
             xcb_destroy_window(c_, w);
+        }
         xcb_flush(c_);
+        syncWithWindowManager();
+        waitUntil([&] {
+            return std::none_of(frames.begin(), frames.end(), [&](xcb_window_t f) {
+                auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, f), nullptr);
+                std::free(g);
+                return g != nullptr;
+            });
+        });
         if (ok_)
             xcb_ewmh_connection_wipe(&ewmh_);
         xcb_disconnect(c_);
@@ -118,6 +138,29 @@ class XTestClient {
         xcb_flush(c_);
     }
 
+    // Returns once the window manager has handled every request sent to it
+    // before (by any client whose requests the server has already run): it
+    // answers a request for the frame extents of an unmapped window of ours,
+    // and handles its requests in order. A window manager that does not
+    // answer those (fluxbox) is not waited for.
+    void syncWithWindowManager() {
+        if (!answersFrameExtents_)
+            return;
+        if (probe_ == 0) {
+            probe_ = xcb_generate_id(c_);
+            xcb_create_window(c_, XCB_COPY_FROM_PARENT, probe_, screen_->root, 0, 0, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, 0, nullptr);
+        }
+        xcb_delete_property(c_, probe_, ewmh_._NET_FRAME_EXTENTS);
+        xcb_ewmh_request_frame_extents(&ewmh_, screenNumber_, probe_);
+        xcb_flush(c_);
+        if (!waitUntil([&] { return !cardinals(probe_, ewmh_._NET_FRAME_EXTENTS).empty(); },
+                       std::chrono::seconds(2))) {
+            silentWindowManager() = true;
+            answersFrameExtents_ = false;
+        }
+    }
+
     bool viewable(xcb_window_t w) {
         auto* r = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
         const bool v = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -167,11 +210,37 @@ class XTestClient {
     xcb_ewmh_connection_t& ewmh() { return ewmh_; }
 
   private:
+    // The window manager of this desktop announced the request but left it
+    // unanswered once: not asked again by this process.
+    static bool& silentWindowManager() {
+        static bool silent = false;
+        return silent;
+    }
+    bool supported(xcb_atom_t atom) {
+        xcb_ewmh_get_atoms_reply_t atoms;
+        if (!xcb_ewmh_get_supported_reply(&ewmh_, xcb_ewmh_get_supported(&ewmh_, screenNumber_),
+                                          &atoms, nullptr))
+            return false;
+        const bool found = std::find(atoms.atoms, atoms.atoms + atoms.atoms_len, atom) !=
+                           atoms.atoms + atoms.atoms_len;
+        xcb_ewmh_get_atoms_reply_wipe(&atoms);
+        return found;
+    }
+    // The window's parent when that is not the root: the window manager's frame.
+    xcb_window_t frameOf(xcb_window_t w) {
+        auto* t = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
+        const xcb_window_t parent = t && t->parent != screen_->root ? t->parent : 0;
+        std::free(t);
+        return parent;
+    }
+
     xcb_connection_t* c_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
     int screenNumber_ = 0;
     xcb_ewmh_connection_t ewmh_{};
     bool ok_ = false;
+    bool answersFrameExtents_ = false;
+    xcb_window_t probe_ = 0;
     std::vector<xcb_window_t> windows_;
 };
 

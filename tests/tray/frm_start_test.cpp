@@ -151,6 +151,8 @@ TEST(TrayMenuPosition, HangsAboveTheTaskbarNearTheBottomRightCorner) {
     // A menu of no size stays at the point.
     m.TaskbarHeight = 25;
     EXPECT_EQ(TrayMenuPosition(m, QSize(0, 0)), QPoint(1019, 743));
+    // A primary monitor right of another one: the same point on it.
+    EXPECT_EQ(TrayMenuPosition(m, QSize(150, 80), QPoint(1280, 0)), QPoint(1280 + 869, 663));
 }
 
 } // namespace

@@ -88,6 +88,16 @@ struct X11WindowSystem::Impl {
     bool readMonitors = true;  // the monitor layout may have changed
     uint8_t randrEvents = 0;   // first event number of RandR; 0 without it
     xcb_window_t banner = 0;
+    // Where the banner was placed (root coordinates, frame included). A
+    // window manager that puts a new dock by its own rules (awesome) is
+    // asked again, a few times at most, when the banner stands elsewhere.
+    WindowRect bannerPlace;
+    int bannerPlaceRequests = 0;
+    bool bannerMoved = false;
+    // Whether the window manager takes move requests through its protocol;
+    // one that does not (awesome) is sent plain configure requests instead.
+    bool readSupported = true;
+    bool moveResizeMessages = true;
     int32_t rootWidth = 0, rootHeight = 0;
     WindowRect monitor;               // the primary monitor, root coordinates
     std::vector<WindowRect> monitors; // every monitor, root coordinates
@@ -205,6 +215,11 @@ struct X11WindowSystem::Impl {
         }
         case XCB_CONFIGURE_NOTIFY:
         case XCB_REPARENT_NOTIFY:
+            if (banner != 0 &&
+                reinterpret_cast<const xcb_configure_notify_event_t*>(ev)->window == banner)
+                bannerMoved = true;
+            dirty = true;
+            break;
         case XCB_GRAVITY_NOTIFY:
         case XCB_CIRCULATE_NOTIFY:
             dirty = true;
@@ -389,6 +404,55 @@ struct X11WindowSystem::Impl {
         return WindowRect{position->dst_x - b, position->dst_y - b,
                           position->dst_x + geometry->width + b,
                           position->dst_y + geometry->height + b};
+    }
+
+    // ---- the window manager ----
+    void readSupportedRequests() {
+        const xcb_get_property_cookie_t q =
+            property(root, ewmh._NET_SUPPORTED, XCB_ATOM_ATOM, 1024);
+        sent();
+        auto atoms = reply(xcb_get_property_reply, q);
+        if (!atoms || atoms->format != 32 || xcb_get_property_value_length(atoms.get()) == 0)
+            return; // no window manager yet: read at a later scan
+        readSupported = false;
+        const auto* first = static_cast<const uint32_t*>(xcb_get_property_value(atoms.get()));
+        const auto* last = first + xcb_get_property_value_length(atoms.get()) / 4;
+        moveResizeMessages = std::find(first, last, ewmh._NET_MOVERESIZE_WINDOW) != last;
+    }
+
+    // The banner stands elsewhere than placed: asked once more, as its own
+    // program would, up to a few times.
+    void placeBannerAgain() {
+        bannerMoved = false;
+        if (banner == 0 || bannerPlaceRequests >= 3)
+            return;
+        const PositionCookies q = requestPosition(banner);
+        const xcb_get_property_cookie_t e =
+            property(banner, ewmh._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
+        const std::optional<WindowRect> at = readPosition(q);
+        const std::vector<uint32_t> extents = values32(reply(xcb_get_property_reply, e).get());
+        if (!at)
+            return; // not shown yet
+        const bool framed = extents.size() == 4;
+        const int32_t left = at->left - (framed ? static_cast<int32_t>(extents[0]) : 0);
+        const int32_t top = at->top - (framed ? static_cast<int32_t>(extents[2]) : 0);
+        if (left == bannerPlace.left && top == bannerPlace.top)
+            return;
+        ++bannerPlaceRequests;
+        configure(banner, bannerPlace);
+    }
+    // A configure request: x, y the frame's top-left corner, the size the window's own.
+    void configure(xcb_window_t w, const WindowRect& r) {
+        const uint32_t values[] = {
+            static_cast<uint32_t>(std::clamp<int64_t>(r.left, -32768, 32767)),
+            static_cast<uint32_t>(std::clamp<int64_t>(r.top, -32768, 32767)),
+            static_cast<uint32_t>(std::clamp(r.width(), 1, 32767)),
+            static_cast<uint32_t>(std::clamp(r.height(), 1, 32767))};
+        xcb_configure_window(c, w,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
+        flush();
     }
 
     // ---- the panels ----
@@ -612,6 +676,10 @@ DesktopSnapshot X11WindowSystem::scan() {
         d->findMonitors();
     if (d->lookForPanels)
         d->findPanels();
+    if (d->readSupported)
+        d->readSupportedRequests();
+    if (d->bannerMoved)
+        d->placeBannerAgain();
 
     // First trip: the stacking order, the screen, the work area and the docks.
     const xcb_get_property_cookie_t listCookie =
@@ -732,6 +800,13 @@ bool X11WindowSystem::moveResize(WindowId window, const WindowRect& outer) {
         std::clamp<int64_t>(int64_t{outer.right} - outer.left - e.left - e.right, 1, 32767);
     const int64_t height =
         std::clamp<int64_t>(int64_t{outer.bottom} - outer.top - e.top - e.bottom, 1, 32767);
+    if (!d->moveResizeMessages) {
+        d->configure(window,
+                     WindowRect{static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                static_cast<int32_t>(x + width), static_cast<int32_t>(y + height)});
+        d->touched.insert(window);
+        return true;
+    }
     const auto all = static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(
         XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y |
         XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT);
@@ -787,15 +862,14 @@ void X11WindowSystem::dockBanner(WindowId banner, int32_t reserveBottom, const W
     xcb_ewmh_set_wm_strut_partial(&d->ewmh, banner, strut);
     xcb_ewmh_set_wm_strut(&d->ewmh, banner, 0, 0, 0, strut.bottom);
 
-    const uint32_t values[] = {
-        static_cast<uint32_t>(std::clamp<int64_t>(int64_t{place.left} + m.left, -32768, 32767)),
-        static_cast<uint32_t>(std::clamp<int64_t>(int64_t{place.top} + m.top, -32768, 32767)),
-        static_cast<uint32_t>(std::clamp(place.width(), 1, 32767)),
-        static_cast<uint32_t>(std::clamp(place.height(), 1, 32767))};
-    xcb_configure_window(d->c, banner,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                             XCB_CONFIG_WINDOW_HEIGHT,
-                         values);
+    d->bannerPlace =
+        WindowRect{clamp32(int64_t{place.left} + m.left), clamp32(int64_t{place.top} + m.top),
+                   clamp32(int64_t{place.right} + m.left), clamp32(int64_t{place.bottom} + m.top)};
+    d->bannerPlaceRequests = 0;
+    // Its own moves and sizes, to see where the window manager puts it.
+    const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(d->c, banner, XCB_CW_EVENT_MASK, &structure);
+    d->configure(banner, d->bannerPlace);
     sync(); // in place before the toolkit, on its own connection, shows the window
 }
 
