@@ -153,6 +153,13 @@ TEST(TrayMenuPosition, HangsAboveTheTaskbarNearTheBottomRightCorner) {
     EXPECT_EQ(TrayMenuPosition(m, QSize(0, 0)), QPoint(1019, 743));
     // A primary monitor right of another one: the same point on it.
     EXPECT_EQ(TrayMenuPosition(m, QSize(150, 80), QPoint(1280, 0)), QPoint(1280 + 869, 663));
+    // At a scale factor of 2 the screen (in device pixels) is half as large
+    // to Qt: the same point, halved.
+    m.ScreenWidth = 2048;
+    m.ScreenHeight = 1536;
+    m.TaskbarHeight = 50;
+    m.PixelRatio = 2;
+    EXPECT_EQ(TrayMenuPosition(m, QSize(150, 80)), QPoint(1019 - 150, 743 - 80));
 }
 
 } // namespace
