@@ -81,10 +81,14 @@ sign_in
 # Per-process figures from the kernel's per-thread accounting: CPU time and
 # the number of times a thread was put on a processor (wake-ups), summed over
 # every thread; private memory from smaps_rollup (resident pages that no other
-# process shares; VmRSS is mostly shared-library pages).
+# process maps; VmRSS is mostly shared-library pages), in two parts: what the
+# program wrote (Private_Dirty: heap, stacks, relocated data) and library and
+# font pages it alone maps at the moment (Private_Clean: read from disk, shared
+# as soon as another program maps the same library, so it varies with what
+# else runs).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {print n + 0}'; }
 runs() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $3} END {print n + 0}'; }
-private_mb() { awk '/^Private_(Clean|Dirty):/{k += $2} END {printf "%.1f", k / 1024}' "/proc/$1/smaps_rollup"; }
+private_mb() { awk '/^Private_Dirty:/{d = $2} /^Private_Clean:/{c = $2} END {printf "%.1f MB (%.1f written + %.1f unshared library pages)", (d + c) / 1024, d / 1024, c / 1024}' "/proc/$1/smaps_rollup"; }
 
 # measure_side_by_side <state> name=pid...: the same $idle seconds for every
 # process; one row each, with the ratio to the first (the floor).
@@ -103,7 +107,7 @@ measure_side_by_side() {
     [ -n "$floor" ] || floor=$share
     awk -v st="$state" -v n="${names[$i]}" -v sh="$share" -v f="$floor" -v w=$((r1 - r0[i])) \
       -v s="$idle" -v pm="$(private_mb "${ps[$i]}")" \
-      'BEGIN{printf "| %s | %s | %s %% | %.2fx | %.1f | %s MB |\n", st, n, sh, (f > 0 ? sh / f : 0), w / s, pm}'
+      'BEGIN{printf "| %s | %s | %s %% | %.2fx | %.1f | %s |\n", st, n, sh, (f > 0 ? sh / f : 0), w / s, pm}'
   done
 }
 
