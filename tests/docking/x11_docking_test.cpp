@@ -65,6 +65,7 @@ class X11DockingTest : public ::testing::Test {
     // The banner's load: measure, dock, show.
     xcb_window_t showBanner() {
         const xcb_window_t banner = client.create("frmBanner", 0, 0, 200, 20, false);
+        client.undecorated(banner);
         tracker->ReadScreenMetrics();
         tracker->PlaceBanner(banner);
         tracker->ClearKnownWindows();

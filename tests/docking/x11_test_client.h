@@ -32,7 +32,7 @@ class XTestClient {
   public:
     XTestClient() {
         int screen = 0;
-        c_ = xcb_connect(nullptr, &screen);
+        c_ = sharedConnection(screen);
         if (xcb_connection_has_error(c_))
             return;
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
@@ -47,12 +47,13 @@ class XTestClient {
                 !silentWindowManager() && supported(ewmh_._NET_REQUEST_FRAME_EXTENTS);
     }
     ~XTestClient() {
-        if (!c_)
+        if (!c_ || xcb_connection_has_error(c_))
             return;
         // The window manager's frames of our windows. Once each frame is
         // gone, the window manager has let go of the window: until then it
-        // may still configure the window's number, which the server hands to
-        // the next client (the next test) once this one disconnects.
+        // may still configure it (every test's windows have numbers of their
+        // own, from the one connection, so a late request cannot reach the
+        // next test's windows).
         std::vector<xcb_window_t> frames;
         for (xcb_window_t w : windows_) {
             const xcb_window_t f = frameOf(w);
@@ -69,9 +70,11 @@ class XTestClient {
                 return g != nullptr;
             });
         });
+        if (probe_ != 0)
+            xcb_destroy_window(c_, probe_);
+        xcb_flush(c_);
         if (ok_)
             xcb_ewmh_connection_wipe(&ewmh_);
-        xcb_disconnect(c_);
     }
     bool ok() const { return ok_; }
     xcb_connection_t* connection() const { return c_; }
@@ -115,17 +118,21 @@ class XTestClient {
             ewmh_._NET_WM_STATE_MAXIMIZED_HORZ, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
         xcb_flush(c_);
     }
+    // Asks for no title bar or border, as a frameless Qt window does (the
+    // banner): a window manager that frames a dock anyway leaves it bare.
+    void undecorated(xcb_window_t w) {
+        const uint32_t hints[] = {2 /* decorations given */, 0, 0 /* none */, 0, 0};
+        const xcb_atom_t motif = atom("_MOTIF_WM_HINTS");
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, motif, motif, 32, 5, hints);
+        xcb_flush(c_);
+    }
     void minimize(xcb_window_t w) {
-        const char* name = "WM_CHANGE_STATE";
-        auto* atom = xcb_intern_atom_reply(
-            c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
         xcb_client_message_event_t ev{};
         ev.response_type = XCB_CLIENT_MESSAGE;
         ev.format = 32;
         ev.window = w;
-        ev.type = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+        ev.type = atom("WM_CHANGE_STATE");
         ev.data.data32[0] = XCB_ICCCM_WM_STATE_ICONIC;
-        std::free(atom);
         xcb_send_event(c_, 0, screen_->root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&ev));
@@ -212,6 +219,23 @@ class XTestClient {
   private:
     // The window manager of this desktop announced the request but left it
     // unanswered once: not asked again by this process.
+    // One connection for the whole test program, never closed: the server
+    // hands a closed connection's window numbers to the next one, and a
+    // window manager that has not yet let go of a window (icewm with a dock)
+    // would take the next test's window of the same number for it.
+    static xcb_connection_t* sharedConnection(int& screen) {
+        static int number = 0;
+        static xcb_connection_t* const c = xcb_connect(nullptr, &number);
+        screen = number;
+        return c;
+    }
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return a;
+    }
     static bool& silentWindowManager() {
         static bool silent = false;
         return silent;
