@@ -176,13 +176,9 @@ class XTestClient {
     }
     bool hasState(xcb_window_t w, xcb_atom_t state) {
         xcb_ewmh_get_atoms_reply_t states;
-        if (!xcb_ewmh_get_wm_state_reply(&ewmh_, xcb_ewmh_get_wm_state(&ewmh_, w), &states,
-                                         nullptr))
-            return false;
-        const bool found = std::find(states.atoms, states.atoms + states.atoms_len, state) !=
-                           states.atoms + states.atoms_len;
-        xcb_ewmh_get_atoms_reply_wipe(&states);
-        return found;
+        return xcb_ewmh_get_wm_state_reply(&ewmh_, xcb_ewmh_get_wm_state(&ewmh_, w), &states,
+                                           nullptr) &&
+               takeContains(states, state);
     }
     bool maximized(xcb_window_t w) {
         return hasState(w, ewmh_._NET_WM_STATE_MAXIMIZED_VERT) &&
@@ -242,12 +238,15 @@ class XTestClient {
     }
     bool supported(xcb_atom_t atom) {
         xcb_ewmh_get_atoms_reply_t atoms;
-        if (!xcb_ewmh_get_supported_reply(&ewmh_, xcb_ewmh_get_supported(&ewmh_, screenNumber_),
-                                          &atoms, nullptr))
-            return false;
-        const bool found = std::find(atoms.atoms, atoms.atoms + atoms.atoms_len, atom) !=
-                           atoms.atoms + atoms.atoms_len;
-        xcb_ewmh_get_atoms_reply_wipe(&atoms);
+        return xcb_ewmh_get_supported_reply(&ewmh_, xcb_ewmh_get_supported(&ewmh_, screenNumber_),
+                                            &atoms, nullptr) &&
+               takeContains(atoms, atom);
+    }
+    // Whether the list holds the atom; frees the list.
+    static bool takeContains(xcb_ewmh_get_atoms_reply_t& list, xcb_atom_t atom) {
+        const bool found =
+            std::find(list.atoms, list.atoms + list.atoms_len, atom) != list.atoms + list.atoms_len;
+        xcb_ewmh_get_atoms_reply_wipe(&list);
         return found;
     }
     // The window's parent when that is not the root: the window manager's frame.
