@@ -5,7 +5,7 @@
 function(brivana_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE brivana_options ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE brivana_options ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE BRIVANA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" BRIVANA_APP_DIR="${BRIVANA_APP_DIR}")
   if(NOT T_LABELS)
     set(T_LABELS unit)

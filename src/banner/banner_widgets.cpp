@@ -165,10 +165,6 @@ void AdvertPanel::setMovie(const QString& path) {
     restart();
 }
 
-bool AdvertPanel::isPlaying() const {
-    return !frames_.empty();
-}
-
 void AdvertPanel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     // Frames are kept at the panel's size: a new size decodes them again.

@@ -83,8 +83,6 @@ class AdvertPanel : public QLabel {
     explicit AdvertPanel(QWidget* parent);
     ~AdvertPanel() override;
     void setMovie(const QString& path);
-    // True while a picture is loaded.
-    bool isPlaying() const;
     // Shows the next frame (the first after the last) once the frame on show
     // has been there for its delay; at most one frame per call, so a slow
     // tick slows the animation rather than skipping frames.

@@ -178,7 +178,7 @@ TEST(AdvertPanelTest, DecodesOnlyGifPngAndJpegWithinTheLimits) {
         file.write(c.bytes);
         file.close();
         panel.setMovie(path);
-        EXPECT_EQ(panel.isPlaying(), c.shown);
+        EXPECT_EQ(!panel.pixmap().isNull(), c.shown);
     }
 }
 
@@ -218,7 +218,6 @@ TEST(AdvertPanelTest, AnimationMovesOnWithTheTickOnceEachFrameHadItsDelay) {
     std::this_thread::sleep_for(delay);
     panel.advance();
     EXPECT_EQ(shown(), QColor(Qt::blue));
-    EXPECT_TRUE(panel.isPlaying());
 }
 
 class BannerWindowTest : public ::testing::Test {
