@@ -140,7 +140,9 @@ banner=$(visible_window '^frmBanner$')
 wmctrl -i -c "$banner"
 until_true 10 no_window '^frmBanner$' || fail "the banner did not close"
 alive "$app_pid" || fail "closing the banner ended the process"
-icon_present || fail "the icon went with the banner"
+# (Read again for a moment: a walk of the window tree while the banner's
+# windows go can come back empty.)
+until_true 2 icon_present || fail "the icon went with the banner"
 # A second start of the program brings the running copy's banner back and ends.
 "$app/brivana" >"$work/second.out" 2>&1 &
 second_pid=$!
