@@ -30,6 +30,7 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 # until_true <seconds> <command...>: polls every 0.1 s.
 until_true() {
   local limit=$(( $1 * 10 )) n=0; shift
@@ -42,23 +43,42 @@ alive() { [ -e "/proc/$1" ] && ! awk '{exit ($3 == "Z") ? 0 : 1}' "/proc/$1/stat
 gone() { ! alive "$1"; }
 # The program's exit status, once it has ended.
 exit_status() { local status=0; wait "$1" || status=$?; echo "$status"; }
-visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+# Searches walk the window tree, which fails when a window goes during the
+# walk: a failed search finds nothing rather than ending the test.
+visible_window() { { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; } | head -n1; }
 has_window() { [ -n "$(visible_window "$1")" ]; }
 no_window() { [ -z "$(visible_window "$1")" ]; }
-# The program's icon inside the desktop's system tray: "x y w h" or nothing.
+# The id of a window on screen, looked for up to 5 s; ends the test without one.
+window_id() {
+  local id="" n=0
+  until [ -n "$id" ] || [ $n -ge 50 ]; do
+    id=$(visible_window "$1")
+    [ -n "$id" ] || { n=$((n + 1)); sleep 0.1; }
+  done
+  [ -n "$id" ] || fail "no window named $1"
+  echo "$id"
+}
+# The program's icon inside the desktop's system tray: "x y w h" or nothing
+# (read a few times before it counts as nothing: a walk of the tray's windows
+# fails when one of them goes during it).
 tray_icon() {
-  local tray
-  tray=$(xdotool search --name '^SystemTray$' 2>/dev/null | head -n1) || true
-  [ -n "$tray" ] || return 0
-  xwininfo -tree -id "$tray" 2>/dev/null |
-    awk '/\("brivana" / { split($NF, a, "+"); split($(NF-1), s, "[x+]"); print a[2], a[3], s[1], s[2]; exit }'
+  local tray found attempt
+  for attempt in 1 2 3 4 5; do
+    tray=$({ xdotool search --name '^SystemTray$' 2>/dev/null || true; } | head -n1)
+    if [ -n "$tray" ]; then
+      found=$({ xwininfo -tree -id "$tray" 2>/dev/null || true; } |
+        awk '/\("brivana" / { split($NF, a, "+"); split($(NF-1), s, "[x+]"); print a[2], a[3], s[1], s[2]; exit }')
+      if [ -n "$found" ]; then echo "$found"; return 0; fi
+    fi
+    sleep 0.1
+  done
 }
 icon_present() { [ -n "$(tray_icon)" ]; }
 icon_absent() { [ -z "$(tray_icon)" ]; }
 icon_centre() { tray_icon | awk '{ printf "%d %d", $1 + $3 / 2, $2 + $4 / 2 }'; }
 # How many of the program's windows are on screen (a tip or a menu adds one).
 popup_count() {
-  xdotool search --onlyvisible --classname '^brivana$' 2>/dev/null | wc -l
+  { xdotool search --onlyvisible --classname '^brivana$' 2>/dev/null || true; } | wc -l
 }
 more_windows_than() { [ "$(popup_count)" -gt "$1" ]; }
 # The tray menu: one of our windows whose bottom right corner stands at
@@ -98,7 +118,7 @@ app_pid=$!
 pids+=($app_pid)
 
 until_true 20 has_window '^Sign-in Brivana $' || fail "no sign-in window"
-signin=$(visible_window '^Sign-in Brivana $')
+signin=$(window_id '^Sign-in Brivana $')
 xdotool windowactivate --sync "$signin"
 
 if [ "$mode" = cancel ] || [ "$mode" = closebox ]; then
@@ -128,7 +148,7 @@ until_true 20 icon_present || fail "no tray icon after sign-in"
 echo "tray icon at: $(tray_icon)"
 
 # The tip shows when the pointer rests on the icon.
-read -r x y <<<"$(icon_centre)"
+read -r x y <<<"$(icon_centre)" || fail "the icon went before the pointer reached it"
 before=$(popup_count)
 xdotool mousemove 10 10 sleep 0.2 mousemove "$x" "$y"
 until_true 10 more_windows_than "$before" || fail "no tip over the icon"
@@ -136,13 +156,11 @@ xdotool mousemove 10 10
 
 # Closing the banner leaves the program in the tray; a double click brings
 # the banner back.
-banner=$(visible_window '^frmBanner$')
+banner=$(window_id '^frmBanner$')
 wmctrl -i -c "$banner"
 until_true 10 no_window '^frmBanner$' || fail "the banner did not close"
 alive "$app_pid" || fail "closing the banner ended the process"
-# (Read again for a moment: a walk of the window tree while the banner's
-# windows go can come back empty.)
-until_true 2 icon_present || fail "the icon went with the banner"
+icon_present || fail "the icon went with the banner"
 # A second start of the program brings the running copy's banner back and ends.
 "$app/brivana" >"$work/second.out" 2>&1 &
 second_pid=$!
@@ -150,7 +168,7 @@ pids+=($second_pid)
 until_true 20 gone "$second_pid" || fail "the second start did not end"
 [ "$(exit_status "$second_pid")" = 0 ] || fail "the second start failed: $(cat "$work/second.out")"
 until_true 20 has_window '^frmBanner$' || fail "a second start did not bring the banner back"
-banner=$(visible_window '^frmBanner$')
+banner=$(window_id '^frmBanner$')
 wmctrl -i -c "$banner"
 until_true 10 no_window '^frmBanner$' || fail "the banner did not close again"
 # A single click does nothing (once the double-click interval has passed).
