@@ -246,14 +246,20 @@ const PortalNumberFormat& BannerLogic::portalNumbers() {
 void BannerLogic::AlertSoundStep(int16_t count) {
     if (count % 50 != 0)
         return;
-    if (LoadSoundSetting())
-        PlayWAVSound(state_.paths.alert(AlertSoundFile()));
+    // One read of the sound row gives both the switch and the file.
+    const AlertSoundSetting setting = ShowSoundSetting();
+    if (setting.playsAlerts())
+        PlayWAVSound(state_.paths.alert(setting.file));
 }
 
 bool BannerLogic::LoadSoundSetting() {
-    const bool on = ReadAlertSound(state_.StockDatabase).playsAlerts();
-    display_.setSoundPicture(on);
-    return on;
+    return ShowSoundSetting().playsAlerts();
+}
+
+AlertSoundSetting BannerLogic::ShowSoundSetting() {
+    const AlertSoundSetting setting = ReadAlertSound(state_.StockDatabase);
+    display_.setSoundPicture(setting.playsAlerts());
+    return setting;
 }
 
 QString BannerLogic::AlertSoundFile() {

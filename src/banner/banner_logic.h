@@ -17,6 +17,7 @@
 
 namespace brivana {
 
+struct AlertSoundSetting;
 struct AppState;
 class SoundPlayer;
 class TrayIndicator;
@@ -91,6 +92,8 @@ class BannerLogic {
     void ShowAdvertIfChanged();
     std::chrono::milliseconds RefreshTimeLeft() const;
     void AlertSoundStep(int16_t count);
+    // Reads the sound row and shows the matching sound picture.
+    AlertSoundSetting ShowSoundSetting();
     // How the portal writes its numbers (the configuration's NumberFormat).
     const PortalNumberFormat& portalNumbers();
 

@@ -54,6 +54,10 @@ ImageControl::ImageControl(QWidget* parent, bool stretch) : QLabel(parent) {
 }
 
 void ImageControl::setPicture(const QPixmap& picture) {
+    // The same picture again (the arrow or sound picture at each refresh)
+    // needs no new layout or repaint.
+    if (!picture.isNull() && pixmap().cacheKey() == picture.cacheKey())
+        return;
     setPixmap(picture);
 }
 
