@@ -43,23 +43,33 @@ QPixmap Speaker(bool on) {
 
 } // namespace
 
-QPixmap BackdropPicture() {
-    QPixmap pm(1044, 87);
+QPixmap BackdropPicture(QSize size, qreal pixelRatio) {
+    const QSize design(1044, 87);
+    if (size.isEmpty())
+        size = design;
+    QPixmap pm(size * pixelRatio);
+    pm.setDevicePixelRatio(pixelRatio);
     QPainter p(&pm);
-    QLinearGradient g(0, 0, 0, pm.height());
+    QLinearGradient g(0, 0, 0, size.height());
     g.setColorAt(0, QColor(0x4A, 0x53, 0x6B));
     g.setColorAt(0.5, QColor(0x38, 0x40, 0x55));
     g.setColorAt(1, QColor(0x2A, 0x30, 0x42));
-    p.fillRect(pm.rect(), g);
+    p.fillRect(QRect(QPoint(0, 0), size), g);
+    const double sx = double(size.width()) / design.width();
+    const double sy = double(size.height()) / design.height();
+    const auto place = [&](int x, int y, int w, int h) {
+        const QPoint topLeft(qRound(x * sx), qRound(y * sy));
+        return QRect(topLeft, QPoint(qRound((x + w) * sx), qRound((y + h) * sy)) - QPoint(1, 1));
+    };
     // Panels behind the three columns, the advert and the message line.
-    Bevel(p, QRect(6, 4, 190, 44));
-    Bevel(p, QRect(218, 4, 196, 44));
-    Bevel(p, QRect(422, 4, 196, 44));
-    Bevel(p, QRect(624, 3, 206, 34));
-    Bevel(p, QRect(6, 51, 800, 17));
+    Bevel(p, place(6, 4, 190, 44));
+    Bevel(p, place(218, 4, 196, 44));
+    Bevel(p, place(422, 4, 196, 44));
+    Bevel(p, place(624, 3, 206, 34));
+    Bevel(p, place(6, 51, 800, 17));
     // Raised outer edge.
     p.setPen(QColor(0x7A, 0x84, 0x9E));
-    p.drawLine(0, 0, pm.width() - 1, 0);
+    p.drawLine(0, 0, size.width() - 1, 0);
     return pm;
 }
 

@@ -4,7 +4,10 @@
 
 namespace brivana {
 
-QPixmap BackdropPicture();  // 1044 x 87: dark grey-blue, bevelled panel outlines
+// Dark grey-blue with bevelled panel outlines, drawn at the size it is
+// shown at (its design is 1044 x 87; the panels keep their places in
+// proportion, their outlines stay one pixel wide).
+QPixmap BackdropPicture(QSize size = QSize(1044, 87), qreal pixelRatio = 1.0);
 QPixmap LogoPicture();      // 35 x 36
 QPixmap ClosePicture();     // 16 x 14: a cross on a small button face
 QPixmap ArrowUpPicture();   // 8 x 12: green up arrow on grey

@@ -61,6 +61,20 @@ void ImageControl::setPicture(const QPixmap& picture) {
     setPixmap(picture);
 }
 
+// A stretched picture already drawn at the control's size is painted as it
+// is, so no scaled copy of it is made or kept.
+void ImageControl::paintEvent(QPaintEvent* event) {
+    const QPixmap picture = pixmap();
+    if (!hasScaledContents() || picture.isNull() ||
+        picture.deviceIndependentSize().toSize() != contentsRect().size()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    painter.drawPixmap(contentsRect().topLeft(), picture);
+}
+
 void ImageControl::clearPicture() {
     clear();
 }
@@ -142,6 +156,24 @@ bool AdvertWithinLimits(const QByteArray& data, const QByteArray& format) {
 
 } // namespace
 
+void IndicatorLabel::setBackColour(const QColor& colour) {
+    if (colour == back_)
+        return;
+    back_ = colour;
+    if (isVisible())
+        repaint();
+    else
+        update();
+}
+
+void IndicatorLabel::paintEvent(QPaintEvent* event) {
+    if (back_.isValid()) {
+        QPainter painter(this);
+        painter.fillRect(rect(), back_);
+    }
+    FittingLabel::paintEvent(event);
+}
+
 AdvertPanel::AdvertPanel(QWidget* parent) : QLabel(parent) {
     setAlignment(Qt::AlignCenter);
 }
@@ -193,7 +225,7 @@ void AdvertPanel::restart() {
     // The label's own picture is the first frame (all of a still picture);
     // the panel paints the frame on show itself.
     setPixmap(QPixmap::fromImage(frames_[0].picture));
-    showFrame(0, std::chrono::steady_clock::now());
+    showFrame(0, std::chrono::steady_clock::now(), Paint::Later);
 }
 
 namespace {
@@ -261,13 +293,19 @@ QRect AdvertPanel::frameArea() const {
 }
 
 // Only the part that differs from the frame before is painted again, and so
-// sent to the display.
-void AdvertPanel::showFrame(std::size_t index, std::chrono::steady_clock::time_point since) {
+// sent to the display. On the tick the frame is painted there and then: a
+// posted update would wake the event loop once more for every frame.
+void AdvertPanel::showFrame(std::size_t index, std::chrono::steady_clock::time_point since,
+                            Paint paint) {
     current_ = index;
     shownAt_ = since;
-    const QRect changed = frames_[index].changed;
-    if (!changed.isEmpty())
-        update(changed.translated(frameArea().topLeft()));
+    const QRect changed = frames_[index].changed.translated(frameArea().topLeft());
+    if (changed.isEmpty())
+        return;
+    if (paint == Paint::Now && isVisible())
+        repaint(changed);
+    else
+        update(changed);
 }
 
 void AdvertPanel::paintEvent(QPaintEvent* event) {
@@ -294,7 +332,7 @@ void AdvertPanel::advance() {
     // The next frame's time counts from when it was due, so ticks that do
     // not fall on a frame's time keep the animation's own pace on average;
     // when it is more than a frame behind, it counts from now.
-    showFrame(next, now - due < frames_[next].delay ? due : now);
+    showFrame(next, now - due < frames_[next].delay ? due : now, Paint::Now);
 }
 
 } // namespace brivana

@@ -32,6 +32,23 @@ class SelfSizingLabel : public FittingLabel {
     void FitToText();
 };
 
+// A threshold indicator: one line of text on a background colour of its
+// own. A new colour is painted there and then when the indicator is on
+// show (the blink falls on the tick, which has woken the program anyway);
+// the colour it already has changes nothing.
+class IndicatorLabel : public FittingLabel {
+  public:
+    explicit IndicatorLabel(QWidget* parent) : FittingLabel(parent) {}
+    void setBackColour(const QColor& colour);
+    QColor backColour() const { return back_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QColor back_;
+};
+
 // An image: a picture shown at its own size from the top-left corner, or
 // stretched over the control. Clickable, with an optional pressed look.
 class ImageControl : public QLabel {
@@ -45,6 +62,7 @@ class ImageControl : public QLabel {
     bool pressedLook = false;
 
   protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
@@ -102,7 +120,8 @@ class AdvertPanel : public QLabel {
     };
     void restart();
     bool decodeNext();
-    void showFrame(std::size_t index, std::chrono::steady_clock::time_point since);
+    enum class Paint { Now, Later };
+    void showFrame(std::size_t index, std::chrono::steady_clock::time_point since, Paint paint);
     QRect frameArea() const;
 
     QByteArray data_;

@@ -44,17 +44,6 @@ void SetColours(QWidget* w, const QColor& text, const QColor& back = QColor()) {
     w->setPalette(p);
 }
 
-// Nothing is done when the colour is already shown: the alert check sets
-// both indicators every third tick, and most of those sets change nothing.
-void SetBackColour(QWidget* w, const QColor& back) {
-    if (w->autoFillBackground() && w->palette().color(QPalette::Window) == back)
-        return;
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, back);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 // Desktop colours standing in for the system colours of the design.
 QColor MenuColour() {
     return QApplication::palette("QMenu").color(QPalette::Window);
@@ -129,8 +118,14 @@ void frmBanner::CreateControls() {
     lblVolumeValue_ = selfSizing(Control::lblVolumeValue);
     lblDataDisplay_ = selfSizing(Control::lblDataDisplay);
     lblCopyRight_ = selfSizing(Control::lblCopyRight);
-    lblWarnBottom_ = plain(Control::lblWarnBottom);
-    lblWarnTop_ = plain(Control::lblWarnTop);
+    auto indicator = [&](Control c) {
+        auto* l = new IndicatorLabel(this);
+        l->setTextFormat(Qt::PlainText);
+        add(c, l);
+        return l;
+    };
+    lblWarnBottom_ = indicator(Control::lblWarnBottom);
+    lblWarnTop_ = indicator(Control::lblWarnTop);
     plain(Control::Image_vexasymbol);
     Lbdata_ = plain(Control::Lbdata);
 
@@ -196,7 +191,6 @@ void frmBanner::ResetControls() {
     setPalette(form);
     setAutoFillBackground(true);
 
-    imgBackGround_->setPicture(BackdropPicture());
     cboStockID_->clear();
     cboStockID_->setFont(DesignFont(8.25));
     SetColours(cboStockID_, Qt::white, QColor(0x7C, 0x7E, 0x8F));
@@ -221,7 +215,7 @@ void frmBanner::ResetControls() {
         indicator->setFont(DesignFont(8.25));
         indicator->setAlignment(Qt::AlignCenter);
         indicator->setText(QStringLiteral("0"));
-        SetBackColour(indicator, back);
+        indicator->setBackColour(back);
     }
 
     const std::pair<Control, const char*> headings[] = {{Control::lblLiveQuote, "Live Quote"},
@@ -274,6 +268,12 @@ void frmBanner::ResetControls() {
             w->move(box.topLeft());
     }
     imgBackGround_->lower();
+    FitBackdrop();
+}
+
+// The backdrop is drawn at the size it has, not stretched from its design.
+void frmBanner::FitBackdrop() {
+    imgBackGround_->setPicture(BackdropPicture(imgBackGround_->size(), devicePixelRatioF()));
 }
 
 QWidget* frmBanner::control(Control c) const {
@@ -404,6 +404,7 @@ void frmBanner::LayoutBanner() {
         if (auto* fitting = dynamic_cast<FittingLabel*>(w))
             fitting->setTextRoom(fitted.room(c));
     }
+    FitBackdrop();
     cmd_close_->raise(); // nothing covers the close image
 }
 
@@ -474,7 +475,10 @@ void frmBanner::setBackColour(Field indicator, BackColour colour) {
     const QColor c = colour == BackColour::Red     ? kRed
                      : colour == BackColour::Green ? kGreen
                                                    : WindowBackgroundColour();
-    SetBackColour(label(indicator), c);
+    if (indicator == Field::lblWarnBottom)
+        lblWarnBottom_->setBackColour(c);
+    else if (indicator == Field::lblWarnTop)
+        lblWarnTop_->setBackColour(c);
 }
 
 void frmBanner::setSoundPicture(bool soundOn) {

@@ -24,6 +24,7 @@ struct Services;
 class BannerDocking;
 class TrayIndicator;
 class SelfSizingLabel;
+class IndicatorLabel;
 class ImageControl;
 class SymbolComboBox;
 class AdvertPanel;
@@ -70,6 +71,7 @@ class frmBanner : public QWidget,
     void Form_Resize();
     void ReloadInPlace();
     void LayoutBanner();
+    void FitBackdrop();
     void cboStockID_Click();
     void SelectSymbol(int index);
 
@@ -114,8 +116,8 @@ class frmBanner : public QWidget,
     SelfSizingLabel *lblLiveQuoteValue_ = nullptr, *lblBidValue_ = nullptr, *lblAskValue_ = nullptr,
                     *lblVolumeValue_ = nullptr, *lblDataDisplay_ = nullptr,
                     *lblCopyRight_ = nullptr;
-    QLabel *lblStockTime_ = nullptr, *lblWarnBottom_ = nullptr, *lblWarnTop_ = nullptr,
-           *Lbdata_ = nullptr;
+    QLabel *lblStockTime_ = nullptr, *Lbdata_ = nullptr;
+    IndicatorLabel *lblWarnBottom_ = nullptr, *lblWarnTop_ = nullptr;
     ImageControl *imgArrow_ = nullptr, *imgSound_ = nullptr, *picLogo_ = nullptr,
                  *cmd_close_ = nullptr, *imgBackGround_ = nullptr;
     ImageControl *pic_arrow_up_ = nullptr, *pic_arrow_down_ = nullptr, *picEnSound_ = nullptr,

@@ -296,8 +296,12 @@ TEST_F(BannerWindowTest, WindowAndControlsAsDesigned) {
         EXPECT_EQ(text(name), caption) << name;
     EXPECT_EQ(find<QPushButton>("cmdAddStock")->text(), "Control Panel");
     EXPECT_EQ(find<QWidget>("cmd_close")->toolTip(), "close the banner");
-    EXPECT_EQ(find<QWidget>("lblWarnBottom")->palette().color(QPalette::Window), QColor("#FF0000"));
-    EXPECT_EQ(find<QWidget>("lblWarnTop")->palette().color(QPalette::Window), QColor("#00C000"));
+    EXPECT_EQ(find<IndicatorLabel>("lblWarnBottom")->backColour(), QColor("#FF0000"));
+    EXPECT_EQ(find<IndicatorLabel>("lblWarnTop")->backColour(), QColor("#00C000"));
+    for (const char* name : {"lblWarnBottom", "lblWarnTop"}) { // and shows it
+        auto* indicator = find<IndicatorLabel>(name);
+        EXPECT_EQ(indicator->grab().toImage().pixelColor(0, 0), indicator->backColour()) << name;
+    }
     EXPECT_EQ(find<QLabel>("pic_arrow_up")->pixmap().size(), QSize(7, 12));
     EXPECT_EQ(find<QLabel>("pic_arrow_down")->pixmap().size(), QSize(7, 12));
     EXPECT_FALSE(find<QLabel>("pic_arrow_up")->isVisibleTo(&b));
@@ -465,7 +469,7 @@ TEST_F(BannerWindowTest, TicksArrangeTheDesktopAndBlinkTheLowIndicator) {
     docking.onArrange = [&](int n) {
         timerDuringTick.push_back(timer()->isActive());
         if (n == 4 || n == 7)
-            seen.push_back(find<QWidget>("lblWarnBottom")->palette().color(QPalette::Window));
+            seen.push_back(find<IndicatorLabel>("lblWarnBottom")->backColour());
     };
     b.Show();
     QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 2, 20000);
