@@ -39,6 +39,9 @@ port=$(awk '/^listening on /{print $3}' "$work/portal.out")
 app="$work/app"
 mkdir -p "$app/Data" "$app/Skins" "$app/Alert"
 cp "$build/app/brivana" "$app/"
+# Written to disk now: until then the copy's pages in memory are dirty, and
+# would count among what the program itself wrote.
+sync "$app/brivana"
 cp "$src"/data/Alert/*.WAV "$app/Alert/"
 cp "$src/data/Skins/V-Avaded.skn" "$app/Skins/"
 "$build/tools/make_db/make_db" "$app/Data/Brivana.mdb" "$src/data/schema.sql" "$src/data/seed.sql" \
