@@ -20,8 +20,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.brivana.com)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: Qt's X11 platform
-# plugin and the secret-service client library of the keyring.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libsecret-1-0")
+# plugin, the secret-service client library of the keyring, and the XML
+# library (loaded while the configuration is read).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libsecret-1-0, libxml2")
 # The keyring that remembers the password, the sound output of the alerts and
 # the animated-picture formats of the advertisement.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | libkf5wallet-bin, libcanberra-pulse, qt6-image-formats-plugins")

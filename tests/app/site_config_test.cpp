@@ -254,3 +254,20 @@ TEST(SiteConfig, OnlyARegularFileOfAtMostFourMebibytesIsRead) {
 }
 
 } // namespace
+
+namespace {
+bool XmlLibraryMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libxml2.so");
+}
+} // namespace
+
+// The XML library is in the program only while a file is read: a running
+// banner does not keep its pages. Reading again after that loads it again.
+TEST(SiteConfig, TheXmlLibraryIsUnloadedOnceTheFileIsRead) {
+    for (int round = 0; round < 2; ++round) {
+        const SiteConfig config = ParseSiteConfig("<Website><Bid>12</Bid></Website>");
+        EXPECT_EQ(config.Bid, "12") << "round " << round;
+        EXPECT_FALSE(XmlLibraryMapped()) << "round " << round;
+    }
+}
