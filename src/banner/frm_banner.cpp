@@ -96,12 +96,12 @@ void frmBanner::CreateControls() {
         add(c, l);
         return l;
     };
-    auto plain = [&](Control c) {
-        auto* l = new FittingLabel(this);
+    auto plainText = [&](auto* l, Control c) {
         l->setTextFormat(Qt::PlainText);
         add(c, l);
         return l;
     };
+    auto plain = [&](Control c) { return plainText(new FittingLabel(this), c); };
 
     // Created bottom to top: the backdrop first, windowed controls last.
     imgBackGround_ = new ImageControl(this, true);
@@ -118,14 +118,8 @@ void frmBanner::CreateControls() {
     lblVolumeValue_ = selfSizing(Control::lblVolumeValue);
     lblDataDisplay_ = selfSizing(Control::lblDataDisplay);
     lblCopyRight_ = selfSizing(Control::lblCopyRight);
-    auto indicator = [&](Control c) {
-        auto* l = new IndicatorLabel(this);
-        l->setTextFormat(Qt::PlainText);
-        add(c, l);
-        return l;
-    };
-    lblWarnBottom_ = indicator(Control::lblWarnBottom);
-    lblWarnTop_ = indicator(Control::lblWarnTop);
+    lblWarnBottom_ = plainText(new IndicatorLabel(this), Control::lblWarnBottom);
+    lblWarnTop_ = plainText(new IndicatorLabel(this), Control::lblWarnTop);
     plain(Control::Image_vexasymbol);
     Lbdata_ = plain(Control::Lbdata);
 
