@@ -3,7 +3,8 @@
 # session (run it through scripts/with-session, which gives it a sound
 # server): the banner against the demo portal, idle and with an alert
 # blinking and sounding, beside a bare Qt program with the same 100 ms tick
-# (the floor) and a reference bar. Prints one line or table row per figure.
+# (the floor), the same program showing the banner's advert, and a reference
+# bar. Prints one line or table row per figure.
 #   desktop_figures.sh <build-dir> [idle seconds, default 60]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -118,6 +119,7 @@ floor_bin="$build/bench/floor/bench_floor"
 "$floor_bin" >/dev/null 2>&1 &
 floor_pid=$!
 pids+=($floor_pid)
+cp "$app/Data/Adv.swf" "$work/advert.gif" # for the last state
 tint_pid=""
 if command -v tint2 >/dev/null; then
   tint2 >/dev/null 2>&1 &
@@ -149,3 +151,12 @@ sign_in
 others=("bare Qt, 100 ms tick=$floor_pid" "banner=$pid")
 measure_side_by_side "no alert crossed, no advert" "${others[@]}"
 kill "$pid"; wait "$pid" 2>/dev/null || true
+
+# The advert's animation on its own: the floor showing the banner's advert as
+# any Qt program would (QMovie), with the banner closed.
+"$floor_bin" "$work/advert.gif" >/dev/null 2>&1 &
+movie_pid=$!
+pids+=($movie_pid)
+sleep 3
+measure_side_by_side "banner closed" "bare Qt, 100 ms tick=$floor_pid" \
+  "bare Qt, 100 ms tick, showing the advert=$movie_pid"
