@@ -6,8 +6,10 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace brivana {
 
@@ -27,8 +29,14 @@ class InstanceChannel : public QObject {
     QString path() const { return path_; }
 
   private:
+    struct Peer;
+    void accept();
+    void read(Peer* peer);
+
     QString path_;
-    QLocalServer* server_ = nullptr;
+    int listener_ = -1;
+    QSocketNotifier* incoming_ = nullptr;
+    std::vector<std::unique_ptr<Peer>> peers_;
     std::function<void()> onShow_;
 };
 
