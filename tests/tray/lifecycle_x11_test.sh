@@ -41,8 +41,16 @@ until_true() {
 }
 alive() { [ -e "/proc/$1" ] && ! awk '{exit ($3 == "Z") ? 0 : 1}' "/proc/$1/stat" 2>/dev/null; }
 gone() { ! alive "$1"; }
-# The program's exit status, once it has ended.
-exit_status() { local status=0; wait "$1" || status=$?; echo "$status"; }
+# ended_well <pid> <what> <output file>: the program, once it has ended,
+# exited with status 0; otherwise the test fails with the status and output.
+# The wait runs in this shell: in a command substitution it would run in a
+# child shell, which cannot wait for this shell's children and, when this
+# shell has not yet collected the ended process, reports a failure of its own.
+ended_well() {
+  local status=0
+  wait "$1" || status=$?
+  [ "$status" = 0 ] || fail "$2 failed (exit status $status): $(cat "$3")"
+}
 # Searches walk the window tree, which fails when a window goes during the
 # walk: a failed search finds nothing rather than ending the test.
 visible_window() { { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; } | head -n1; }
@@ -129,7 +137,7 @@ if [ "$mode" = cancel ] || [ "$mode" = closebox ]; then
     wmctrl -i -c "$signin"
   fi
   until_true 20 gone "$app_pid" || fail "the process still runs after $mode"
-  [ "$(exit_status "$app_pid")" = 0 ] || fail "the program failed: $(cat "$work/app.out")"
+  ended_well "$app_pid" "the program" "$work/app.out"
   icon_absent || fail "a tray icon is there"
   grep -q ' -> ' "$work/portal.err" && fail "Cancel sent a request: $(cat "$work/portal.err")"
   echo "PASS: $mode ended the process with no tray icon"
@@ -166,7 +174,7 @@ icon_present || fail "the icon went with the banner"
 second_pid=$!
 pids+=($second_pid)
 until_true 20 gone "$second_pid" || fail "the second start did not end"
-[ "$(exit_status "$second_pid")" = 0 ] || fail "the second start failed: $(cat "$work/second.out")"
+ended_well "$second_pid" "the second start" "$work/second.out"
 until_true 20 has_window '^frmBanner$' || fail "a second start did not bring the banner back"
 banner=$(window_id '^frmBanner$')
 wmctrl -i -c "$banner"
@@ -184,6 +192,6 @@ until_true 10 menu_in_place || fail "no menu above the taskbar on the right butt
 xdotool mouseup 3
 xdotool key --delay 50 Up Return
 until_true 20 gone "$app_pid" || fail "Exit Applications did not end the process"
-[ "$(exit_status "$app_pid")" = 0 ] || fail "the program failed: $(cat "$work/app.out")"
+ended_well "$app_pid" "the program" "$work/app.out"
 until_true 10 icon_absent || fail "the icon stayed after exit"
 echo "PASS: sign-in, tray icon, tip, banner back on a second start and a double click, exit from the menu"
