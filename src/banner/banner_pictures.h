@@ -5,9 +5,10 @@
 namespace brivana {
 
 // Dark grey-blue with bevelled panel outlines, drawn at the size it is
-// shown at (its design is 1044 x 87; the panels keep their places in
-// proportion, their outlines stay one pixel wide).
-QPixmap BackdropPicture(QSize size = QSize(1044, 87), qreal pixelRatio = 1.0);
+// shown at (its design is 1044 x 87, also the size for an empty one; the
+// panels keep their places in proportion, their outlines stay one pixel
+// wide).
+QPixmap BackdropPicture(QSize size, qreal pixelRatio);
 QPixmap LogoPicture();      // 35 x 36
 QPixmap ClosePicture();     // 16 x 14: a cross on a small button face
 QPixmap ArrowUpPicture();   // 8 x 12: green up arrow on grey

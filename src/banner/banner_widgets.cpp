@@ -15,6 +15,20 @@
 
 namespace brivana {
 
+namespace {
+
+// Paints the area there and then while the widget is on show. The banner's
+// tick calls this for what changes on the tick (a blink, an advert frame):
+// a posted update would wake the event loop once more to paint it.
+void PaintNow(QWidget* widget, const QRect& area) {
+    if (widget->isVisible())
+        widget->repaint(area);
+    else
+        widget->update(area);
+}
+
+} // namespace
+
 SelfSizingLabel::SelfSizingLabel(QWidget* parent) : FittingLabel(parent) {
     // A small margin keeps an empty label a few pixels wide, as a measure
     // for what is placed after it.
@@ -160,10 +174,7 @@ void IndicatorLabel::setBackColour(const QColor& colour) {
     if (colour == back_)
         return;
     back_ = colour;
-    if (isVisible())
-        repaint();
-    else
-        update();
+    PaintNow(this, rect());
 }
 
 void IndicatorLabel::paintEvent(QPaintEvent* event) {
@@ -293,8 +304,7 @@ QRect AdvertPanel::frameArea() const {
 }
 
 // Only the part that differs from the frame before is painted again, and so
-// sent to the display. On the tick the frame is painted there and then: a
-// posted update would wake the event loop once more for every frame.
+// sent to the display; on the tick, there and then.
 void AdvertPanel::showFrame(std::size_t index, std::chrono::steady_clock::time_point since,
                             Paint paint) {
     current_ = index;
@@ -302,8 +312,8 @@ void AdvertPanel::showFrame(std::size_t index, std::chrono::steady_clock::time_p
     const QRect changed = frames_[index].changed.translated(frameArea().topLeft());
     if (changed.isEmpty())
         return;
-    if (paint == Paint::Now && isVisible())
-        repaint(changed);
+    if (paint == Paint::Now)
+        PaintNow(this, changed);
     else
         update(changed);
 }

@@ -33,9 +33,8 @@ class SelfSizingLabel : public FittingLabel {
 };
 
 // A threshold indicator: one line of text on a background colour of its
-// own. A new colour is painted there and then when the indicator is on
-// show (the blink falls on the tick, which has woken the program anyway);
-// the colour it already has changes nothing.
+// own. A new colour is painted there and then (the blink falls on the
+// tick); the colour it already has changes nothing.
 class IndicatorLabel : public FittingLabel {
   public:
     explicit IndicatorLabel(QWidget* parent) : FittingLabel(parent) {}

@@ -262,10 +262,10 @@ void frmBanner::ResetControls() {
             w->move(box.topLeft());
     }
     imgBackGround_->lower();
-    FitBackdrop();
 }
 
-// The backdrop is drawn at the size it has, not stretched from its design.
+// The backdrop is drawn at the size the layout gave it, not stretched from
+// its design (drawn once per load: the layout is its only size).
 void frmBanner::FitBackdrop() {
     imgBackGround_->setPicture(BackdropPicture(imgBackGround_->size(), devicePixelRatioF()));
 }

@@ -253,14 +253,10 @@ TEST(SiteConfig, OnlyARegularFileOfAtMostFourMebibytesIsRead) {
     EXPECT_TRUE(problem.isEmpty());
 }
 
-} // namespace
-
-namespace {
 bool XmlLibraryMapped() {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libxml2.so");
 }
-} // namespace
 
 // The XML library is in the program only while a file is read: a running
 // banner does not keep its pages. Reading again after that loads it again.
@@ -271,3 +267,5 @@ TEST(SiteConfig, TheXmlLibraryIsUnloadedOnceTheFileIsRead) {
         EXPECT_FALSE(XmlLibraryMapped()) << "round " << round;
     }
 }
+
+} // namespace
