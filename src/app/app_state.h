@@ -33,6 +33,9 @@ struct AppState {
     ScreenMetrics screenMetrics;
     QString PageText;       // last page fetched by the sign-in or the quote refresh
     QString LookupPageText; // last symbol look-up page
+    // The user's key for the quote source, from the desktop keyring; only
+    // ever put into the source's addresses, never shown or logged.
+    QString sourceKey;
 };
 
 } // namespace brivana

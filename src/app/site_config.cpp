@@ -56,6 +56,23 @@ const std::array<std::pair<const char*, QString SiteConfig::*>, 22>& SiteConfig:
     return k;
 }
 
+const std::array<std::pair<const char*, QString SiteConfig::*>, 11>& SiteConfig::sourceKeys() {
+    static const std::array<std::pair<const char*, QString SiteConfig::*>, 11> k{{
+        {"SourceName", &SiteConfig::SourceName},
+        {"Format", &SiteConfig::Format},
+        {"QuoteAddress", &SiteConfig::QuoteAddress},
+        {"LookupAddress", &SiteConfig::LookupAddress},
+        {"SymbolColumn", &SiteConfig::SymbolColumn},
+        {"TradeTimeFormat", &SiteConfig::TradeTimeFormat},
+        {"TimeZone", &SiteConfig::TimeZone},
+        {"InvalidWhen", &SiteConfig::InvalidWhen},
+        {"MinInterval", &SiteConfig::MinInterval},
+        {"Reachability", &SiteConfig::Reachability},
+        {"UserAgent", &SiteConfig::UserAgent},
+    }};
+    return k;
+}
+
 SiteConfig ParseSiteConfig(const QByteArray& xml, QString* problem) {
     SiteConfig config;
     // An empty file reads like a missing one, silently.
@@ -82,6 +99,10 @@ SiteConfig ParseSiteConfig(const QByteArray& xml, QString* problem) {
     }
     if (auto format = doc->descendantText(QStringLiteral("NumberFormat")))
         config.NumberFormat = Trimmed(*format);
+    for (const auto& [key, field] : SiteConfig::sourceKeys()) {
+        if (auto text = doc->descendantText(QString::fromLatin1(key)))
+            config.*field = Trimmed(*text);
+    }
     return config;
 }
 

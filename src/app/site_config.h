@@ -23,6 +23,24 @@ struct SiteConfig {
     // Optional; empty means "." as the decimal mark and "," between thousands.
     QString NumberFormat;
 
+    // How the quote source answers and how it is asked. Optional keys, kept
+    // as the file has them (ends trimmed); empty means the behaviour of a
+    // file without them: an HTML page read label by label, asked for at
+    // QuotePagePrefix + symbol after the reachability test, no pacing.
+    QString SourceName;      // the name messages give the source
+    QString Format;          // "html", "csv" or "json"
+    QString QuoteAddress;    // template with {SYMBOL} and {KEY}
+    QString LookupAddress;   // template with {QUERY} and {KEY}
+    QString SymbolColumn;    // csv: the column whose value is the symbol
+    QString TradeTimeFormat; // "text", "unix", "iso8601" or a date/time pattern
+    QString TimeZone;        // a zone name, or where the answer holds one
+    QString InvalidWhen;     // "status:404", "missing:<field>", "zero:<field>"
+    QString MinInterval;     // seconds between two requests to the source
+    QString Reachability;    // "page" or "none"
+    QString UserAgent;       // the agent name the requests carry
+
+    bool operator==(const SiteConfig&) const = default;
+
     static QString defaultServiceAddress() { return QStringLiteral("https://www.brivana.com"); }
     static QString defaultQuotePagePrefix() {
         return QStringLiteral("https://quotes.brivana.com/q?s=");
@@ -30,6 +48,8 @@ struct SiteConfig {
 
     // The 22 keys in the order they are read, with the field each fills.
     static const std::array<std::pair<const char*, QString SiteConfig::*>, 22>& keys();
+    // The optional keys that describe the source, each with its field.
+    static const std::array<std::pair<const char*, QString SiteConfig::*>, 11>& sourceKeys();
 };
 
 // Reads the file at `path` (the user's KeyData.xml) into a SiteConfig. A

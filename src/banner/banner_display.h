@@ -39,6 +39,9 @@ class BannerDisplay {
     virtual void setSoundPicture(bool soundOn) = 0;
     // Arrow with hourglass while true, the plain arrow after.
     virtual void setBusyPointer(bool busy) = 0;
+    // Greys the quote values while they are old (the source asked to wait),
+    // shows them normally again after.
+    virtual void setStale(bool stale) = 0;
     // Loads and starts the movie at `path` in picAdv; a path that names no
     // picture leaves the panel empty.
     virtual void setAdvertMovie(const QString& path) = 0;

@@ -1,11 +1,12 @@
 #include "banner/banner_logic.h"
 
 #include "app/app_state.h"
-#include "banner/numeric_text.h"
+#include "app/quote_source_config.h"
 #include "banner/tray_indicator.h"
 #include "platform/regular_file.h"
 #include "platform/sound_player.h"
 #include "store/store.h"
+#include "web/numeric_text.h"
 #include "web/page_fetch.h"
 #include "web/portal_address.h"
 #include "web/scanners.h"
@@ -20,8 +21,6 @@ namespace brivana {
 
 namespace {
 
-const QString kOpen = QStringLiteral(">");
-const QString kClose = QStringLiteral("<");
 const QString kTradeTime = QStringLiteral("Trade Time:");
 
 // A refused statement reads like a missing row: the alerts go on.
@@ -32,8 +31,12 @@ AlertSoundSetting ReadAlertSound(Store* store) {
 } // namespace
 
 BannerLogic::BannerLogic(AppState& state, WebWorker& web, SoundPlayer& sound,
-                         BannerDisplay& display, TrayIndicator* tray)
-    : state_(state), web_(web), sound_(sound), display_(display), tray_(tray) {}
+                         BannerDisplay& display, TrayIndicator* tray, Clock clock)
+    : state_(state), web_(web), sound_(sound), display_(display), tray_(tray),
+      clock_(std::move(clock)) {
+    deferred_.setSingleShot(true);
+    QObject::connect(&deferred_, &QTimer::timeout, [this] { RefreshQuote(deferredSymbol_); });
+}
 
 void BannerLogic::ClearQuoteDisplay() {
     shownAdvert_.reset(); // the window starts afresh: the next reload shows the advert
@@ -43,6 +46,9 @@ void BannerLogic::ClearQuoteDisplay() {
         display_.setCaption(f, QString());
     display_.setArrow(Arrow::None);
     display_.setSoundPicture(true);
+    said_.clear();
+    shownSymbol_.clear();
+    quotesFrom_ = QDateTime();
 }
 
 void BannerLogic::LoadSymbolList() {
@@ -113,6 +119,7 @@ void BannerLogic::JobDone() {
 }
 
 void BannerLogic::AbandonWebWork() {
+    deferred_.stop();
     waiting_.clear();
     request_.reset();
     if (running_)
@@ -126,8 +133,40 @@ std::chrono::milliseconds BannerLogic::RefreshTimeLeft() const {
 }
 
 void BannerLogic::StartRefresh(const QString& symbol) {
+    const QuoteSource& src = source();
+    if (pacing_.refused() && state_.sourceKey != refusedKey_)
+        pacing_.reset(); // another key: the source may be asked again
+    if (pacing_.refused()) {
+        JobDone();
+        return;
+    }
+    if (src.needsKey() && state_.sourceKey.isEmpty()) {
+        ClearQuoteValues();
+        SayOnce(QStringLiteral("%1 needs a key: no quotes until one is given").arg(src.name),
+                QString());
+        JobDone();
+        return;
+    }
+    const QDateTime now = clock_();
+    if (pacing_.pausedAt(now)) {
+        if (TrimSpaces(symbol) != shownSymbol_)
+            ClearQuoteValues(); // another symbol's values never stay on show
+        ShowStaleness();
+        JobDone();
+        return;
+    }
+    if (const auto wait = pacing_.waitAt(now); wait.count() > 0) {
+        Defer(symbol, wait);
+        JobDone();
+        return;
+    }
+
     display_.setBusyPointer(true);
     refreshClock_.start();
+    if (!src.reachabilityTest) {
+        ShowStoredRowAndAsk(symbol);
+        return;
+    }
     const QString address = state_.siteConfig.WebsiteName;
     Begin([&] {
         return FetchPageLater(
@@ -136,83 +175,229 @@ void BannerLogic::StartRefresh(const QString& symbol) {
     });
 }
 
+void BannerLogic::Defer(const QString& symbol, std::chrono::milliseconds wait) {
+    if (TrimSpaces(symbol) != shownSymbol_)
+        ClearQuoteValues();
+    deferredSymbol_ = symbol;
+    if (!deferred_.isActive())
+        deferred_.start(wait + std::chrono::milliseconds(5));
+}
+
 void BannerLogic::ConnectionTested(const QString& symbol, const QString& page) {
     const SiteConfig& config = state_.siteConfig;
     if (!FetchedPageContains(page, config.WebsiteName, config.SrchKeyWord)) {
-        display_.setCaption(Field::lblDataDisplay, QString());
-        display_.setCaption(Field::lblWarnBottom, QString());
-        display_.setCaption(Field::lblWarnTop, QString());
-        display_.setCaption(Field::lblLiveQuoteValue, QString());
-        display_.setCaption(Field::lblStockTime, kTradeTime);
-        display_.setCaption(Field::lblBidValue, QString());
-        display_.setCaption(Field::lblAskValue, QString());
-        display_.setCaption(Field::lblVolumeValue, QString());
+        ShowDisconnected();
         RefreshDone(false);
         return;
     }
+    ShowStoredRowAndAsk(symbol);
+}
 
+void BannerLogic::ShowDisconnected() {
+    display_.setCaption(Field::lblDataDisplay, QString());
+    display_.setCaption(Field::lblWarnBottom, QString());
+    display_.setCaption(Field::lblWarnTop, QString());
+    display_.setCaption(Field::lblLiveQuoteValue, QString());
+    display_.setCaption(Field::lblStockTime, kTradeTime);
+    display_.setCaption(Field::lblBidValue, QString());
+    display_.setCaption(Field::lblAskValue, QString());
+    display_.setCaption(Field::lblVolumeValue, QString());
+}
+
+void BannerLogic::ShowStoredRowAndAsk(const QString& symbol) {
     if (!IsBlank(symbol) && state_.StockDatabase) {
         // A refused statement counts as "no row": the display stays as it is.
         const auto row = state_.StockDatabase->Stock(symbol);
         if (row.ok() && row.value) {
             const StockRow& stock = *row.value;
-            display_.setCaption(Field::lblDataDisplay, QStringLiteral(" Stock Name :  ") +
-                                                           ValueText(stock.StockName) +
-                                                           QStringLiteral("    Stock Market:  ") +
-                                                           ValueText(stock.StockMarket));
+            rowText_ = QStringLiteral(" Stock Name :  ") + ValueText(stock.StockName) +
+                       QStringLiteral("    Stock Market:  ") + ValueText(stock.StockMarket);
+            // A problem of the source stays in the message line until it is over.
+            if (said_.isEmpty())
+                display_.setCaption(Field::lblDataDisplay, rowText_);
             display_.setCaption(Field::lblWarnBottom, ValueText(stock.LQAlrtBottom));
             display_.setCaption(Field::lblWarnTop, ValueText(stock.LQAlrtTop));
-
-            state_.PageText.clear();
-            Begin([&] {
-                return FetchPageLater(
-                    web_, PortalAddress(config.QuotePagePrefix, TrimSpaces(symbol)),
-                    RefreshTimeLeft(), [this](const QString& quote) { QuotePageArrived(quote); });
-            });
+            AskForQuote(symbol);
             return;
         }
+    }
+    // Without the reachability test nothing was asked: the tray stays as it is.
+    RefreshDone(source().reachabilityTest ? std::optional(true) : std::nullopt);
+}
+
+void BannerLogic::AskForQuote(const QString& symbol) {
+    const QuoteSource& src = source();
+    const QString address = src.quoteUrl(TrimSpaces(symbol), state_.sourceKey);
+    pacing_.asked(clock_());
+    state_.PageText.clear();
+    Begin([&] {
+        return FetchAnswerLater(web_, address, src.userAgent, RefreshTimeLeft(),
+                                [this, symbol, address](const SourceAnswer& answer) {
+                                    QuoteAnswered(symbol, address, answer);
+                                });
+    });
+}
+
+void BannerLogic::QuoteAnswered(const QString& symbol, const QString& address,
+                                const SourceAnswer& answer) {
+    state_.PageText = answer.body;
+    const QuoteSource& src = source();
+    const QDateTime now = clock_();
+    if (!src.reachabilityTest && !answer.connected) {
+        // The quote's answer is the reachability test.
+        ShowDisconnected();
+        RefreshDone(false);
+        return;
+    }
+    if (answer.status == 429) {
+        pacing_.tooManyRequests(now, RetryAfterDelay(answer.retryAfter, now));
+        if (TrimSpaces(symbol) != shownSymbol_)
+            ClearQuoteValues();
+        SayOnce(
+            QStringLiteral("%1 asks for fewer requests: quotes resume at %2")
+                .arg(src.name, pacing_.resumeAt().toLocalTime().toString(QStringLiteral("HH:mm"))),
+            address);
+        ShowStaleness();
+        RefreshDone(true);
+        return;
+    }
+    if (answer.status == 401 || answer.status == 403) {
+        pacing_.refuse();
+        refusedKey_ = state_.sourceKey;
+        ClearQuoteValues();
+        SayOnce(src.needsKey()
+                    ? QStringLiteral("%1 refused the key: no quotes until a valid key is given")
+                          .arg(src.name)
+                    : QStringLiteral("%1 refused the requests: no quotes from it in this run")
+                          .arg(src.name),
+                address);
+        RefreshDone(true);
+        return;
+    }
+    pacing_.answered();
+
+    const QuoteReading reading = ReadQuote(src, TrimSpaces(symbol), answer.status, answer.body);
+    switch (reading.outcome) {
+    case QuoteReading::Outcome::UnknownSymbol:
+        ClearQuoteValues();
+        SayOnce(QStringLiteral("%1 does not know the symbol %2").arg(src.name, TrimSpaces(symbol)),
+                address);
+        break;
+    case QuoteReading::Outcome::UnexpectedFormat:
+        ClearQuoteValues();
+        SayOnce(
+            QStringLiteral("The quote source answered in an unexpected format (%1)").arg(src.name),
+            address);
+        break;
+    case QuoteReading::Outcome::Values:
+        if (!said_.isEmpty()) {
+            said_.clear();
+            display_.setCaption(Field::lblDataDisplay, rowText_);
+        }
+        ShowQuote(reading);
+        shownSymbol_ = TrimSpaces(symbol);
+        quotesFrom_ = now;
+        display_.setStale(false);
+        if (tray_)
+            tray_->SetTrayNote(QString());
+        break;
     }
     RefreshDone(true);
 }
 
-void BannerLogic::QuotePageArrived(const QString& quotePage) {
-    const SiteConfig& config = state_.siteConfig;
-    state_.PageText = quotePage;
-    const QString& page = state_.PageText;
-    // A value is cut to a caption's length before it reaches its label.
-    const auto value = [&page](const QString& keyword) {
-        return CutToCaption(ExtractAfter(page, keyword, kOpen, kClose));
+void BannerLogic::ShowQuote(const QuoteReading& reading) {
+    // A value is cut to a caption's length before it reaches its label; a
+    // value the source does not give shows a dash.
+    const auto text = [&reading](QuoteField f) {
+        const auto& value = reading.value(f);
+        return value ? CutToCaption(*value) : kNotGiven;
     };
-    display_.setCaption(Field::lblLiveQuoteValue, value(config.LastTrade));
-    display_.setCaption(Field::lblStockTime, kTradeTime + value(config.TradeTime));
-    display_.setCaption(Field::lblBidValue, value(config.Bid));
-    display_.setCaption(Field::lblAskValue, value(config.Ask));
-    display_.setCaption(Field::lblVolumeValue, value(config.Volume));
-    const QString prevClose = value(config.PrevClose);
+    const QString last = text(QuoteField::LastTrade);
+    display_.setCaption(Field::lblLiveQuoteValue, last);
+    display_.setCaption(Field::lblStockTime,
+                        kTradeTime + (reading.value(QuoteField::TradeTime)
+                                          ? CutToCaption(TradeTimeText(reading, clock_()))
+                                          : kNotGiven));
+    display_.setCaption(Field::lblBidValue, text(QuoteField::Bid));
+    display_.setCaption(Field::lblAskValue, text(QuoteField::Ask));
+    display_.setCaption(Field::lblVolumeValue, text(QuoteField::Volume));
+    const QString prevClose =
+        CutToCaption(reading.value(QuoteField::PrevClose).value_or(QString()));
 
-    const PortalNumberFormat& numbers = portalNumbers();
+    const PortalNumberFormat& numbers = source().numbers;
     const auto previous = numbers.value(prevClose);
-    const auto last = numbers.value(display_.caption(Field::lblLiveQuoteValue));
-    if (previous && last) {
-        if (*previous < *last)
+    const auto now = numbers.value(last);
+    if (previous && now) {
+        if (*previous < *now)
             display_.setArrow(Arrow::Up);
-        else if (*previous > *last)
+        else if (*previous > *now)
             display_.setArrow(Arrow::Down);
     } else {
         display_.setArrow(Arrow::None);
     }
-    RefreshDone(true);
 }
 
-void BannerLogic::RefreshDone(bool connected) {
+void BannerLogic::ClearQuoteValues() {
+    display_.setCaption(Field::lblLiveQuoteValue, QString());
+    display_.setCaption(Field::lblStockTime, kTradeTime);
+    display_.setCaption(Field::lblBidValue, QString());
+    display_.setCaption(Field::lblAskValue, QString());
+    display_.setCaption(Field::lblVolumeValue, QString());
+    display_.setArrow(Arrow::None);
+    display_.setStale(false);
+    shownSymbol_.clear();
+    quotesFrom_ = QDateTime();
+}
+
+void BannerLogic::SayOnce(const QString& text, const QString& address) {
+    display_.setCaption(Field::lblDataDisplay, QLatin1Char(' ') + text);
+    if (said_ == text)
+        return;
+    said_ = text;
+    if (address.isEmpty())
+        qWarning("quote source: %s", qPrintable(text));
+    else
+        qWarning("quote source: %s (%s)", qPrintable(text),
+                 qPrintable(MaskKey(address, state_.sourceKey)));
+}
+
+void BannerLogic::ShowStaleness() {
+    const QString resume = pacing_.resumeAt().toLocalTime().toString(QStringLiteral("HH:mm"));
+    QString note = QStringLiteral("%1 asks to wait until %2").arg(source().name, resume);
+    if (quotesFrom_.isValid()) {
+        display_.setStale(true);
+        const qint64 minutes = quotesFrom_.secsTo(clock_()) / 60;
+        note = QStringLiteral("Quotes from %1 min ago; ").arg(minutes) + note;
+    }
     if (tray_)
-        tray_->SetTrayState(connected);
+        tray_->SetTrayNote(note);
+}
+
+void BannerLogic::RefreshDone(std::optional<bool> connected) {
+    if (tray_ && connected)
+        tray_->SetTrayState(*connected);
     display_.setBusyPointer(false);
     JobDone();
 }
 
+const QuoteSource& BannerLogic::source() {
+    // The configuration is read once at start-up; the source follows it.
+    if (!sourceConfig_ || *sourceConfig_ != state_.siteConfig) {
+        const bool first = !sourceConfig_;
+        sourceConfig_ = state_.siteConfig;
+        QStringList problems;
+        source_ = QuoteSourceFromConfig(state_.siteConfig, &problems);
+        for (const QString& problem : problems)
+            qWarning("site configuration: %s", qPrintable(problem));
+        if (!first)
+            pacing_.reset();
+        pacing_.setMinInterval(source_.minInterval);
+    }
+    return source_;
+}
+
 void BannerLogic::CheckAlerts(int16_t count) {
-    const auto last = portalNumbers().value(display_.caption(Field::lblLiveQuoteValue));
+    const auto last = source().numbers.value(display_.caption(Field::lblLiveQuoteValue));
     if (!last) {
         display_.setBackColour(Field::lblWarnBottom, BackColour::Red);
         display_.setBackColour(Field::lblWarnTop, BackColour::Green);
@@ -234,13 +419,6 @@ void BannerLogic::CheckAlerts(int16_t count) {
     indicate(Field::lblWarnBottom, BackColour::Red, low && *last < *low);
     const auto high = ThresholdValue(display_.caption(Field::lblWarnTop));
     indicate(Field::lblWarnTop, BackColour::Green, high && *last > *high);
-}
-
-const PortalNumberFormat& BannerLogic::portalNumbers() {
-    // The configuration is read once at start-up; the format follows it.
-    if (numbers_.localeName() != state_.siteConfig.NumberFormat)
-        numbers_ = PortalNumberFormat(state_.siteConfig.NumberFormat);
-    return numbers_;
 }
 
 void BannerLogic::AlertSoundStep(int16_t count) {

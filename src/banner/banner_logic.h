@@ -2,10 +2,16 @@
 // What the banner does with its display fields: the quote refresh, the
 // threshold alerts and their sound, the advertisement reload and the symbol
 // list. No widgets here: everything goes through BannerDisplay.
+#include "app/site_config.h"
 #include "banner/banner_display.h"
-#include "banner/numeric_text.h"
-
+#include "banner/source_pacing.h"
+#include "web/numeric_text.h"
+#include "web/quote_source.h"
+#include "web/source_fetch.h"
 #include "web/web_worker.h"
+
+#include <QDateTime>
+#include <QTimer>
 
 #include <QElapsedTimer>
 #include <QString>
@@ -31,9 +37,14 @@ class BannerLogic {
     // The largest advert file that is looked at (and shown).
     static constexpr qint64 kMaxAdvertBytes = 16 * 1024 * 1024;
 
+    // The wall clock the source's pacing and the trade time's "today" follow.
+    using Clock = std::function<QDateTime()>;
+    // What a value the source does not give shows.
+    static inline const QString kNotGiven = QStringLiteral("\u2013");
+
     // `tray` may be null (no tray window).
     BannerLogic(AppState& state, WebWorker& web, SoundPlayer& sound, BannerDisplay& display,
-                TrayIndicator* tray);
+                TrayIndicator* tray, Clock clock = &QDateTime::currentDateTimeUtc);
 
     // Empties the quote fields and the arrow; imgSound shows the sound-on picture.
     void ClearQuoteDisplay();
@@ -86,23 +97,44 @@ class BannerLogic {
     void Begin(const std::function<RequestHandle()>& start);
     void StartRefresh(const QString& symbol);
     void ConnectionTested(const QString& symbol, const QString& page);
-    void QuotePageArrived(const QString& page);
-    void RefreshDone(bool connected);
+    void ShowStoredRowAndAsk(const QString& symbol);
+    void AskForQuote(const QString& symbol);
+    void QuoteAnswered(const QString& symbol, const QString& address, const SourceAnswer& answer);
+    void ShowQuote(const QuoteReading& reading);
+    void ShowDisconnected();
+    void ClearQuoteValues();
+    // Says `text` in the message line; logs it once until the source answers well.
+    void SayOnce(const QString& text, const QString& address);
+    void ShowStaleness();
+    // Refreshes that must wait for the source: the latest symbol is asked
+    // for when the wait is over.
+    void Defer(const QString& symbol, std::chrono::milliseconds wait);
+    void RefreshDone(std::optional<bool> connected);
     void StartAdvertDownload();
     void ShowAdvertIfChanged();
     std::chrono::milliseconds RefreshTimeLeft() const;
     void AlertSoundStep(int16_t count);
     // Reads the sound row and shows the matching sound picture.
     AlertSoundSetting ShowSoundSetting();
-    // How the portal writes its numbers (the configuration's NumberFormat).
-    const PortalNumberFormat& portalNumbers();
+    // The quote source of the site configuration (made again when it changed).
+    const QuoteSource& source();
 
     AppState& state_;
     WebWorker& web_;
     SoundPlayer& sound_;
     BannerDisplay& display_;
     TrayIndicator* tray_;
-    PortalNumberFormat numbers_;
+    Clock clock_;
+    std::optional<SiteConfig> sourceConfig_; // the configuration source_ was made from
+    QuoteSource source_;
+    SourcePacing pacing_;
+    QString refusedKey_;   // the key the source refused
+    QString said_;         // the message line's last problem, logged once
+    QString rowText_;      // the stored name and market of the symbol
+    QDateTime quotesFrom_; // when the values on show arrived
+    QString shownSymbol_;  // the symbol whose values are on show
+    QTimer deferred_;      // runs while a refresh waits for the source
+    QString deferredSymbol_;
     std::optional<QByteArray> shownAdvert_; // digest of the advert on show
 
     bool running_ = false;

@@ -483,6 +483,13 @@ void frmBanner::setBusyPointer(bool busy) {
     setCursor(busy ? Qt::BusyCursor : Qt::ArrowCursor);
 }
 
+void frmBanner::setStale(bool stale) {
+    // Old values are shown in the desktop's colour for text that is not live.
+    for (QWidget* value : std::initializer_list<QWidget*>{
+             lblLiveQuoteValue_, lblStockTime_, lblBidValue_, lblAskValue_, lblVolumeValue_})
+        value->setEnabled(!stale);
+}
+
 void frmBanner::setAdvertMovie(const QString& path) {
     picAdv_->setMovie(path);
 }

@@ -83,6 +83,7 @@ class frmBanner : public QWidget,
     void setSoundPicture(bool soundOn) override;
     void setBusyPointer(bool busy) override;
     void setAdvertMovie(const QString& path) override;
+    void setStale(bool stale) override;
     int symbolCount() const override;
     void clearSymbols() override;
     void addSymbol(const QString& symbol) override;

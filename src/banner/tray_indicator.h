@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 
 namespace brivana {
 
@@ -9,6 +10,9 @@ class TrayIndicator {
     virtual ~TrayIndicator() = default;
     // Switches the icon and its tip; the result tells whether the tray took it.
     virtual bool SetTrayState(bool connected) = 0;
+    // A line the tip adds below the state (how old the quotes on show are);
+    // empty text removes it.
+    virtual void SetTrayNote(const QString& note) = 0;
 };
 
 } // namespace brivana

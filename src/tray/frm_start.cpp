@@ -130,7 +130,20 @@ void frmStart::ShowTrayState(bool connected) {
         return;
     shownConnected_ = connected;
     trayIcon_->setIcon(connected ? imgConn : imgDisConn);
-    trayIcon_->setToolTip(connected ? kConnectedTip : kDisconnectedTip);
+    ShowTip();
+}
+
+void frmStart::SetTrayNote(const QString& note) {
+    if (note_ == note)
+        return;
+    note_ = note;
+    if (shownConnected_)
+        ShowTip();
+}
+
+void frmStart::ShowTip() {
+    const QString state = shownConnected_.value_or(true) ? kConnectedTip : kDisconnectedTip;
+    trayIcon_->setToolTip(note_.isEmpty() ? state : state + QLatin1Char('\n') + note_);
 }
 
 void frmStart::RemoveTrayIcon() {

@@ -32,6 +32,7 @@ class frmStart : public QWidget, public TrayIndicator {
     // whichever comes first: the screen is measured and the icon added.
     void Load();
     bool SetTrayState(bool connected) override;
+    void SetTrayNote(const QString& note) override;
     // Says once that there is no tray to add the icon to, if there was none
     // when the window loaded. Called once the banner is shown.
     void TellTrayMissing();
@@ -48,6 +49,7 @@ class frmStart : public QWidget, public TrayIndicator {
     void AddTrayIcon();
     // Sets the icon and tip of the state; nothing when they show it already.
     void ShowTrayState(bool connected);
+    void ShowTip();
     void RemoveTrayIcon();
     void TrayIcon_Activated(QSystemTrayIcon::ActivationReason reason);
     void sub_menu_file_Click(int index);
@@ -57,6 +59,7 @@ class frmStart : public QWidget, public TrayIndicator {
     TrayHost& host_;
     bool loaded_ = false;
     std::optional<bool> shownConnected_;
+    QString note_; // a line below the tip's state
     bool trayMissing_ = false;
     bool toldTrayMissing_ = false;
 

@@ -1,7 +1,7 @@
 // Threshold alerts, the sound setting and the alert sound.
 #include "app/app_state.h"
 #include "banner/banner_logic.h"
-#include "banner/numeric_text.h"
+#include "web/numeric_text.h"
 #include "support/fake_banner.h"
 #include "platform/http_client.h"
 #include "platform/sqlite/sqlite_database.h"

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes, as a quote page would deliver them, to the reading
 // of numbers: the quote values under the user's locale and the thresholds
 // the control panel stores.
-#include "banner/numeric_text.h"
+#include "web/numeric_text.h"
 #include "control_panel/control_panel.h"
 #include "store/store.h"
 #include "web/page_decode.h"

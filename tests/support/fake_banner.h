@@ -20,6 +20,7 @@ struct FakeDisplay : BannerDisplay {
     QStringList movies;
     QStringList symbols;
     int clears = 0;
+    bool stale = false;
 
     QString caption(Field f) const override {
         const auto it = captions.find(f);
@@ -31,6 +32,7 @@ struct FakeDisplay : BannerDisplay {
     void setSoundPicture(bool on) override { soundPictures.push_back(on); }
     void setBusyPointer(bool b) override { busy.push_back(b); }
     void setAdvertMovie(const QString& path) override { movies << path; }
+    void setStale(bool s) override { stale = s; }
     int symbolCount() const override { return int(symbols.size()); }
     void clearSymbols() override {
         symbols.clear();
@@ -50,6 +52,8 @@ struct RecordingTray : TrayIndicator {
         states.push_back(connected);
         return true;
     }
+    QString note;
+    void SetTrayNote(const QString& n) override { note = n; }
 };
 
 } // namespace brivana::test

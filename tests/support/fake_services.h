@@ -93,7 +93,12 @@ struct FakeHttp : HttpClient {
         requested << QString::fromStdString(url);
         if (during)
             during();
-        return {true, true, 200, "text/html", body};
+        HttpResponse response;
+        response.connected = response.complete = true;
+        response.status = 200;
+        response.contentType = "text/html";
+        response.body = body;
+        return response;
     }
 };
 

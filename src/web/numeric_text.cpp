@@ -1,4 +1,4 @@
-#include "banner/numeric_text.h"
+#include "web/numeric_text.h"
 
 #include <QLocale>
 #include <charconv>
