@@ -1,5 +1,5 @@
-// demo_portal: the quote portal and product service the banner talks to in
-// demonstrations and end-to-end tests, on 127.0.0.1.
+// demo_portal: the quote portal, quote services and product service the
+// banner talks to in demonstrations and end-to-end tests, on 127.0.0.1.
 //
 //   demo_portal [--port N] [--fault MODE] [--seed N]
 //
@@ -25,7 +25,8 @@ constexpr int kDefaultPort = 8765;
 int Usage() {
     std::fprintf(stderr, "usage: demo_portal [--port N] [--fault MODE] [--seed N]\n"
                          "  MODE: none hang cutoff huge binary nolabels redirectloop "
-                         "signin-down offline slow hugevalue\n");
+                         "signin-down offline slow hugevalue\n"
+                         "        ratelimit unauthorized htmlpage\n");
     return 2;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The demo portal: the quote portal (reachability page, quote pages, symbol
-// look-up) and the product service (sign-in, sign-up, password help, home
-// page, advertisement) on one HTTP server.
+// look-up), the quote services in the shapes programs meet elsewhere (a chart
+// API with its search, a key-checked JSON API, a CSV API) and the product
+// service (sign-in, sign-up, password help, home page, advertisement) on one
+// HTTP server.
 #include <httplib.h>
 
 #include <atomic>
@@ -15,7 +17,8 @@
 namespace brivana::demo_portal {
 
 // Faults the portal can play, for tests of the program's failure handling.
-// They hit the quote and look-up pages unless said otherwise.
+// They hit the quote and look-up pages and the quote services (chart, search,
+// key-checked and CSV answers) unless said otherwise.
 enum class Fault {
     None,
     Hang,         // accept the request and never answer (until shutdown)
@@ -28,10 +31,15 @@ enum class Fault {
     Offline,      // the reachability page answers 503 without the search word
     Slow,         // the page, after a wait of kSlowAnswerMs
     HugeValue,    // quote pages whose last trade is 3 MiB of text between two tags
+    RateLimit,    // 429 with "Retry-After: kRetryAfterSeconds"
+    Unauthorized, // the quote services answer 401, as to a revoked key (pages unchanged)
+    HtmlPage,     // a consent page (200, text/html) instead of the page or answer
 };
 
 // How long the Slow fault waits before it answers.
 inline constexpr int kSlowAnswerMs = 3000;
+// The wait the RateLimit fault asks for.
+inline constexpr int kRetryAfterSeconds = 120;
 
 std::optional<Fault> ParseFault(std::string_view name);
 const char* FaultName(Fault fault);
@@ -42,6 +50,8 @@ inline constexpr const char* kDemoPassword = "demo123";
 // Words the pages carry for the site configuration.
 inline constexpr const char* kSearchWord = "QUOTEPORTAL";
 inline constexpr const char* kInvalidWord = "NOSUCHSYMBOL";
+// The key the key-checked quote service (/api/v1/...) accepts as token=.
+inline constexpr const char* kDemoApiKey = "demo-key";
 
 class Portal {
   public:
@@ -54,8 +64,19 @@ class Portal {
     void shutdown();
 
   private:
-    void serveFaulty(const httplib::Request& req, httplib::Response& res, const std::string& page);
+    enum class Format { Html, Json, Csv };
+    // What a route answers when no fault plays.
+    struct Answer {
+        int status = 200;
+        std::string body;
+        Format format = Format::Html;
+    };
+
+    void serveFaulty(const httplib::Request& req, httplib::Response& res, const Answer& answer);
     std::string quotePage(const std::string& symbol, bool withLabels) const;
+    Answer chartAnswer(const std::string& symbol, const std::string& interval) const;
+    Answer keyedQuoteAnswer(const std::string& symbol) const;
+    Answer csvAnswer(const std::string& symbols) const;
 
     std::uint64_t seed_;
     std::atomic<Fault> fault_;
