@@ -1,0 +1,272 @@
+// The quote refresh against the demo portal's JSON and CSV services on the
+// loopback, each described by the example configuration that ships with the
+// program, and how the refresh paces a source that says "too many requests"
+// or refuses its key (a clock of the test's own).
+#include "app/app_state.h"
+#include "app/site_config.h"
+#include "banner/banner_logic.h"
+#include "platform/http/curl_http_client.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "quote_portal.h"
+#include "support/fake_banner.h"
+#include "support/test_database.h"
+#include "web/page_fetch.h"
+#include "web/qstring_print.h"
+#include "web/testing/inline_web_worker.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace brivana {
+namespace {
+
+using test::FakeDisplay;
+
+// The demo portal in a process of its own, on a free port.
+class DemoPortal {
+  public:
+    DemoPortal() {
+        process_.start(QStringLiteral(BRIVANA_DEMO_PORTAL), {"--port", "0", "--seed", "7"});
+        process_.waitForStarted();
+        QByteArray out;
+        while (!out.contains('\n') && process_.waitForReadyRead(30'000))
+            out += process_.readAllStandardOutput();
+        const auto match = QRegularExpression("^listening on (\\d+)\n").match(out);
+        if (match.hasMatch())
+            port_ = match.captured(1).toInt();
+    }
+    ~DemoPortal() {
+        process_.terminate();
+        process_.waitForFinished();
+    }
+    int port() const { return port_; }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+    void setFault(const char* mode) {
+        CurlHttpClient http;
+        FetchPage(http, address() + "/control/fault?mode=" + mode);
+    }
+
+  private:
+    QProcess process_;
+    int port_ = 0;
+};
+
+// An example configuration of data/examples, pointed at `portal`.
+SiteConfig Example(const char* name, const DemoPortal& portal) {
+    QFile file(QStringLiteral(BRIVANA_SOURCE_DIR "/data/examples/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    QByteArray xml = file.readAll();
+    xml.replace("127.0.0.1:8765", portal.address().mid(7).toUtf8());
+    QString problem;
+    SiteConfig config = ParseSiteConfig(xml, &problem);
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    return config;
+}
+
+class SourceRefreshTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ASSERT_GT(portal.port(), 0);
+        store = db.open();
+        ASSERT_TRUE(store);
+        for (const char* symbol : {"ACW", "NOPE", "VDYN.L"})
+            ASSERT_TRUE(store->ReplaceStock(symbol, "Name", "Market").ok());
+        state.paths = AppPaths::Portable(db.dir.path());
+        state.StockDatabase = store.get();
+    }
+    void use(const char* example) { state.siteConfig = Example(example, portal); }
+    QString caption(Field f) const { return display.caption(f); }
+    void later(int seconds) { now = now.addSecs(seconds); }
+
+    DemoPortal portal;
+    TestDatabase db;
+    std::unique_ptr<Store> store;
+    AppState state;
+    CurlHttpClient http;
+    test::InlineWebWorker web{http};
+    test::RecordingSound sound;
+    test::RecordingTray tray;
+    FakeDisplay display;
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    BannerLogic logic{state, web, sound, display, &tray, [this] { return now; }};
+};
+
+// A trade time shown in the exchange's zone, with the date when not today.
+const QRegularExpression
+    kExchangeTime(QStringLiteral("^Trade Time:(\\S+ )?\\d\\d:\\d\\d (EST|EDT|GMT|BST)$"));
+
+TEST_F(SourceRefreshTest, EachFormatShowsTheQuoteItsTimeAndTheArrow) {
+    struct Example {
+        const char* file;
+        const char* symbol;
+        bool givesVolume;
+    };
+    for (const Example& e :
+         {Example{"chart-json.xml", "ACW", true}, Example{"chart-json.xml", "VDYN.L", true},
+          Example{"keyed-json.xml", "ACW", false}, Example{"csv.xml", "ACW", true}}) {
+        SCOPED_TRACE(std::string(e.file) + " " + e.symbol);
+        use(e.file);
+        state.sourceKey = QStringLiteral("demo-key");
+        later(60);
+        logic.RefreshQuote(e.symbol);
+
+        const QString last = caption(Field::lblLiveQuoteValue);
+        bool number = false;
+        EXPECT_GT(last.toDouble(&number), 0);
+        EXPECT_TRUE(number) << last.toStdString();
+        if (std::string(e.file) != "csv.xml") { // the CSV table gives the portal's local time
+            EXPECT_TRUE(kExchangeTime.match(caption(Field::lblStockTime)).hasMatch())
+                << caption(Field::lblStockTime).toStdString();
+        }
+        // Neither service gives bid and ask: a dash, never an older value.
+        EXPECT_EQ(caption(Field::lblBidValue), BannerLogic::kNotGiven);
+        EXPECT_EQ(caption(Field::lblAskValue), BannerLogic::kNotGiven);
+        EXPECT_EQ(caption(Field::lblVolumeValue) != BannerLogic::kNotGiven, e.givesVolume);
+        EXPECT_NE(display.arrow, Arrow::None);
+        EXPECT_EQ(caption(Field::lblDataDisplay), " Stock Name :  Name    Stock Market:  Market");
+        EXPECT_EQ(tray.states.back(), true);
+    }
+}
+
+TEST_F(SourceRefreshTest, UnknownSymbolsAndAnswersOfAnotherShapeLeaveNoValues) {
+    use("chart-json.xml");
+    logic.RefreshQuote("ACW");
+    ASSERT_FALSE(caption(Field::lblLiveQuoteValue).isEmpty());
+
+    later(60);
+    logic.RefreshQuote("NOPE");
+    EXPECT_EQ(caption(Field::lblLiveQuoteValue), "");
+    EXPECT_EQ(display.arrow, Arrow::None);
+    EXPECT_EQ(caption(Field::lblDataDisplay), " Chart (demo) does not know the symbol NOPE");
+
+    for (const char* example : {"chart-json.xml", "csv.xml"}) {
+        use(example);
+        later(60);
+        logic.RefreshQuote("ACW");
+        ASSERT_FALSE(caption(Field::lblLiveQuoteValue).isEmpty()) << example;
+        portal.setFault("htmlpage");
+        later(60);
+        logic.RefreshQuote("ACW");
+        EXPECT_EQ(caption(Field::lblLiveQuoteValue), "") << example;
+        EXPECT_EQ(display.arrow, Arrow::None) << example;
+        EXPECT_TRUE(caption(Field::lblDataDisplay)
+                        .startsWith(" The quote source answered in an unexpected format ("))
+            << caption(Field::lblDataDisplay).toStdString();
+        portal.setFault("none");
+        later(60);
+        logic.RefreshQuote("ACW");
+        EXPECT_FALSE(caption(Field::lblLiveQuoteValue).isEmpty()) << example;
+        EXPECT_EQ(caption(Field::lblDataDisplay), " Stock Name :  Name    Stock Market:  Market");
+    }
+}
+
+TEST_F(SourceRefreshTest, TooManyRequestsKeepsTheValuesGreyedUntilThePauseIsOver) {
+    use("chart-json.xml");
+    logic.RefreshQuote("ACW");
+    const QString last = caption(Field::lblLiveQuoteValue);
+    ASSERT_FALSE(last.isEmpty());
+
+    portal.setFault("ratelimit"); // 429, Retry-After: 120
+    later(10);
+    logic.RefreshQuote("ACW");
+    EXPECT_EQ(caption(Field::lblLiveQuoteValue), last);
+    EXPECT_TRUE(display.stale);
+    EXPECT_TRUE(caption(Field::lblDataDisplay).contains("asks for fewer requests"));
+    EXPECT_TRUE(tray.note.startsWith("Quotes from 0 min ago;")) << tray.note.toStdString();
+
+    // The source is not asked during the pause, even after it would answer.
+    portal.setFault("none");
+    later(110);
+    logic.RefreshQuote("ACW");
+    EXPECT_TRUE(display.stale);
+    EXPECT_TRUE(tray.note.startsWith("Quotes from 2 min ago;")) << tray.note.toStdString();
+
+    later(11);
+    logic.RefreshQuote("ACW");
+    EXPECT_FALSE(display.stale);
+    EXPECT_EQ(tray.note, "");
+    EXPECT_EQ(caption(Field::lblDataDisplay), " Stock Name :  Name    Stock Market:  Market");
+}
+
+TEST_F(SourceRefreshTest, ARefusedKeyStopsTheRequestsUntilAnotherKeyIsGiven) {
+    use("keyed-json.xml");
+    state.sourceKey = QStringLiteral("wrong-key");
+    logic.RefreshQuote("ACW");
+    EXPECT_EQ(caption(Field::lblLiveQuoteValue), "");
+    EXPECT_EQ(caption(Field::lblDataDisplay),
+              " Keyed (demo) refused the key: no quotes until a valid key is given");
+
+    later(60);
+    logic.RefreshQuote("ACW");
+    EXPECT_EQ(caption(Field::lblLiveQuoteValue), "");
+
+    state.sourceKey = QStringLiteral("demo-key");
+    logic.RefreshQuote("ACW");
+    EXPECT_FALSE(caption(Field::lblLiveQuoteValue).isEmpty());
+}
+
+TEST(SourcePacing, PausesGrowStepByStepOrAsTheSourceSays) {
+    SourcePacing pacing;
+    const QDateTime t0(QDate(2026, 12, 11), QTime(15, 0), QTimeZone::utc());
+    std::vector<qint64> pauses;
+    for (int i = 0; i < 5; ++i)
+        pauses.push_back(pacing.tooManyRequests(t0, std::nullopt).count());
+    EXPECT_EQ(pauses, (std::vector<qint64>{60, 120, 300, 600, 600}));
+    EXPECT_EQ(pacing.tooManyRequests(t0, std::chrono::seconds(30)).count(), 30);
+    EXPECT_EQ(pacing.tooManyRequests(t0, std::chrono::hours(100)), SourcePacing::kLongestPause);
+    pacing.answered();
+    EXPECT_EQ(pacing.tooManyRequests(t0, std::nullopt).count(), 60);
+
+    EXPECT_EQ(RetryAfterDelay("120", t0), std::chrono::seconds(120));
+    EXPECT_EQ(RetryAfterDelay("Fri, 11 Dec 2026 15:02:00 GMT", t0), std::chrono::seconds(120));
+    EXPECT_EQ(RetryAfterDelay("soon", t0), std::nullopt);
+
+    SourcePacing interval;
+    interval.setMinInterval(std::chrono::seconds(30));
+    interval.asked(t0);
+    EXPECT_EQ(interval.waitAt(t0.addSecs(10)).count(), 20'000);
+    EXPECT_EQ(interval.waitAt(t0.addSecs(31)).count(), 0);
+}
+
+// The least interval of a source holds for the tick's refreshes and a
+// symbol change alike: the request waits, and no other symbol's values stay.
+TEST(SourceRefreshInterval, ASourceIsNeverAskedFasterThanItsInterval) {
+    test::Portal portal;
+    portal.page("ACME", test::QuotePage("23.50", "22.00"));
+    portal.page("INIT", test::QuotePage("3.50", "4.00"));
+    TestDatabase db;
+    auto store = db.open();
+    ASSERT_TRUE(store->ReplaceStock("ACME", "Acme", "NYSE").ok());
+    ASSERT_TRUE(store->ReplaceStock("INIT", "Initech", "NYSE").ok());
+    AppState state;
+    state.paths = AppPaths::Portable(db.dir.path());
+    state.StockDatabase = store.get();
+    test::PointAtPortal(state.siteConfig, portal);
+    state.siteConfig.MinInterval = QStringLiteral("30");
+    CurlHttpClient http;
+    test::InlineWebWorker web{http};
+    test::RecordingSound sound;
+    FakeDisplay display;
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    BannerLogic logic{state, web, sound, display, nullptr, [&now] { return now; }};
+
+    logic.RefreshQuote("ACME");
+    logic.RefreshQuote("ACME");
+    EXPECT_EQ(portal.quoteRequests(), 1u);
+    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "23.50");
+    logic.RefreshQuote("INIT");
+    EXPECT_EQ(portal.quoteRequests(), 1u);
+    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), ""); // not ACME's price beside INIT
+
+    now = now.addSecs(31);
+    logic.RefreshQuote("INIT");
+    EXPECT_EQ(portal.quoteRequests(), 2u);
+    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "3.50");
+}
+
+} // namespace
+} // namespace brivana
