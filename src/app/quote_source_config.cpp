@@ -15,6 +15,10 @@ bool Given(const QString& text) {
 
 } // namespace
 
+QString SourceKeyName(const QuoteSource& source) {
+    return QStringLiteral("source-key/") + source.name;
+}
+
 QuoteSource QuoteSourceFromConfig(const SiteConfig& config, QStringList* problems) {
     QuoteSource source;
     const auto problem = [problems](const QString& key, const QString& value) {

@@ -12,4 +12,7 @@ namespace brivana {
 // negative interval) is named in `problems` and its default taken.
 QuoteSource QuoteSourceFromConfig(const SiteConfig& config, QStringList* problems = nullptr);
 
+// The name under which the desktop keyring keeps the user's key for `source`.
+QString SourceKeyName(const QuoteSource& source);
+
 } // namespace brivana

@@ -1,11 +1,14 @@
 #include "control_panel/control_panel.h"
 
 #include "app/app_state.h"
+#include "app/quote_source_config.h"
 #include "platform/message_box.h"
 #include "store/store.h"
 #include "web/page_fetch.h"
 #include "web/portal_address.h"
+#include "web/quote_source.h"
 #include "web/scanners.h"
+#include "web/source_fetch.h"
 #include "web/text.h"
 
 #include <cassert>
@@ -173,6 +176,11 @@ void ControlPanel::LookUpSymbol(std::function<void(bool found)> then) {
     lookup_->then = std::move(then);
     const QString trimmed = TrimSpaces(*symbol);
     const SiteConfig& site = state_.siteConfig;
+    const QuoteSource source = QuoteSourceFromConfig(site);
+    if (source.format != AnswerFormat::Html) {
+        LookUpInSource(source, trimmed);
+        return;
+    }
     const QString quoteAddress = PortalAddress(site.QuotePagePrefix, trimmed);
     // The request may answer before FetchPageLater returns; the handle is
     // kept only while the look-up is still the one in flight.
@@ -181,12 +189,7 @@ void ControlPanel::LookUpSymbol(std::function<void(bool found)> then) {
         web_, quoteAddress, kLookupTimeout, [this, quoteAddress, trimmed](const QString& page) {
             const SiteConfig& site = state_.siteConfig;
             if (FetchedPageContains(page, quoteAddress, site.InvalidKeyWord)) {
-                view_.setBusy(false); // no busy pointer over a box that waits for the user
-                auto then = std::move(lookup_->then);
-                lookup_.reset();
-                messages_.show(kSymbolNotFound);
-                if (then)
-                    then(false);
+                SymbolNotFound();
                 return;
             }
             state_.LookupPageText = QString();
@@ -205,6 +208,35 @@ void ControlPanel::LookUpSymbol(std::function<void(bool found)> then) {
         });
     if (lookup_.get() == started && lookup_)
         lookup_->request = std::move(request);
+}
+
+void ControlPanel::LookUpInSource(const QuoteSource& source, const QString& symbol) {
+    // A source that answers in data says itself whether it knows the symbol.
+    Lookup* started = lookup_.get();
+    RequestHandle request =
+        FetchAnswerLater(web_, source.quoteUrl(symbol, state_.sourceKey), source.userAgent,
+                         kLookupTimeout, [this, source, symbol](const SourceAnswer& answer) {
+                             const QuoteReading reading =
+                                 ReadQuote(source, symbol, answer.status, answer.body);
+                             if (reading.outcome == QuoteReading::Outcome::UnknownSymbol) {
+                                 SymbolNotFound();
+                                 return;
+                             }
+                             view_.setLookedUpMarket(QString());
+                             view_.setLookedUpName(QString());
+                             LookUpFinished(true);
+                         });
+    if (lookup_.get() == started && lookup_)
+        lookup_->request = std::move(request);
+}
+
+void ControlPanel::SymbolNotFound() {
+    view_.setBusy(false); // no busy pointer over a box that waits for the user
+    auto then = std::move(lookup_->then);
+    lookup_.reset();
+    messages_.show(kSymbolNotFound);
+    if (then)
+        then(false);
 }
 
 void ControlPanel::LookUpFinished(bool found) {

@@ -15,6 +15,7 @@
 namespace brivana {
 
 struct AppState;
+struct QuoteSource;
 class MessageBox;
 class Store;
 
@@ -125,6 +126,8 @@ class ControlPanel {
     // action of the user for its end.
     void Report(const QString& error);
     void LookUpFinished(bool found);
+    void SymbolNotFound();
+    void LookUpInSource(const QuoteSource& source, const QString& symbol);
 
     AppState& state_;
     Store& store_;

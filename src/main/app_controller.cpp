@@ -1,9 +1,11 @@
 #include "main/app_controller.h"
 
 #include "app/app_state.h"
+#include "app/quote_source_config.h"
 #include "app/services.h"
 #include "banner/frm_banner.h"
 #include "control_panel/frm_mng_stock.h"
+#include "platform/keyring.h"
 #include "signin/frm_signin.h"
 #include "tray/frm_start.h"
 
@@ -19,6 +21,18 @@ AppController::AppController(AppState& state, Services& services)
 AppController::~AppController() = default;
 
 void AppController::Start() {
+    // A source that wants the user's key gets it from the desktop keyring;
+    // until it arrives the banner asks nothing of the source.
+    const QuoteSource source = QuoteSourceFromConfig(state_.siteConfig);
+    if (source.needsKey()) {
+        services_.keyring.read(SourceKeyName(source), [this](Keyring::Status status,
+                                                             const QString& key) {
+            if (status == Keyring::Status::Ok)
+                state_.sourceKey = key;
+            else
+                qWarning("quote source: no key in the desktop keyring (status %d)", int(status));
+        });
+    }
     // Until a sign-in the sign-in window is the only window: closing it ends
     // the program.
     QApplication::setQuitOnLastWindowClosed(true);

@@ -264,6 +264,21 @@ TEST_F(ControlPanelTest, NotFoundKeepsPreviousNameAndMarket) {
     EXPECT_FALSE(world.portal.busy);
 }
 
+// A source that answers in data says whether it knows the symbol with its
+// quote's answer; there is no look-up page to read a name from.
+TEST_F(ControlPanelTest, DataSourceTellsWhetherItKnowsTheSymbol) {
+    world.portal.ConfigureJson(world.state.siteConfig);
+    view.chooseExchange("NYSE");
+    world.portal.SetUnknown("NOPE");
+    view.typed = "NOPE";
+    EXPECT_FALSE(LookUp(panel));
+    EXPECT_EQ(world.messages.shown, QStringList({"Stock Symbol Not Found. "}));
+    view.typed = "ACW";
+    EXPECT_TRUE(LookUp(panel));
+    EXPECT_EQ(world.portal.Requests(), QStringList({"json:NOPE", "json:ACW"}));
+    EXPECT_FALSE(world.portal.busy);
+}
+
 TEST_F(ControlPanelTest, BlankSymbolFetchesNothing) {
     view.chooseExchange("Toronto Stock Exchange");
     for (const QString typed : {"", "   "}) {

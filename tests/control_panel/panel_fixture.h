@@ -39,6 +39,16 @@ class LocalPortal {
                                                       : "<html>Last Trade: 1.00</html>",
                             "text/html");
         });
+        // A source that answers in JSON: 404 for an unknown symbol.
+        server_.server.Get("/json", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            const QString symbol = Record("json", req);
+            if (unknown_.contains(symbol))
+                res.status = 404;
+            res.set_content(unknown_.contains(symbol) ? R"({"error":"Not Found"})"
+                                                      : R"({"price":1.5})",
+                            "application/json");
+        });
         server_.server.Get("/lookup", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
             const QString symbol = Record("lookup", req);
@@ -80,6 +90,12 @@ class LocalPortal {
         site.InvalidKeyWord = QStringLiteral("NOSUCHSYMBOL");
         site.QuotePagePrefix = QString::fromStdString(server_.url("/q?s="));
         site.URLPrefix = QString::fromStdString(server_.url("/lookup?s="));
+    }
+    void ConfigureJson(SiteConfig& site) const {
+        site.Format = QStringLiteral("json");
+        site.QuoteAddress = QString::fromStdString(server_.url("/json?s={SYMBOL}"));
+        site.InvalidWhen = QStringLiteral("status:404");
+        site.LastTrade = QStringLiteral("price");
     }
 
     std::atomic<bool> busy{false}; // set by the view under test
