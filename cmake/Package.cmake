@@ -20,9 +20,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.brivana.com)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: Qt's X11 platform
-# plugin, the secret-service client library of the keyring, and the XML
-# library (loaded while the configuration is read).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libsecret-1-0, libxml2")
+# plugin, the secret-service client library of the keyring, the XML
+# library (loaded while the configuration is read), and the time-zone data
+# the trade times of quote sources are shown in.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libsecret-1-0, libxml2, tzdata")
 # The keyring that remembers the password, the sound output of the alerts and
 # the animated-picture formats of the advertisement.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | libkf5wallet-bin, libcanberra-pulse, qt6-image-formats-plugins")
