@@ -13,14 +13,22 @@ struct HttpResponse {
     long status = 0;         // final HTTP status after redirects, 0 when none arrived
     std::string contentType; // the Content-Type header of the final response
     std::string body;        // the bytes received (possibly partial)
+    // The Retry-After header of the final response as the server sent it,
+    // blanks around it removed; empty when it sent none.
+    std::string retryAfter;
+    // Connections this request had to open, redirects included; 0 when it
+    // went over a kept-alive one.
+    long newConnections = 0;
 };
 
 // Per-request limits: a total time-out shorter than the client's own, and a
 // flag another thread sets to end the transfer early (it then ends within a
-// few tens of milliseconds, reported incomplete).
+// few tens of milliseconds, reported incomplete). Also the agent name the
+// request carries.
 struct HttpLimits {
     std::chrono::milliseconds timeout{0}; // 0: the client's own limit
     const std::atomic<bool>* cancel = nullptr;
+    std::string userAgent; // empty: the client's own
 };
 
 class HttpClient {

@@ -16,11 +16,21 @@ namespace brivana {
 namespace {
 
 // The client a piece of work sees: every request under the request's
-// time-out and cancel flag.
+// time-out and cancel flag. A request's own limits keep their agent name and
+// may only shorten the time-out; the cancel flag stays the worker's.
 class LimitedClient : public HttpClient {
   public:
-    LimitedClient(HttpClient& http, HttpLimits limits) : http_(http), limits_(limits) {}
+    LimitedClient(HttpClient& http, HttpLimits limits) : http_(http), limits_(std::move(limits)) {}
     HttpResponse get(const std::string& url) override { return http_.get(url, limits_); }
+    HttpResponse get(const std::string& url, const HttpLimits& limits) override {
+        HttpLimits both = limits_;
+        if (limits.timeout.count() > 0 &&
+            (both.timeout.count() <= 0 || limits.timeout < both.timeout)) {
+            both.timeout = limits.timeout;
+        }
+        both.userAgent = limits.userAgent;
+        return http_.get(url, both);
+    }
 
   private:
     HttpClient& http_;
@@ -102,7 +112,7 @@ RequestHandle ThreadedWebWorker::run(std::chrono::milliseconds timeout, Work wor
     impl->pool.start([impl, job, timeout, work = std::move(work)] {
         QString result;
         if (!job->cancelled) {
-            LimitedClient client(impl->http, HttpLimits{timeout, &job->cancelled});
+            LimitedClient client(impl->http, HttpLimits{timeout, &job->cancelled, {}});
             result = work(client);
         }
         {

@@ -4,8 +4,10 @@
 #include "platform/http/curl_http_client.h"
 #include "qstring_print.h"
 #include "web/page_fetch.h"
+#include "web/web_worker.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <set>
 
 using namespace std::chrono_literals;
 using brivana::CurlHttpClient;
@@ -44,6 +48,13 @@ std::string BinaryBytes(size_t n) {
     return s;
 }
 
+// Limits with nothing but a cancel flag.
+brivana::HttpLimits WatchingFlag(const std::atomic<bool>& flag) {
+    brivana::HttpLimits limits;
+    limits.cancel = &flag;
+    return limits;
+}
+
 QString Text(const std::string& s) {
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
@@ -52,6 +63,8 @@ class WebFetch : public ::testing::Test {
   protected:
     WebFetch() {
         auto& s = web.server;
+        // Connections stay open between requests as long as the client wants.
+        s.set_keep_alive_max_count(1000);
         s.Get(R"(/size/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(TextBytes(std::stoul(req.matches[1])), "text/plain");
         });
@@ -106,6 +119,29 @@ class WebFetch : public ::testing::Test {
         s.Get("/latin1", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("caf\xE9 \x80", "text/html; charset=ISO-8859-1");
         });
+        s.Get("/busy", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = 503;
+            res.set_header("retry-after", req.get_param_value("after"));
+            res.set_content("busy", "text/plain");
+        });
+        s.Get("/busy-then-moved", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Retry-After", "30");
+            res.set_redirect("/new");
+        });
+        // Part of a body, then the cancel flag is raised and only a trickle
+        // of blanks follows, until the client has gone.
+        s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain",
+                                             [this](size_t offset, httplib::DataSink& sink) {
+                                                 if (offset == 0) {
+                                                     sink.write("partial", 7);
+                                                     cancel = true;
+                                                     return true;
+                                                 }
+                                                 std::this_thread::sleep_for(20ms);
+                                                 return sink.is_writable() && sink.write(" ", 1);
+                                             });
+        });
         web.start();
     }
 
@@ -118,6 +154,7 @@ class WebFetch : public ::testing::Test {
     CurlHttpClient client;
     CurlHttpClient quick{200ms, 500ms};
     std::atomic<int> hits{0};
+    std::atomic<bool> cancel{false};
     std::mutex mutex;
     std::string agent;
 };
@@ -192,7 +229,22 @@ TEST_F(WebFetch, EveryFetchReachesTheServerWithTheAgentName) {
     EXPECT_EQ(FetchPage(client, url), "counted");
     EXPECT_EQ(FetchPage(client, url), "counted");
     EXPECT_EQ(hits.load(), 2);
-    EXPECT_EQ(seenAgent(), "vb wininet");
+    EXPECT_EQ(seenAgent(), "Brivana/" BRIVANA_VERSION " (quote banner; Linux)");
+    // A request may name itself.
+    EXPECT_EQ(client.get(url.toStdString(), {.userAgent = "Ticker/2.1"}).body, "counted");
+    EXPECT_EQ(seenAgent(), "Ticker/2.1");
+}
+
+TEST_F(WebFetch, RetryAfterIsTheFinalResponsesOwn) {
+    EXPECT_EQ(client.get(web.url("/busy?after=120")).retryAfter, "120");
+    const brivana::HttpResponse dated =
+        client.get(web.url("/busy?after=%20Wed,%2021%20Oct%202026%2007:28:00%20GMT%20"));
+    EXPECT_EQ(dated.status, 503);
+    EXPECT_EQ(dated.retryAfter, "Wed, 21 Oct 2026 07:28:00 GMT");
+    // The redirect asked for a pause, the page it led to did not.
+    const brivana::HttpResponse moved = client.get(web.url("/busy-then-moved"));
+    EXPECT_EQ(moved.body, "the new page");
+    EXPECT_EQ(moved.retryAfter, "");
 }
 
 // Sets environment variables for one test and puts the old values back.
@@ -204,7 +256,8 @@ class EnvGuard {
         ::setenv(name, value.c_str(), 1);
     }
     ~EnvGuard() {
-        for (const auto& [name, old] : saved_) {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            const auto& [name, old] = *it;
             old ? ::setenv(name.c_str(), old->c_str(), 1) : ::unsetenv(name.c_str());
         }
     }
@@ -213,16 +266,66 @@ class EnvGuard {
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-TEST_F(WebFetch, ProxyVariablesAreIgnored) {
-    RawPort deadProxy(false);
-    EnvGuard env;
-    for (const char* name :
-         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-        env.set(name, deadProxy.url(""));
+// An HTTP proxy on the loopback interface, named by http_proxy, that answers
+// every request itself with the address it was asked for; and a server that
+// answers "direct".
+class WebProxy : public ::testing::Test {
+  protected:
+    WebProxy() {
+        web.server.Get("/here", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("direct", "text/plain");
+        });
+        web.start();
+        proxy.server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            ++proxied;
+            res.set_content("proxied " + req.path, "text/plain");
+        });
+        proxy.start();
+        for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY",
+                                 "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+            env.set(name, "");
+        }
+        env.set("http_proxy", proxy.url(""));
     }
-    env.set("no_proxy", "");
-    env.set("NO_PROXY", "");
-    EXPECT_EQ(FetchPage(client, QString::fromStdString(web.url("/size/3"))), Text(TextBytes(3)));
+    std::string viaLoopback(const std::string& host) const {
+        return "http://" + host + ":" + std::to_string(web.port()) + "/here";
+    }
+
+    LocalHttpServer web, proxy;
+    std::atomic<int> proxied{0};
+    EnvGuard env;
+    // After the servers, so that its kept-alive connections close first.
+    CurlHttpClient client;
+    CurlHttpClient quick{200ms, 500ms};
+};
+
+TEST_F(WebProxy, ProxyOfTheEnvironmentCarriesAllButLoopback) {
+    // quotes.invalid never resolves: only the proxy can answer for it.
+    EXPECT_EQ(client.get("http://quotes.invalid/q?s=ACW").body, "proxied http://quotes.invalid/q");
+    EXPECT_EQ(proxied.load(), 1);
+
+    EXPECT_EQ(client.get(viaLoopback("127.0.0.1")).body, "direct");
+    EXPECT_EQ(client.get(viaLoopback("localhost")).body, "direct");
+    // Nothing listens on 127.0.0.2 (the server is on 127.0.0.1), yet the
+    // request is not handed to the proxy either.
+    EXPECT_FALSE(quick.get(viaLoopback("127.0.0.2")).connected);
+    EXPECT_EQ(proxied.load(), 1);
+}
+
+TEST_F(WebProxy, NoProxyListIsHonoured) {
+    for (const char* list : {"quotes.invalid", "example.org, .invalid", "*"}) {
+        SCOPED_TRACE(list);
+        EnvGuard noProxy;
+        noProxy.set("no_proxy", list);
+        // Straight to a name that never resolves.
+        EXPECT_FALSE(quick.get("http://quotes.invalid/q").connected);
+        // Loopback stays direct whatever the list says.
+        EXPECT_EQ(client.get(viaLoopback("127.0.0.1")).body, "direct");
+    }
+    EXPECT_EQ(proxied.load(), 0);
+    EnvGuard other;
+    other.set("NO_PROXY", "example.org");
+    EXPECT_EQ(client.get("http://quotes.invalid/q").body, "proxied http://quotes.invalid/q");
 }
 
 TEST_F(WebFetch, AddressIsSentAsGivenWithBlanksEncoded) {
@@ -234,6 +337,117 @@ TEST_F(WebFetch, AddressIsSentAsGivenWithBlanksEncoded) {
 TEST_F(WebFetch, DeclaredCharsetDecodesTheBody) {
     EXPECT_EQ(FetchPage(client, QString::fromStdString(web.url("/latin1"))),
               QString::fromUtf8("caf\u00e9 \u20ac"));
+}
+
+// ---- Kept-alive connections -------------------------------------------------
+
+TEST_F(WebFetch, RequestsOneAfterAnotherGoOverOneConnection) {
+    // With and without a cancel flag, which take different paths in curl.
+    const std::atomic<bool> never{false};
+    long opened = 0;
+    for (int i = 0; i < 10; ++i) {
+        const brivana::HttpResponse r = i % 2 ? client.get(web.url("/count"))
+                                              : client.get(web.url("/count"), WatchingFlag(never));
+        EXPECT_EQ(r.body, "counted");
+        opened += r.newConnections;
+    }
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(WebFetch, WorkerThreadsTakingTurnsShareOneConnection) {
+    constexpr int kRequests = 10;
+    std::mutex m;
+    std::condition_variable cv;
+    int turn = 0;
+    long opened = 0;
+    std::set<std::thread::id> threads;
+    {
+        brivana::ThreadedWebWorker worker(client, kRequests);
+        std::vector<brivana::RequestHandle> pending;
+        for (int i = 0; i < kRequests; ++i) {
+            auto work = [&, i](brivana::HttpClient& http) {
+                std::unique_lock lock(m);
+                cv.wait(lock, [&] { return turn == i; });
+                lock.unlock();
+                brivana::HttpLimits own;
+                own.userAgent = "Ticker/2.1";
+                const brivana::HttpResponse r = http.get(web.url("/count"), own);
+                lock.lock();
+                opened += r.newConnections;
+                threads.insert(std::this_thread::get_id());
+                ++turn;
+                cv.notify_all();
+                // Keeps this thread busy until every request has run, so that
+                // each runs on a thread of its own.
+                cv.wait(lock, [&] { return turn == kRequests; });
+                return QString();
+            };
+            pending.push_back(worker.run(5s, work, nullptr));
+        }
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return turn == kRequests; });
+    }
+    EXPECT_EQ(hits.load(), kRequests);
+    EXPECT_EQ(threads.size(), size_t(kRequests));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(seenAgent(), "Ticker/2.1");
+}
+
+TEST_F(WebFetch, RequestsAtTheSameTimeNeverShareAConnection) {
+    constexpr int kThreads = 6, kEach = 20;
+    std::atomic<long> opened{0};
+    std::atomic<int> right{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kEach; ++i) {
+                const brivana::HttpResponse r = client.get(web.url("/size/3000"));
+                right += r.complete && r.body == TextBytes(3000);
+                opened += r.newConnections;
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(right.load(), kThreads * kEach);
+    // No more connections than requests at once, kept for those that follow.
+    EXPECT_GE(opened.load(), 1);
+    EXPECT_LE(opened.load(), kThreads);
+}
+
+TEST_F(WebFetch, WorkerKeepsItsTimeOutForRequestsWithLimitsOfTheirOwn) {
+    RawPort silent(true);
+    std::atomic<bool> finished{false};
+    brivana::HttpResponse r;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        brivana::ThreadedWebWorker worker(client);
+        auto pending = worker.run(
+            300ms,
+            [&](brivana::HttpClient& http) {
+                r = http.get(silent.url("/"), {.timeout = 20s, .userAgent = "Ticker/2.1"});
+                finished = true;
+                return QString();
+            },
+            nullptr);
+        while (!finished && clock.elapsed() < 10'000) {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    EXPECT_FALSE(r.complete);
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST_F(WebFetch, CancelledTransferLeavesNoConnectionHalfRead) {
+    const brivana::HttpResponse cut = client.get(web.url("/stall"), WatchingFlag(cancel));
+    EXPECT_FALSE(cut.complete);
+    EXPECT_TRUE(cut.body.starts_with("partial")) << cut.body;
+    const brivana::HttpResponse next = client.get(web.url("/size/300"));
+    EXPECT_TRUE(next.complete);
+    EXPECT_EQ(next.body, TextBytes(300));
+    EXPECT_EQ(next.newConnections, 1);
 }
 
 // ---- Redirects and https ---------------------------------------------------
@@ -251,50 +465,71 @@ class WebHttps : public WebFetch {
                                   "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
         ASSERT_TRUE(openssl.waitForFinished(60000));
         ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
-        tls = std::make_unique<httplib::SSLServer>(cert.toLocal8Bit().constData(),
-                                                   key.toLocal8Bit().constData());
-        ASSERT_TRUE(tls->is_valid());
-        tlsPort = tls->bind_to_any_port("127.0.0.1");
+        tls.server = std::make_unique<httplib::SSLServer>(cert.toLocal8Bit().constData(),
+                                                          key.toLocal8Bit().constData());
+        httplib::SSLServer& s = *tls.server;
+        ASSERT_TRUE(s.is_valid());
+        s.set_keep_alive_max_count(1000);
+        tlsPort = s.bind_to_any_port("127.0.0.1");
         ASSERT_GT(tlsPort, 0);
-        tls->Get("/page", [](const httplib::Request&, httplib::Response& res) {
+        s.Get("/page", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("sealed", "text/plain");
         });
-        tls->Get("/to-http", [this](const httplib::Request&, httplib::Response& res) {
+        s.Get("/to-http", [this](const httplib::Request&, httplib::Response& res) {
             res.set_redirect(web.url("/count"));
         });
-        tls->Get("/to-https", [this](const httplib::Request&, httplib::Response& res) {
+        s.Get("/to-https", [this](const httplib::Request&, httplib::Response& res) {
             res.set_redirect(tlsUrl("/page"));
         });
-        tlsThread = std::thread([this] { tls->listen_after_bind(); });
-        client.setCertificateAuthorities(cert.toStdString());
-    }
-    void TearDown() override {
-        if (tlsThread.joinable()) {
-            while (!tls->is_running())
-                std::this_thread::yield();
-            tls->stop();
-            tlsThread.join();
-        }
+        tls.thread = std::thread([&s] { s.listen_after_bind(); });
+        secure.setCertificateAuthorities(cert.toStdString());
     }
     std::string tlsUrl(const std::string& path) const {
         return "https://127.0.0.1:" + std::to_string(tlsPort) + path;
     }
 
+    // Runs until destroyed.
+    struct Running {
+        std::unique_ptr<httplib::SSLServer> server;
+        std::thread thread;
+        ~Running() {
+            if (thread.joinable()) {
+                while (!server->is_running())
+                    std::this_thread::yield();
+                server->stop();
+                thread.join();
+            }
+        }
+    };
+
     QTemporaryDir keys;
-    std::unique_ptr<httplib::SSLServer> tls;
+    Running tls;
     int tlsPort = 0;
-    std::thread tlsThread;
+    // After the server, so that its kept-alive connections close first.
+    CurlHttpClient secure;
 };
 
 TEST_F(WebHttps, RedirectsNeverLeaveHttpsForPlainHttp) {
-    EXPECT_EQ(client.get(tlsUrl("/to-https")).body, "sealed");
+    EXPECT_EQ(secure.get(tlsUrl("/to-https")).body, "sealed");
     // http -> https -> http, and https -> http.
     EXPECT_EQ(
-        FetchPage(client, QString::fromStdString(web.url("/redirect?to=" + tlsUrl("/to-http")))),
+        FetchPage(secure, QString::fromStdString(web.url("/redirect?to=" + tlsUrl("/to-http")))),
         "");
-    EXPECT_EQ(FetchPage(client, QString::fromStdString(tlsUrl("/to-http"))), "");
+    EXPECT_EQ(FetchPage(secure, QString::fromStdString(tlsUrl("/to-http"))), "");
     // Neither chain reached the plain-http page.
     EXPECT_EQ(hits.load(), 0);
+}
+
+TEST_F(WebHttps, RequestsOneAfterAnotherMakeOneHandshake) {
+    const std::atomic<bool> never{false};
+    long opened = 0;
+    for (int i = 0; i < 10; ++i) {
+        const brivana::HttpResponse r =
+            i % 2 ? secure.get(tlsUrl("/page")) : secure.get(tlsUrl("/page"), WatchingFlag(never));
+        EXPECT_EQ(r.body, "sealed");
+        opened += r.newConnections;
+    }
+    EXPECT_EQ(opened, 1);
 }
 
 // ---- DownloadToFile --------------------------------------------------------

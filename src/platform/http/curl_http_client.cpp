@@ -1,9 +1,13 @@
 #include "platform/http/curl_http_client.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 namespace brivana {
 
@@ -19,6 +23,7 @@ struct Transfer {
     std::size_t maxBodyBytes;
     CURL* curl = nullptr;
     bool headerSeen = false;
+    bool inHead = false;  // between a status line and the blank line after it
     bool secured = false; // an earlier hop of this transfer went over https
 };
 
@@ -35,9 +40,38 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-size_t OnHeader(char*, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->headerSeen = true;
-    return size * count;
+std::string_view Trimmed(std::string_view s) {
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const size_t first = s.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && curl_strnequal(s.data(), prefix.data(), prefix.size());
+}
+
+// One header line at a time, status lines included: each response of the
+// transfer (redirects, a proxy's tunnel answer) starts over, so what is left
+// at the end belongs to the final response. Trailers after the body are not
+// looked at.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    const std::string_view line(data, n);
+    t->headerSeen = true;
+    constexpr std::string_view kRetryAfter = "Retry-After:";
+    if (StartsWithNoCase(line, "HTTP/")) {
+        t->inHead = true;
+        t->response->retryAfter.clear();
+    } else if (Trimmed(line).empty()) {
+        t->inHead = false;
+    } else if (t->inHead && StartsWithNoCase(line, kRetryAfter)) {
+        t->response->retryAfter = Trimmed(line.substr(kRetryAfter.size()));
+    }
+    return n;
 }
 
 // Runs before each request of the transfer, the first and every redirect,
@@ -58,17 +92,14 @@ bool StartsWithHttps(const std::string& url) {
     return url.size() >= 8 && curl_strnequal(url.c_str(), "https://", 8);
 }
 
-// Runs the transfer, looking at `cancel` between short waits for the socket
-// so that another thread can end it at once.
-CURLcode Perform(CURL* c, const std::atomic<bool>* cancel) {
-    if (!cancel) {
-        return curl_easy_perform(c);
+// Runs the transfer in `multi`, whose connection cache keeps its connection
+// for the next request, looking at `cancel` between short waits for the
+// socket so that another thread can end it at once. A transfer ended early
+// closes its connection rather than leave it half-read for the next one.
+CURLcode Perform(CURLM* multi, CURL* c, const std::atomic<bool>* cancel) {
+    if (curl_multi_add_handle(multi, c) != CURLM_OK) {
+        return CURLE_FAILED_INIT;
     }
-    CURLM* multi = curl_multi_init();
-    if (!multi) {
-        return CURLE_OUT_OF_MEMORY;
-    }
-    curl_multi_add_handle(multi, c);
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
     for (;;) {
         int running = 0;
@@ -79,21 +110,40 @@ CURLcode Perform(CURL* c, const std::atomic<bool>* cancel) {
         if (running == 0) {
             int left = 0;
             while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-                if (msg->msg == CURLMSG_DONE) {
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) {
                     result = msg->data.result;
                 }
             }
             break;
         }
-        if (cancel->load()) {
+        if (cancel && cancel->load()) {
             break;
         }
-        constexpr int kCancelCheckMs = 50;
-        curl_multi_poll(multi, nullptr, 0, kCancelCheckMs, nullptr);
+        // Without a flag to watch, curl's own time-outs wake the wait.
+        constexpr int kCancelCheckMs = 50, kIdleWaitMs = 1000;
+        curl_multi_poll(multi, nullptr, 0, cancel ? kCancelCheckMs : kIdleWaitMs, nullptr);
     }
     curl_multi_remove_handle(multi, c);
-    curl_multi_cleanup(multi);
     return result;
+}
+
+// The hosts reached without a proxy: those of no_proxy (or NO_PROXY), as
+// curl itself would take them, and the loopback addresses. A lone "*" in the
+// variable already means every host.
+std::string NoProxyHosts() {
+    constexpr const char* kLoopback = "localhost,127.0.0.0/8,::1";
+    const char* env = std::getenv("no_proxy");
+    if (!env || !*env) {
+        env = std::getenv("NO_PROXY");
+    }
+    const std::string_view listed = env ? Trimmed(env) : std::string_view();
+    if (listed == "*") {
+        return "*";
+    }
+    if (listed.empty()) {
+        return kLoopback;
+    }
+    return std::string(listed) + "," + kLoopback;
 }
 
 struct CurlDeleter {
@@ -105,11 +155,100 @@ struct SlistDeleter {
 
 } // namespace
 
+// Kept-alive connections live in the connection caches of multi handles, one
+// request at a time in each: a request borrows the one returned last (so
+// requests one after the other, from any thread, go over the same
+// connection) or a new one when all are busy. curl does not support one
+// connection cache shared by threads running at once; TLS sessions and name
+// look-ups it does, so those sit in a share, under a lock per kind of data.
+struct CurlHttpClient::Connections {
+    // Idle multi handles kept beyond this are closed with their connections.
+    static constexpr size_t kMaxIdle = 8;
+
+    CURLSH* share = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+    std::mutex idleMutex;
+    std::vector<CURLM*> idle; // the most recently returned last
+
+    Connections() {
+        share = curl_share_init();
+        if (!share) {
+            return;
+        }
+        curl_share_setopt(share, CURLSHOPT_LOCKFUNC, Lock);
+        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, Unlock);
+        curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    ~Connections() {
+        // The connections go before the share their transfers used.
+        for (CURLM* multi : idle) {
+            curl_multi_cleanup(multi);
+        }
+        if (share) {
+            curl_share_cleanup(share);
+        }
+    }
+    Connections(const Connections&) = delete;
+    Connections& operator=(const Connections&) = delete;
+
+    static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+        static_cast<Connections*>(user)->locks[static_cast<size_t>(data)].lock();
+    }
+    static void Unlock(CURL*, curl_lock_data data, void* user) {
+        static_cast<Connections*>(user)->locks[static_cast<size_t>(data)].unlock();
+    }
+
+    CURLM* borrow() {
+        {
+            std::lock_guard lock(idleMutex);
+            if (!idle.empty()) {
+                CURLM* multi = idle.back();
+                idle.pop_back();
+                return multi;
+            }
+        }
+        return curl_multi_init();
+    }
+    void giveBack(CURLM* multi) {
+        {
+            std::lock_guard lock(idleMutex);
+            if (idle.size() < kMaxIdle) {
+                idle.push_back(multi);
+                return;
+            }
+        }
+        curl_multi_cleanup(multi);
+    }
+
+    // A multi handle borrowed for one request.
+    class Borrowed {
+      public:
+        explicit Borrowed(Connections& owner) : owner_(owner), multi_(owner.borrow()) {}
+        ~Borrowed() {
+            if (multi_) {
+                owner_.giveBack(multi_);
+            }
+        }
+        Borrowed(const Borrowed&) = delete;
+        Borrowed& operator=(const Borrowed&) = delete;
+        CURLM* get() const { return multi_; }
+
+      private:
+        Connections& owner_;
+        CURLM* multi_;
+    };
+};
+
 CurlHttpClient::CurlHttpClient(std::chrono::milliseconds connectTimeout,
                                std::chrono::milliseconds totalTimeout, std::size_t maxBodyBytes)
     : connectTimeout_(connectTimeout), totalTimeout_(totalTimeout), maxBodyBytes_(maxBodyBytes) {
     GlobalInitOnce();
+    connections_ = std::make_unique<Connections>();
 }
+
+CurlHttpClient::~CurlHttpClient() = default;
 
 HttpResponse CurlHttpClient::get(const std::string& url) {
     return get(url, HttpLimits{});
@@ -117,8 +256,9 @@ HttpResponse CurlHttpClient::get(const std::string& url) {
 
 HttpResponse CurlHttpClient::get(const std::string& url, const HttpLimits& limits) {
     HttpResponse response;
+    Connections::Borrowed multi(*connections_);
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) {
+    if (!multi.get() || !curl) {
         return response;
     }
     Transfer transfer{&response, maxBodyBytes_, curl.get()};
@@ -146,13 +286,18 @@ HttpResponse CurlHttpClient::get(const std::string& url, const HttpLimits& limit
 
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(c, CURLOPT_USERAGENT,
+                     limits.userAgent.empty() ? kUserAgent : limits.userAgent.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    // Straight to the server: an empty proxy name switches off the proxy
-    // variables of the environment as well, and "*" bypasses any left.
-    curl_easy_setopt(c, CURLOPT_PROXY, "");
-    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    // curl takes the proxy from the environment by itself; the list of hosts
+    // it goes around is set here, so that loopback stays direct.
+    const std::string noProxy = NoProxyHosts();
+    curl_easy_setopt(c, CURLOPT_NOPROXY, noProxy.c_str());
+    if (connections_->share) {
+        curl_easy_setopt(c, CURLOPT_SHARE, connections_->share);
+    }
+    curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects keep or raise the security of the scheme: from https only to
     // https (checked per hop in OnRequest as well, for chains that start on
@@ -176,16 +321,19 @@ HttpResponse CurlHttpClient::get(const std::string& url, const HttpLimits& limit
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
 
-    const CURLcode rc = Perform(c, limits.cancel);
+    const CURLcode rc = Perform(multi.get(), c, limits.cancel);
 
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     char* contentType = nullptr;
     curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &contentType);
+    long newConnections = 0;
+    curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &newConnections);
 
     response.connected = transfer.headerSeen;
     response.complete = rc == CURLE_OK;
     response.status = status;
+    response.newConnections = newConnections;
     if (contentType) {
         response.contentType = contentType;
     }
