@@ -42,7 +42,7 @@ double ThreadCpuMs() {
 
 } // namespace
 
-// Runs `count` refreshes of `url`, one every `spacing`, on a ThreadedWebWorker
+// Runs `count` refreshes of `url`, `spacing` apart, on a ThreadedWebWorker
 // over `http`, and hands each body to `read`. Needs a QCoreApplication.
 RefreshFigures RunRefreshes(HttpClient& http, const std::string& url, int count,
                             std::chrono::milliseconds spacing, const BodyReader& read) {
@@ -54,12 +54,9 @@ RefreshFigures RunRefreshes(HttpClient& http, const std::string& url, int count,
     ThreadedWebWorker web(http);
 
     const double mainStart = ThreadCpuMs();
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (int(pending.size()) == count) {
-            timer.stop();
-            return;
-        }
+    // As the banner does, a refresh starts only once the one before has
+    // ended: the next is due `spacing` after the last answer.
+    std::function<void()> refresh = [&] {
         auto body = std::make_shared<std::string>();
         pending.push_back(web.run(
             std::chrono::seconds(10),
@@ -78,10 +75,12 @@ RefreshFigures RunRefreshes(HttpClient& http, const std::string& url, int count,
                 }
                 if (++finished == count) {
                     QCoreApplication::quit();
+                } else {
+                    QTimer::singleShot(spacing, refresh);
                 }
             }));
-    });
-    timer.start(spacing);
+    };
+    QTimer::singleShot(spacing, refresh);
     QCoreApplication::exec();
     return {complete.load(), opened.load(),
             ThreadCpuMs() - mainStart + double(workerCpuNs.load()) / 1e6};
@@ -122,6 +121,7 @@ int main(int argc, char** argv) {
     }
 
     httplib::SSLServer server(cert.toLocal8Bit().constData(), key.toLocal8Bit().constData());
+    server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(1000);
     const std::string json = QuoteJson();
     server.Get("/quote", [&json](const httplib::Request&, httplib::Response& res) {
