@@ -22,6 +22,8 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -125,6 +127,8 @@ class WebDemoPortal : public ::testing::Test {
         keys = ShippedKeys(port);
     }
     void TearDown() override {
+        // The portal ends once no kept-alive connection is left open.
+        http.reset();
         if (portal.state() != QProcess::NotRunning) {
             portal.terminate();
             portal.waitForFinished();
@@ -156,7 +160,8 @@ class WebDemoPortal : public ::testing::Test {
     QProcess portal;
     int port = 0;
     QMap<QString, QString> keys;
-    CurlHttpClient client;
+    std::optional<CurlHttpClient> http{std::in_place};
+    CurlHttpClient& client = *http;
 };
 
 TEST_F(WebDemoPortal, QuotePagesHoldEveryValueTheConfigurationNames) {
