@@ -75,6 +75,14 @@ AppPaths AppPaths::Installed(const QString& shippedDir, const QString& dataHome,
     return paths;
 }
 
+QStringList AppPaths::sourceDirs() const {
+    QStringList dirs;
+    if (installed)
+        dirs << data + QStringLiteral("/sources");
+    dirs << shipped + QStringLiteral("/sources");
+    return dirs;
+}
+
 AppPaths AppPaths::ForExecutable(const QString& exeDir) {
     if (QFileInfo(exeDir + QStringLiteral("/Data")).isDir())
         return Portable(exeDir);

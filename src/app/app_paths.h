@@ -11,6 +11,7 @@
 // there from the shipped ones at first start, and the downloaded
 // advertisement under $XDG_CACHE_HOME/brivana.
 #include <QString>
+#include <QStringList>
 
 namespace brivana {
 
@@ -35,6 +36,9 @@ struct AppPaths {
     // What an installed layout's first start copies to database() and siteConfig().
     QString databaseTemplate() const { return shipped + QStringLiteral("/Brivana.mdb"); }
     QString defaultSiteConfig() const { return shipped + QStringLiteral("/KeyData.xml"); }
+    // Folders of quote source files, the one that wins first: the user's own
+    // (installed layout), then the shipped one.
+    QStringList sourceDirs() const;
 };
 
 // Makes the user's files of an installed layout: the data and cache

@@ -5,6 +5,7 @@
 #include "app/site_config.h"
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace brivana {
 
@@ -36,6 +37,9 @@ struct AppState {
     // The user's key for the quote source, from the desktop keyring; only
     // ever put into the source's addresses, never shown or logged.
     QString sourceKey;
+    // Set by the application: the control panel calls it after the user chose
+    // another quote source (siteConfig already holds the new one).
+    std::function<void()> sourceChanged;
 };
 
 } // namespace brivana

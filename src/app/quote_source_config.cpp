@@ -126,6 +126,34 @@ QuoteSource QuoteSourceFromConfig(const SiteConfig& config, QStringList* problem
     else if (!reach.isEmpty() && reach != QLatin1String("page"))
         problem(QStringLiteral("Reachability"), config.Reachability);
 
+    const QString account = config.Account.toLower();
+    if (account == QLatin1String("none"))
+        source.account = QuoteSource::Account::None;
+    else if (account == QLatin1String("key"))
+        source.account = QuoteSource::Account::Key;
+    else if (!account.isEmpty() && account != QLatin1String("service"))
+        problem(QStringLiteral("Account"), config.Account);
+    source.signUpPage = config.SignUpPage;
+    source.homePage = config.HomePage;
+    source.limits = config.Limits;
+    source.terms = config.Terms;
+    source.checkSymbol = config.CheckSymbol;
+    source.lookupResults = config.LookupResults;
+    source.lookupSymbol = config.LookupSymbol;
+    source.lookupName = config.LookupName;
+    source.lookupMarket = config.LookupMarket;
+    source.profileAddress = config.ProfileAddress;
+    source.profileName = config.ProfileName;
+    source.profileMarket = config.ProfileMarket;
+    for (const QString& pair : config.Suffixes.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = pair.indexOf(QLatin1Char('='));
+        if (equals <= 0) {
+            problem(QStringLiteral("Suffixes"), pair.trimmed());
+            continue;
+        }
+        source.suffixes.emplace_back(pair.left(equals).trimmed(), pair.mid(equals + 1).trimmed());
+    }
+
     source.name = config.SourceName;
     if (source.name.isEmpty()) {
         const QString address =

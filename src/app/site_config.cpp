@@ -56,8 +56,8 @@ const std::array<std::pair<const char*, QString SiteConfig::*>, 22>& SiteConfig:
     return k;
 }
 
-const std::array<std::pair<const char*, QString SiteConfig::*>, 11>& SiteConfig::sourceKeys() {
-    static const std::array<std::pair<const char*, QString SiteConfig::*>, 11> k{{
+const std::array<std::pair<const char*, QString SiteConfig::*>, 25>& SiteConfig::sourceKeys() {
+    static const std::array<std::pair<const char*, QString SiteConfig::*>, 25> k{{
         {"SourceName", &SiteConfig::SourceName},
         {"Format", &SiteConfig::Format},
         {"QuoteAddress", &SiteConfig::QuoteAddress},
@@ -69,6 +69,20 @@ const std::array<std::pair<const char*, QString SiteConfig::*>, 11>& SiteConfig:
         {"MinInterval", &SiteConfig::MinInterval},
         {"Reachability", &SiteConfig::Reachability},
         {"UserAgent", &SiteConfig::UserAgent},
+        {"Account", &SiteConfig::Account},
+        {"SignUpPage", &SiteConfig::SignUpPage},
+        {"HomePage", &SiteConfig::HomePage},
+        {"Limits", &SiteConfig::Limits},
+        {"Terms", &SiteConfig::Terms},
+        {"CheckSymbol", &SiteConfig::CheckSymbol},
+        {"LookupResults", &SiteConfig::LookupResults},
+        {"LookupSymbol", &SiteConfig::LookupSymbol},
+        {"LookupName", &SiteConfig::LookupName},
+        {"LookupMarket", &SiteConfig::LookupMarket},
+        {"ProfileAddress", &SiteConfig::ProfileAddress},
+        {"ProfileName", &SiteConfig::ProfileName},
+        {"ProfileMarket", &SiteConfig::ProfileMarket},
+        {"Suffixes", &SiteConfig::Suffixes},
     }};
     return k;
 }

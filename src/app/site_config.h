@@ -38,6 +38,22 @@ struct SiteConfig {
     QString MinInterval;     // seconds between two requests to the source
     QString Reachability;    // "page" or "none"
     QString UserAgent;       // the agent name the requests carry
+    // What a user needs to know to choose the source, and how its look-up
+    // answers are read (a source file's keys).
+    QString Account;        // "none", "key" or "service" (sign-in first)
+    QString SignUpPage;     // where a key or an account is had
+    QString HomePage;       // the source's site
+    QString Limits;         // its request limits, in words
+    QString Terms;          // a one-line note on its terms
+    QString CheckSymbol;    // a symbol the source always knows (the key check)
+    QString LookupResults;  // path of the list of look-up results
+    QString LookupSymbol;   // in a result: its symbol
+    QString LookupName;     // in a result: the company name ("a|b": the first given)
+    QString LookupMarket;   // in a result: the market
+    QString ProfileAddress; // template with {SYMBOL} and {KEY}: one symbol's profile
+    QString ProfileName;    // in the profile: the company name
+    QString ProfileMarket;  // in the profile: the market
+    QString Suffixes;       // "Exchange=.X; Other=.Y": the source's symbol suffixes
 
     bool operator==(const SiteConfig&) const = default;
 
@@ -49,7 +65,7 @@ struct SiteConfig {
     // The 22 keys in the order they are read, with the field each fills.
     static const std::array<std::pair<const char*, QString SiteConfig::*>, 22>& keys();
     // The optional keys that describe the source, each with its field.
-    static const std::array<std::pair<const char*, QString SiteConfig::*>, 11>& sourceKeys();
+    static const std::array<std::pair<const char*, QString SiteConfig::*>, 25>& sourceKeys();
 };
 
 // Reads the file at `path` (the user's KeyData.xml) into a SiteConfig. A

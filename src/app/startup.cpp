@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/source_catalog.h"
+
 #include "app/single_instance.h"
 #include "platform/message_box.h"
 #include "store/store.h"
@@ -29,7 +31,9 @@ StartupOutcome Startup(AppState& state, const AppPaths& paths, SingleInstance& i
     }
     state.StockDatabase = store.get();
     QString configProblem;
-    state.siteConfig = LoadSiteConfig(paths.siteConfig(), &configProblem);
+    // The source the user chose in the control panel, else their own file.
+    const auto choice = store->QuoteSourceChoice();
+    state.siteConfig = LoadChosenSource(paths, choice.value, &configProblem);
     if (!configProblem.isEmpty())
         messages.show(configProblem); // start-up goes on, disconnected
 

@@ -184,21 +184,50 @@ StoreResult<std::optional<SettingRow>> Store::LoginSetting() {
         db_->Query("SELECT * FROM tblSystemInfo WHERE RecFunction = 'login'", {}, 1));
 }
 
-StoreStatus Store::ReplaceStock(const QString& symbol, const QString& name, const QString& market) {
-    // The delete and the insert form one change: a failure leaves the old row.
+StoreResult<QString> Store::QuoteSourceChoice() {
+    const auto row =
+        FirstSetting(db_->Query("SELECT * FROM tblSystemInfo WHERE RecFunction = 'source'", {}, 1));
+    StoreResult<QString> out;
+    out.error = row.error;
+    if (row.value)
+        out.value = ValueText(row.value->Data1);
+    return out;
+}
+
+StoreStatus Store::SaveQuoteSourceChoice(const QString& source) {
+    return Transaction([&] {
+        QString error = db_->Execute("DELETE FROM tblSystemInfo WHERE RecFunction = 'source'");
+        if (error.isEmpty())
+            error = db_->Execute(
+                "INSERT INTO tblSystemInfo (RecFunction, Data1, Data2) VALUES ('source', ?1, '')",
+                {source});
+        return error;
+    });
+}
+
+StoreStatus Store::Transaction(const std::function<QString()>& steps) {
+    // The steps form one change: a failure leaves the rows as they were.
     if (QString e = db_->Execute("BEGIN IMMEDIATE"); !e.isEmpty())
         return {e};
-    QString error = db_->Execute("DELETE FROM tblStockData WHERE StockID = ?1", {symbol});
-    if (error.isEmpty())
-        error = db_->Execute("INSERT INTO tblStockData "
-                             "(StockID, StockName, StockMarket, LQAlrtBottom, LQAlrtTop) "
-                             "VALUES (?1, ?2, ?3, 0, 0)",
-                             {symbol, name, market});
+    QString error = steps();
     if (error.isEmpty())
         error = db_->Execute("COMMIT");
     if (!error.isEmpty())
         db_->Execute("ROLLBACK");
     return {error};
+}
+
+StoreStatus Store::ReplaceStock(const QString& symbol, const QString& name, const QString& market) {
+    // The delete and the insert form one change: a failure leaves the old row.
+    return Transaction([&] {
+        QString error = db_->Execute("DELETE FROM tblStockData WHERE StockID = ?1", {symbol});
+        if (error.isEmpty())
+            error = db_->Execute("INSERT INTO tblStockData "
+                                 "(StockID, StockName, StockMarket, LQAlrtBottom, LQAlrtTop) "
+                                 "VALUES (?1, ?2, ?3, 0, 0)",
+                                 {symbol, name, market});
+        return error;
+    });
 }
 
 StoreStatus Store::DeleteStock(const QString& symbol) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -89,6 +90,10 @@ class Store {
     // empty texts (the switch then counts as on).
     StoreResult<AlertSoundSetting> AlertSound();
     StoreResult<std::optional<SettingRow>> LoginSetting();
+    // The quote source the user chose: the name of a shipped source file
+    // (without ".xml"), or empty text for the user's own KeyData.xml (also
+    // when there is no such row).
+    StoreResult<QString> QuoteSourceChoice();
 
     // Deletes every row of `symbol` and inserts it anew with thresholds 0,
     // in one transaction.
@@ -99,9 +104,13 @@ class Store {
     StoreStatus SaveThresholds(const QString& bottom, const QString& top, const QString& symbol);
     StoreStatus SaveSoundSetting(const QString& soundSwitch, const QString& file);
     StoreStatus SaveLogin(const QString& name, const QString& password);
+    // Keeps the choice in the "source" settings row (made when missing).
+    StoreStatus SaveQuoteSourceChoice(const QString& source);
 
   private:
     explicit Store(std::unique_ptr<SqliteDatabase> db);
+    // Runs `steps` (the first error, or empty text) in one transaction.
+    StoreStatus Transaction(const std::function<QString()>& steps);
     std::unique_ptr<SqliteDatabase> db_;
 };
 
