@@ -373,6 +373,73 @@ QString QuoteSource::lookupUrl(const QString& query, const QString& key) const {
     return FillTemplate(lookupAddress, kQuerySlot, query, key);
 }
 
+QString QuoteSource::profileUrl(const QString& symbol, const QString& key) const {
+    if (profileAddress.isEmpty())
+        return QString();
+    return FillTemplate(profileAddress, kSymbolSlot, symbol, key);
+}
+
+std::optional<QString> QuoteSource::suffixFor(const QString& exchange) const {
+    for (const auto& [name, suffix] : suffixes) {
+        if (name.compare(exchange, Qt::CaseInsensitive) == 0)
+            return suffix;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<QJsonValue> JsonDocumentOf(const QString& body) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || doc.isNull())
+        return std::nullopt;
+    return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+}
+
+// The first of "a|b|c" that `value` gives as non-empty text.
+QString FirstGiven(const QJsonValue& value, const QString& paths) {
+    for (const QString& path : paths.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const auto at = JsonAt(value, path.trimmed());
+        if (const auto text = at ? JsonText(*at) : std::nullopt; text && !text->trimmed().isEmpty())
+            return text->trimmed();
+    }
+    return QString();
+}
+
+} // namespace
+
+SymbolFacts ReadLookupAnswer(const QuoteSource& source, const QString& symbol,
+                             const QString& body) {
+    SymbolFacts facts;
+    const auto doc = JsonDocumentOf(body);
+    if (!doc || source.lookupSymbol.isEmpty())
+        return facts;
+    const auto results = source.lookupResults.isEmpty() ? doc : JsonAt(*doc, source.lookupResults);
+    if (!results || !results->isArray())
+        return facts;
+    for (const QJsonValue result : results->toArray()) {
+        if (FirstGiven(result, source.lookupSymbol).compare(symbol, Qt::CaseInsensitive) != 0)
+            continue;
+        facts.known = true;
+        facts.name = FirstGiven(result, source.lookupName);
+        facts.market = FirstGiven(result, source.lookupMarket);
+        break;
+    }
+    return facts;
+}
+
+SymbolFacts ReadProfileAnswer(const QuoteSource& source, const QString& body) {
+    SymbolFacts facts;
+    const auto doc = JsonDocumentOf(body);
+    if (!doc)
+        return facts;
+    facts.name = FirstGiven(*doc, source.profileName);
+    facts.market = FirstGiven(*doc, source.profileMarket);
+    facts.known = !facts.name.isEmpty();
+    return facts;
+}
+
 QString MaskKey(const QString& address, const QString& key) {
     if (key.isEmpty())
         return address;

@@ -43,7 +43,14 @@ struct InvalidRule {
 };
 
 struct QuoteSource {
-    QString name; // for messages
+    // What the user needs before quotes come: nothing, a key of their own,
+    // or a sign-in to the product's service (a file that does not say).
+    enum class Account { None, Key, Service };
+
+    QString name; // for messages and the choice of sources
+    Account account = Account::Service;
+    QString signUpPage, homePage, limits, terms;
+    QString checkSymbol; // a symbol the source always knows
     AnswerFormat format = AnswerFormat::Html;
     // The quote address: a template with {SYMBOL} and {KEY}; when empty, the
     // page prefix followed by the symbol.
@@ -60,6 +67,14 @@ struct QuoteSource {
     std::chrono::seconds minInterval{0};
     bool reachabilityTest = true; // else the quote's answer is the test
     QString userAgent;            // empty: the program's own
+    // Reading a look-up answer (LookupAddress): the list of results, and in
+    // each its symbol, name ("a|b": the first one given) and market.
+    QString lookupResults, lookupSymbol, lookupName, lookupMarket;
+    // One symbol's profile (ProfileAddress, {SYMBOL} and {KEY}): name, market.
+    QString profileAddress, profileName, profileMarket;
+    // The source's suffix for an exchange, where it differs from the usual one.
+    std::vector<std::pair<QString, QString>> suffixes;
+
     // How the source writes numbers ("." and "," for JSON, whose numbers are
     // shown in plain decimal form).
     PortalNumberFormat numbers;
@@ -70,6 +85,10 @@ struct QuoteSource {
     QString quoteUrl(const QString& symbol, const QString& key) const;
     // The look-up address of `query` (percent-encoded); empty without a template.
     QString lookupUrl(const QString& query, const QString& key) const;
+    // The profile address of `symbol`; empty without a template.
+    QString profileUrl(const QString& symbol, const QString& key) const;
+    // The suffix of `exchange` on this source, if the file names one.
+    std::optional<QString> suffixFor(const QString& exchange) const;
 };
 
 // `text` of an address with every occurrence of `key` replaced by "***", fit
@@ -98,6 +117,17 @@ struct QuoteReading {
 // `symbol`. Never throws; any input gives some reading.
 QuoteReading ReadQuote(const QuoteSource& source, const QString& symbol, long status,
                        const QString& body);
+
+// What a look-up or profile answer says of one symbol.
+struct SymbolFacts {
+    bool known = false;
+    QString name, market;
+};
+// The result for `symbol` (letter case ignored) in a look-up answer; not
+// known when the answer lists no such symbol or is not of the source's shape.
+SymbolFacts ReadLookupAnswer(const QuoteSource& source, const QString& symbol, const QString& body);
+// A profile answer: known when it gives a name.
+SymbolFacts ReadProfileAnswer(const QuoteSource& source, const QString& body);
 
 // The trade time as the banner shows it: the time of day in the exchange's
 // zone with the zone's abbreviation ("16:00 EDT"), the short date before it
