@@ -346,7 +346,7 @@ TEST_F(WebDemoPortal, BothSearchesFindSymbolPrefixesAndNameParts) {
         QStringList symbols;
     } cases[] = {
         {"dyn", {"CYBD.TO", "VDYN.L"}},    // inside names
-        {"INC", {"ACW", "HOOLI", "SOYL"}}, // letter case ignored
+        {"INC", {"ACW", "HOOLI", "SOYL", "AAPL"}}, // letter case ignored
         {"oc", {"OCPR"}},                  // symbol start
         {"cw", {}},                        // inside a symbol only
     };

@@ -125,6 +125,11 @@ const std::vector<Listing>& Listings() {
         {"VDYN.L", "Veridian Dynamics plc", "LSE", "Europe/London", 12.45, 3'100'000},
         {"SOYL", "Soylent Foods Inc", "AMEX", "America/New_York", 7.85, 910'000},
         {"OCPR", "Omni Consumer Products", "NYSE", "America/New_York", 95.10, 1'500'000},
+        // The installed program's starter watch list, so that the portal can
+        // stand in for the real chart service.
+        {"^GSPC", "S&P Composite Index", "SNP", "America/New_York", 6050.25, 2'400'000'000},
+        {"AAPL", "Apple Inc", "NASDAQ", "America/New_York", 228.40, 52'000'000},
+        {"MSFT", "Microsoft Corporation", "NASDAQ", "America/New_York", 445.10, 21'000'000},
     };
     return listings;
 }
