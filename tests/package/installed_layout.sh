@@ -6,12 +6,14 @@
 #
 #   scripts/with-desktop tests/package/installed_layout.sh <build dir> <demo_portal> <source dir>
 #
-# Checks the package's contents and metadata, that the first start gives the
-# user their own database and KeyData.xml under ~/.local/share/brivana and
-# shows the sign-in window, that the user signs in against the demo portal
-# once their KeyData.xml points at it (the database in their home takes the
-# remembered name, the advertisement lands in ~/.cache/brivana), and that no
-# shipped file changed.
+# Checks the package's contents and metadata; that the first start gives the
+# user their own database (with the starter watch list) under
+# ~/.local/share/brivana and, with the chart source (pointed at the demo
+# portal by the user's KeyData.xml, standing in for the real service), goes
+# straight to the banner, which asks the source for the first symbol's quote;
+# that the user signs in against the demo portal once their KeyData.xml
+# names its service (the advertisement lands in ~/.cache/brivana); and that
+# no shipped file changed.
 set -uo pipefail
 
 if [ $# -ne 3 ]; then
@@ -85,8 +87,14 @@ done
 [ -z "$(find "$root" -iname '*demo*' -o -name 'make_*')" ] || fail "a developer tool is packaged"
 ! grep -q '127\.0\.0\.1' "$root/usr/share/brivana/KeyData.xml" ||
   fail "the packaged KeyData.xml points at the demo portal"
-[ "$(sqlite3 "$root/usr/share/brivana/Brivana.mdb" 'SELECT COUNT(*) FROM tblStockData')" = 0 ] ||
-  fail "the packaged database has a watch list"
+[ "$(sqlite3 "$root/usr/share/brivana/Brivana.mdb" 'SELECT group_concat(StockID) FROM
+  (SELECT StockID FROM tblStockData ORDER BY StockID)')" = 'AAPL,MSFT,^GSPC' ] ||
+  fail "the packaged database lacks the starter watch list"
+grep -q '<Account>none</Account>' "$root/usr/share/brivana/KeyData.xml" ||
+  fail "the packaged KeyData.xml is not a source without account"
+for f in chart-json finnhub service; do
+  [ -f "$root/usr/share/brivana/sources/$f.xml" ] || fail "the package has no source $f"
+done
 desktop-file-validate "$root/usr/share/applications/com.brivana.banner.desktop" ||
   fail "the desktop entry does not validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/com.brivana.banner.metainfo.xml" \
@@ -120,23 +128,36 @@ start_program() { # start_program <run number>: the installed program, as that u
 data=$home/.local/share/brivana
 cache=$home/.cache/brivana
 
-step "first start as uid $uid: the user's own files, then the sign-in window"
-start_program 1
-poll 20 has_app_window '^Sign-in Brivana $' || fail "no sign-in window within 20 s"
-for f in Brivana.mdb KeyData.xml; do
-  cmp -s "$data/$f" "$root/usr/share/brivana/$f" || fail "$data/$f is not a copy of the shipped one"
-  [ "$(stat -c %u "$data/$f")" = "$uid" ] || fail "$data/$f does not belong to the user"
-done
-[ "$(stat -c %a "$data")" = 700 ] || fail "$data is not private to the user: $(stat -c %a "$data")"
-[ -d "$cache" ] || fail "no $cache"
-stop_pid "$app_pid"
-app_pid=""
-
-step "the user points their KeyData.xml at the demo portal and signs in"
 "$demo_portal" --port 0 >"$work/portal.out" 2>"$work/portal.log" &
 portal_pid=$!
 poll 10 grep -q '^listening on ' "$work/portal.out" || fail "the demo portal did not start"
 port=$(awk '/^listening on /{print $3}' "$work/portal.out")
+
+step "first start as uid $uid, the chart source pointed at the demo portal: no sign-in, quotes"
+# The user's KeyData.xml, made before the first start, is kept; the shipped
+# chart source would ask the real service, which no test may do.
+mkdir -p "$data"
+sed "s/127\.0\.0\.1:8765/127.0.0.1:$port/g" "$source_dir/data/examples/chart-json.xml" >"$data/KeyData.xml"
+chown -R "$uid:$gid" "$home/.local"
+chmod 700 "$data"
+start_program 1
+poll 20 has_app_window '^frmBanner$' || fail "no banner within 20 s of the first start"
+! has_app_window '^Sign-in Brivana $' || fail "a sign-in window for a source without account"
+cmp -s "$data/Brivana.mdb" "$root/usr/share/brivana/Brivana.mdb" ||
+  fail "$data/Brivana.mdb is not a copy of the shipped one"
+[ "$(stat -c %u "$data/Brivana.mdb")" = "$uid" ] || fail "the database does not belong to the user"
+grep -q "127.0.0.1:$port" "$data/KeyData.xml" || fail "the user's KeyData.xml was replaced"
+[ "$(stat -c %a "$data")" = 700 ] || fail "$data is not private to the user: $(stat -c %a "$data")"
+[ -d "$cache" ] || fail "no $cache"
+# The first symbol of the starter list, asked of the source and answered.
+poll 30 grep -q 'GET /v8/finance/chart/AAPL.*-> 200' "$work/portal.log" ||
+  fail "no quote of the first starter symbol was asked for"
+! grep -q 'GET /registration/signin.php\|GET /advertise.swf' "$work/portal.log" ||
+  fail "a sign-in or an advertisement was asked of a source without the service"
+stop_pid "$app_pid"
+app_pid=""
+
+step "the user points their KeyData.xml at the demo portal's service and signs in"
 sed "s/127\.0\.0\.1:8765/127.0.0.1:$port/g" "$source_dir/data/KeyData.xml" >"$data/KeyData.xml"
 start_program 2
 poll 20 has_app_window '^Sign-in Brivana $' || fail "no sign-in window at the second start"
