@@ -112,6 +112,19 @@ TEST_F(StoreTest, UpdatesOfMissingRowsChangeNothing) {
     EXPECT_FALSE(sound.value.has_value());
 }
 
+TEST_F(StoreTest, TheQuoteSourceChoiceIsOneRowMadeWhenFirstSaved) {
+    auto choice = store->QuoteSourceChoice();
+    ASSERT_TRUE(choice.ok());
+    EXPECT_EQ(choice.value, ""); // no row: the user's own KeyData.xml
+    ASSERT_TRUE(store->SaveQuoteSourceChoice("chart-json").ok());
+    ASSERT_TRUE(store->SaveQuoteSourceChoice("finnhub").ok());
+    EXPECT_EQ(store->QuoteSourceChoice().value, "finnhub");
+    ASSERT_TRUE(store->SaveQuoteSourceChoice("").ok());
+    EXPECT_EQ(store->QuoteSourceChoice().value, "");
+    // The other settings rows are untouched.
+    EXPECT_EQ(store->AlertSound().value.file, "1.WAV");
+}
+
 TEST_F(StoreTest, RefusedStatementsReturnTheEngineText) {
     ASSERT_TRUE(store->ReplaceStock("ACME", "Acme", "NYSE").ok());
 
