@@ -40,6 +40,9 @@ struct AppState {
     // Set by the application: the control panel calls it after the user chose
     // another quote source (siteConfig already holds the new one).
     std::function<void()> sourceChanged;
+    // Set by the application: the banner calls it when the source refused
+    // the key it was given.
+    std::function<void()> sourceKeyRefused;
 };
 
 } // namespace brivana

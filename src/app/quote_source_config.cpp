@@ -15,6 +15,10 @@ bool Given(const QString& text) {
 
 } // namespace
 
+QString HomePage(const SiteConfig& config) {
+    return config.HomePage.isEmpty() ? config.ServiceAddress : config.HomePage;
+}
+
 QString SourceKeyName(const QuoteSource& source) {
     return QStringLiteral("source-key/") + source.name;
 }

@@ -12,6 +12,10 @@ namespace brivana {
 // negative interval) is named in `problems` and its default taken.
 QuoteSource QuoteSourceFromConfig(const SiteConfig& config, QStringList* problems = nullptr);
 
+// The site the home-page items open: the source's home page, else the
+// product's service.
+QString HomePage(const SiteConfig& config);
+
 // The name under which the desktop keyring keeps the user's key for `source`.
 QString SourceKeyName(const QuoteSource& source);
 

@@ -45,6 +45,9 @@ class BannerDisplay {
     // Loads and starts the movie at `path` in picAdv; a path that names no
     // picture leaves the panel empty.
     virtual void setAdvertMovie(const QString& path) = 0;
+    // picAdv shows the program's logo (a source without the product's
+    // service has no advertisement).
+    virtual void showProgramLogo() = 0;
 
     // cboStockID: entry count, clear, add an entry (no selection, no Click).
     virtual int symbolCount() const = 0;

@@ -49,6 +49,7 @@ void BannerLogic::ClearQuoteDisplay() {
     said_.clear();
     shownSymbol_.clear();
     quotesFrom_ = QDateTime();
+    logoShown_ = false;
 }
 
 void BannerLogic::LoadSymbolList() {
@@ -264,6 +265,8 @@ void BannerLogic::QuoteAnswered(const QString& symbol, const QString& address,
     if (answer.status == 401 || answer.status == 403) {
         pacing_.refuse();
         refusedKey_ = state_.sourceKey;
+        if (src.needsKey() && state_.sourceKeyRefused)
+            state_.sourceKeyRefused();
         ClearQuoteValues();
         SayOnce(src.needsKey()
                     ? QStringLiteral("%1 refused the key: no quotes until a valid key is given")
@@ -471,6 +474,18 @@ QString FindFileIgnoringCase(const QString& directory, const QString& name) {
 }
 
 void BannerLogic::StartAdvertDownload() {
+    // Only the product's service has an advertisement; without it the panel
+    // shows the program's logo.
+    if (source().account != QuoteSource::Account::Service) {
+        if (!logoShown_) {
+            logoShown_ = true;
+            shownAdvert_.reset();
+            display_.showProgramLogo();
+        }
+        JobDone();
+        return;
+    }
+    logoShown_ = false;
     // The panel is emptied and the movie restarted together once the
     // download has ended, so the panel never stands empty while it runs.
     Begin([this] {

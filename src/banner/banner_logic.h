@@ -135,6 +135,7 @@ class BannerLogic {
     QString shownSymbol_;  // the symbol whose values are on show
     QTimer deferred_;      // runs while a refresh waits for the source
     QString deferredSymbol_;
+    bool logoShown_ = false;                // picAdv shows the logo (no advertisement)
     std::optional<QByteArray> shownAdvert_; // digest of the advert on show
 
     bool running_ = false;

@@ -1,6 +1,7 @@
 #include "banner/frm_banner.h"
 
 #include "app/app_state.h"
+#include "app/quote_source_config.h"
 #include "app/services.h"
 #include "banner/banner_layout.h"
 #include "banner/banner_pictures.h"
@@ -174,7 +175,7 @@ void frmBanner::CreateControls() {
     });
     cmd_close_->pressedLook = true;
     cmd_close_->onClick = [this] { close(); };
-    picLogo_->onClick = [this] { services_.urls.open(state_.siteConfig.ServiceAddress); };
+    picLogo_->onClick = [this] { services_.urls.open(HomePage(state_.siteConfig)); };
 }
 
 // Every control back to its design state, as when the window is created anew.
@@ -436,6 +437,13 @@ void frmBanner::ReloadAdvert() {
     logic_.ReloadAdvert();
 }
 
+void frmBanner::SourceChanged() {
+    if (!loaded_)
+        return;
+    RefreshSelectedQuote();
+    ReloadAdvert();
+}
+
 bool frmBanner::RefreshInFlight() const {
     return logic_.WebBusy();
 }
@@ -488,6 +496,12 @@ void frmBanner::setStale(bool stale) {
     for (QWidget* value : std::initializer_list<QWidget*>{
              lblLiveQuoteValue_, lblStockTime_, lblBidValue_, lblAskValue_, lblVolumeValue_})
         value->setEnabled(!stale);
+}
+
+void frmBanner::showProgramLogo() {
+    picAdv_->setMovie(QStringLiteral("aa"));
+    picAdv_->setAlignment(Qt::AlignCenter);
+    picAdv_->setPixmap(LogoPicture());
 }
 
 void frmBanner::setAdvertMovie(const QString& path) {

@@ -49,6 +49,9 @@ class frmBanner : public QWidget,
     // Closes the banner: the windows it moved go back; the program goes on.
     void Unload();
     bool IsLoaded() const { return loaded_; }
+    // Another quote source (or its key) is in use: the selected symbol's
+    // quote and the advertisement panel are asked for again at once.
+    void SourceChanged();
 
     // Plays a WAV file when a plain file of that name (letter case ignored)
     // exists; true when it was started.
@@ -84,6 +87,7 @@ class frmBanner : public QWidget,
     void setBusyPointer(bool busy) override;
     void setAdvertMovie(const QString& path) override;
     void setStale(bool stale) override;
+    void showProgramLogo() override;
     int symbolCount() const override;
     void clearSymbols() override;
     void addSymbol(const QString& symbol) override;

@@ -1,6 +1,7 @@
 #include "tray/frm_start.h"
 
 #include "app/app_state.h"
+#include "app/quote_source_config.h"
 #include "app/services.h"
 #include "docking/banner_docking.h"
 #include "platform/message_box.h"
@@ -178,7 +179,7 @@ void frmStart::ShowTrayMenu() {
 void frmStart::sub_menu_file_Click(int index) {
     switch (index) {
     case 1:
-        services_.urls.open(state_.siteConfig.ServiceAddress);
+        services_.urls.open(HomePage(state_.siteConfig));
         break;
     case 3:
         host_.ShowBanner();

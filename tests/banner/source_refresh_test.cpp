@@ -194,8 +194,11 @@ TEST_F(SourceRefreshTest, TooManyRequestsKeepsTheValuesGreyedUntilThePauseIsOver
 
 TEST_F(SourceRefreshTest, ARefusedKeyStopsTheRequestsUntilAnotherKeyIsGiven) {
     use("keyed-json.xml");
+    int asked = 0;
+    state.sourceKeyRefused = [&asked] { ++asked; };
     state.sourceKey = QStringLiteral("wrong-key");
     logic.RefreshQuote("ACW");
+    EXPECT_EQ(asked, 1); // the application asks the user for another key
     EXPECT_EQ(caption(Field::lblLiveQuoteValue), "");
     EXPECT_EQ(caption(Field::lblDataDisplay),
               " Keyed (demo) refused the key: no quotes until a valid key is given");
@@ -207,6 +210,16 @@ TEST_F(SourceRefreshTest, ARefusedKeyStopsTheRequestsUntilAnotherKeyIsGiven) {
     state.sourceKey = QStringLiteral("demo-key");
     logic.RefreshQuote("ACW");
     EXPECT_FALSE(caption(Field::lblLiveQuoteValue).isEmpty());
+}
+
+// Only the product's service has an advertisement: a source without it is
+// never asked for one, and the panel shows the program's logo.
+TEST_F(SourceRefreshTest, ASourceWithoutTheServiceShowsTheLogoInsteadOfAnAdvert) {
+    use("chart-json.xml");
+    logic.ReloadAdvert();
+    logic.ReloadAdvert();
+    EXPECT_EQ(display.movies, QStringList{"logo"});
+    EXPECT_FALSE(QFile::exists(logic.AdvertPath()));
 }
 
 TEST(SourcePacing, PausesGrowStepByStepOrAsTheSourceSays) {

@@ -33,6 +33,7 @@ struct FakeDisplay : BannerDisplay {
     void setBusyPointer(bool b) override { busy.push_back(b); }
     void setAdvertMovie(const QString& path) override { movies << path; }
     void setStale(bool s) override { stale = s; }
+    void showProgramLogo() override { movies << QStringLiteral("logo"); }
     int symbolCount() const override { return int(symbols.size()); }
     void clearSymbols() override {
         symbols.clear();
