@@ -3,6 +3,7 @@
 // program's fetch and download behaviour on top of this.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace brivana {
@@ -19,6 +20,9 @@ struct HttpResponse {
     // Connections this request had to open, redirects included; 0 when it
     // went over a kept-alive one.
     long newConnections = 0;
+    // The Last-Modified time of the final response, Unix seconds; -1 when
+    // the server gave none.
+    std::int64_t lastModified = -1;
 };
 
 // Per-request limits: a total time-out shorter than the client's own, and a
@@ -29,6 +33,9 @@ struct HttpLimits {
     std::chrono::milliseconds timeout{0}; // 0: the client's own limit
     const std::atomic<bool>* cancel = nullptr;
     std::string userAgent; // empty: the client's own
+    // Unix seconds: ask for the body only when it changed after this moment
+    // (If-Modified-Since); an unchanged one answers 304 with no body. 0: always.
+    std::int64_t ifModifiedSince = 0;
 };
 
 class HttpClient {

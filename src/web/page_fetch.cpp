@@ -2,11 +2,13 @@
 
 #include "web/page_decode.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
@@ -32,15 +34,39 @@ QString FetchPage(HttpClient& client, const QString& url) {
     return DecodePageBytes(response.body, response.contentType);
 }
 
+namespace {
+
+std::atomic<int> refusedTargets{0};
+
+// A refused target is said once per run and counted after that: the same
+// refusal comes back at every advertisement reload.
+void TellRefusedTarget(const QByteArray& target) {
+    if (refusedTargets++ == 0)
+        qDebug("advert download: %s is not a regular file; left as it is (told once)",
+               target.constData());
+}
+
+} // namespace
+
+int RefusedDownloadTargets() {
+    return refusedTargets.load();
+}
+
 void DownloadToFile(HttpClient& client, const QString& url, const QString& path) {
     const QByteArray target = QFile::encodeName(path);
     // Looked at before the transfer, so a refused target costs no download,
     // and again right before the rename.
     if (!IsReplaceableTarget(target)) {
-        qDebug("advert download: %s is not a regular file; left as it is", target.constData());
+        TellRefusedTarget(target);
         return;
     }
-    const HttpResponse response = client.get(url.toStdString());
+    // A file already there is asked for again only when the server's copy
+    // changed since: its time is the server's Last-Modified of that copy.
+    HttpLimits limits;
+    struct stat st {};
+    if (::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        limits.ifModifiedSince = st.st_mtime;
+    const HttpResponse response = client.get(url.toStdString(), limits);
     if (!response.complete || response.status < 200 || response.status > 299) {
         return;
     }
@@ -56,12 +82,16 @@ void DownloadToFile(HttpClient& client, const QString& url, const QString& path)
         return;
     }
     if (!IsReplaceableTarget(target)) {
-        qDebug("advert download: %s is not a regular file; left as it is", target.constData());
+        TellRefusedTarget(target);
         return;
     }
     // Readable by the user like any file the program writes.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                         QFileDevice::ReadOther);
+    // The copy carries the server's time, which the next request compares.
+    if (response.lastModified > 0)
+        file.setFileTime(QDateTime::fromSecsSinceEpoch(response.lastModified),
+                         QFileDevice::FileModificationTime);
     if (::rename(QFile::encodeName(file.fileName()).constData(), target.constData()) == 0)
         file.setAutoRemove(false);
 }

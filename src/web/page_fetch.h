@@ -16,6 +16,13 @@ QString FetchPage(HttpClient& client, const QString& url);
 // `path` stays exactly as it was (or absent). Only a regular file or a free
 // name is replaced: a symbolic link or any other kind of file at `path` is
 // left alone (a debug message says so), and nothing is written through it.
+// A file already at `path` is sent as If-Modified-Since (its modification
+// time, which a download sets to the server's Last-Modified): an unchanged
+// copy on the server answers 304 and nothing is written.
 void DownloadToFile(HttpClient& client, const QString& url, const QString& path);
+
+// How many downloads left their target alone because it is no regular file
+// (the first is logged, the rest only counted).
+int RefusedDownloadTargets();
 
 } // namespace brivana

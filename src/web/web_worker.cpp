@@ -29,6 +29,7 @@ class LimitedClient : public HttpClient {
             both.timeout = limits.timeout;
         }
         both.userAgent = limits.userAgent;
+        both.ifModifiedSince = limits.ifModifiedSince;
         return http_.get(url, both);
     }
 
@@ -112,7 +113,7 @@ RequestHandle ThreadedWebWorker::run(std::chrono::milliseconds timeout, Work wor
     impl->pool.start([impl, job, timeout, work = std::move(work)] {
         QString result;
         if (!job->cancelled) {
-            LimitedClient client(impl->http, HttpLimits{timeout, &job->cancelled, {}});
+            LimitedClient client(impl->http, HttpLimits{timeout, &job->cancelled, {}, 0});
             result = work(client);
         }
         {

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <ctime>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -602,11 +603,66 @@ TEST_F(WebDownload, LinkAtTheTargetIsNeitherFollowedNorReplaced) {
         f.write("not an advert");
     }
     ASSERT_TRUE(QFile::link(victim, target));
-    DownloadToFile(client, QString::fromStdString(web.url("/binary")), target);
+    // Refused at every advertisement reload: told once, counted always.
+    static int told = 0;
+    told = 0;
+    const auto previousHandler =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            told += text.contains("not a regular file") ? 1 : 0;
+        });
+    const int refusedBefore = brivana::RefusedDownloadTargets();
+    for (int i = 0; i < 3; ++i)
+        DownloadToFile(client, QString::fromStdString(web.url("/binary")), target);
+    qInstallMessageHandler(previousHandler);
+    EXPECT_EQ(brivana::RefusedDownloadTargets() - refusedBefore, 3);
+    EXPECT_LE(told, 1);
     QFile f(victim);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "not an advert");
     EXPECT_EQ(QFileInfo(target).symLinkTarget(), victim);
+    EXPECT_EQ(entries(), QStringList{"Adv.swf"});
+}
+
+// The server's copy is asked for again only when it changed: the file keeps
+// the server's Last-Modified, sent back as If-Modified-Since.
+TEST_F(WebDownload, AnUnchangedCopyIsNotDownloadedAgain) {
+    std::mutex mutex;
+    std::time_t modified = 1'700'000'000;
+    std::string body = "first advert";
+    int bodies = 0;
+    LocalHttpServer dated;
+    dated.server.set_keep_alive_max_count(1); // no kept-alive connection holds it at the end
+    dated.server.Get("/advertise.swf", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        const std::string since = req.get_header_value("If-Modified-Since");
+        std::tm tm{};
+        if (!since.empty() && strptime(since.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm) &&
+            timegm(&tm) >= modified) {
+            res.status = 304;
+            return;
+        }
+        char date[64];
+        gmtime_r(&modified, &tm);
+        std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+        res.set_header("Last-Modified", date);
+        res.set_content(body, "image/gif");
+        ++bodies;
+    });
+    dated.start();
+    const QString url = QString::fromStdString(dated.url("/advertise.swf"));
+
+    DownloadToFile(client, url, target);
+    DownloadToFile(client, url, target);
+    EXPECT_EQ(readTarget(), "first advert");
+    EXPECT_EQ(bodies, 1);
+    {
+        std::lock_guard lock(mutex);
+        modified += 60;
+        body = "second advert";
+    }
+    DownloadToFile(client, url, target);
+    EXPECT_EQ(readTarget(), "second advert");
+    EXPECT_EQ(bodies, 2);
     EXPECT_EQ(entries(), QStringList{"Adv.swf"});
 }
 

@@ -230,7 +230,7 @@ const char* FaultName(Fault fault) {
 }
 
 Portal::Portal(std::uint64_t seed, Fault fault)
-    : seed_(seed), fault_(fault), advert_(MakeAdvertGif()) {}
+    : seed_(seed), fault_(fault), advert_(MakeAdvertGif()), advertTime_(std::time(nullptr)) {}
 
 void Portal::shutdown() {
     {
@@ -591,7 +591,23 @@ void Portal::install(httplib::Server& server) {
                         "text/html; charset=utf-8");
     });
 
-    server.Get("/advertise.swf", [this](const httplib::Request&, httplib::Response& res) {
+    // The advertisement carries the time the portal started as its
+    // Last-Modified and answers a conditional request for it with 304.
+    server.Get("/advertise.swf", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string since = req.get_header_value("If-Modified-Since");
+        if (!since.empty()) {
+            std::tm tm{};
+            if (strptime(since.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm) &&
+                timegm(&tm) >= advertTime_) {
+                res.status = 304;
+                return;
+            }
+        }
+        char date[64];
+        std::tm tm{};
+        gmtime_r(&advertTime_, &tm);
+        std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+        res.set_header("Last-Modified", date);
         res.set_content(advert_, "image/gif");
     });
 

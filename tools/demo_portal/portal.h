@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -81,6 +82,7 @@ class Portal {
     std::uint64_t seed_;
     std::atomic<Fault> fault_;
     std::string advert_;
+    std::time_t advertTime_; // its Last-Modified
     std::mutex mutex_;
     std::condition_variable released_;
     bool stopping_ = false;

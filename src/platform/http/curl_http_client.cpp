@@ -320,6 +320,12 @@ HttpResponse CurlHttpClient::get(const std::string& url, const HttpLimits& limit
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_FILETIME, 1L);
+    if (limits.ifModifiedSince > 0) {
+        curl_easy_setopt(c, CURLOPT_TIMECONDITION, static_cast<long>(CURL_TIMECOND_IFMODSINCE));
+        curl_easy_setopt(c, CURLOPT_TIMEVALUE_LARGE,
+                         static_cast<curl_off_t>(limits.ifModifiedSince));
+    }
 
     const CURLcode rc = Perform(multi.get(), c, limits.cancel);
 
@@ -329,11 +335,14 @@ HttpResponse CurlHttpClient::get(const std::string& url, const HttpLimits& limit
     curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &contentType);
     long newConnections = 0;
     curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &newConnections);
+    curl_off_t fileTime = -1;
+    curl_easy_getinfo(c, CURLINFO_FILETIME_T, &fileTime);
 
     response.connected = transfer.headerSeen;
     response.complete = rc == CURLE_OK;
     response.status = status;
     response.newConnections = newConnections;
+    response.lastModified = fileTime;
     if (contentType) {
         response.contentType = contentType;
     }
