@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+
+#include <fcntl.h>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -40,18 +43,46 @@ bool MakePrivateDir(const QString& path, QString& error) {
     return false;
 }
 
+// Flushes the folder's entries, so that a file renamed into it survives a
+// crash of the machine.
+void SyncDir(const QString& dir) {
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 bool CopyIfMissing(const QString& from, const QString& to, QString& error) {
     if (QFileInfo::exists(to))
         return true;
-    // QFile::copy writes a temporary file beside the target and renames it:
-    // an interrupted first start leaves no half-copied file behind.
+    // The copy is written to a temporary file beside the target, flushed to
+    // disk and only then renamed into place (QSaveFile): an interrupted first
+    // start, or a crash of the machine right after it, leaves either no file
+    // or the whole one, never a half-copied or empty database.
     QFile source(from);
-    if (!source.copy(to)) {
-        error = QStringLiteral("Cannot copy %1 to %2: %3").arg(from, to, source.errorString());
+    QSaveFile copy(to);
+    const auto fail = [&](const QString& why) {
+        error = QStringLiteral("Cannot copy %1 to %2: %3").arg(from, to, why);
         return false;
+    };
+    if (!source.open(QIODevice::ReadOnly))
+        return fail(source.errorString());
+    if (!copy.open(QIODevice::WriteOnly))
+        return fail(copy.errorString());
+    // Readable and writable by the user, whatever the shipped file's mode.
+    copy.setPermissions(source.permissions() | QFile::ReadOwner | QFile::WriteOwner);
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(1 << 16);
+        if (block.isEmpty() && source.error() != QFileDevice::NoError)
+            return fail(source.errorString());
+        if (copy.write(block) != block.size())
+            return fail(copy.errorString());
     }
-    // The copy keeps the shipped file's mode; the user must be able to write it.
-    QFile::setPermissions(to, QFile::permissions(to) | QFile::ReadOwner | QFile::WriteOwner);
+    // commit() puts the bytes on disk before the name.
+    if (!copy.commit())
+        return fail(copy.errorString());
+    SyncDir(QFileInfo(to).absolutePath());
     return true;
 }
 

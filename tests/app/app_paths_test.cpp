@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -161,6 +163,44 @@ TEST_F(InstalledStart, FirstStartGivesTheUserOwnCopiesAndLeavesShippedFilesAlone
 
     EXPECT_EQ(ShippedDigest(), before);
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// The first start's copies reach the disk before their names do: a crash of
+// the machine right after it leaves the whole file or none, never an empty
+// database. Seen through strace, which runs this test's first start again.
+TEST_F(InstalledStart, FirstStartCopiesAreOnDiskBeforeTheyAreNamed) {
+    if (qEnvironmentVariableIsSet("BRIVANA_TRACED_FIRST_START")) {
+        QString error;
+        ASSERT_TRUE(PrepareUserFiles(paths, error)) << error.toStdString();
+        return;
+    }
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    QProcess traced;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BRIVANA_TRACED_FIRST_START", "1");
+    traced.setProcessEnvironment(env);
+    const QString log = runtime.filePath("trace.log");
+    traced.start("strace",
+                 {"-f", "-qq", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2,linkat", "-o",
+                  log, QFile::symLinkTarget("/proc/self/exe"),
+                  "--gtest_filter=*FirstStartCopiesAreOnDiskBeforeTheyAreNamed"});
+    ASSERT_TRUE(traced.waitForFinished(60'000));
+    ASSERT_EQ(traced.exitCode(), 0) << traced.readAll().toStdString();
+    const QStringList lines = QString::fromUtf8(ReadFile(log)).split('\n');
+    for (const QString& name :
+         {QStringLiteral("/Brivana.mdb\""), QStringLiteral("/KeyData.xml\"")}) {
+        SCOPED_TRACE(name.toStdString());
+        int named = -1;
+        for (int i = 0; i < lines.size(); ++i) {
+            // The traced run has a home of its own.
+            if (lines[i].contains(".local/share/brivana" + name) && !lines[i].contains("sync("))
+                named = i;
+        }
+        ASSERT_GE(named, 1) << ReadFile(log).toStdString();
+        EXPECT_TRUE(lines[named - 1].contains("sync(")) << lines[named - 1].toStdString();
+        EXPECT_TRUE(named + 1 < lines.size() && lines[named + 1].contains("fsync(")); // the folder
+    }
 }
 
 TEST_F(InstalledStart, WithoutTheTemplateTheStartFailsWithAMessage) {
