@@ -7,6 +7,7 @@
 #include "control_panel/frm_mng_stock.h"
 #include "platform/keyring.h"
 #include "signin/frm_signin.h"
+#include "signin/source_key_window.h"
 #include "tray/frm_start.h"
 
 #include <QApplication>
@@ -21,23 +22,63 @@ AppController::AppController(AppState& state, Services& services)
 AppController::~AppController() = default;
 
 void AppController::Start() {
-    // A source that wants the user's key gets it from the desktop keyring;
-    // until it arrives the banner asks nothing of the source.
+    state_.sourceChanged = [this] { SourceChanged(); };
+    state_.sourceKeyRefused = [this] { AskForKey(); };
     const QuoteSource source = QuoteSourceFromConfig(state_.siteConfig);
-    if (source.needsKey()) {
-        services_.keyring.read(SourceKeyName(source), [this](Keyring::Status status,
-                                                             const QString& key) {
-            if (status == Keyring::Status::Ok)
-                state_.sourceKey = key;
-            else
-                qWarning("quote source: no key in the desktop keyring (status %d)", int(status));
-        });
+    if (source.account != QuoteSource::Account::Service) {
+        // A source that needs no sign-in: straight to the banner and the tray.
+        ShowBanner();
+        ShowAndHideStart();
+        ReadKey();
+        return;
     }
     // Until a sign-in the sign-in window is the only window: closing it ends
     // the program.
     QApplication::setQuitOnLastWindowClosed(true);
     signin_ = new frmSignin(state_, services_, *this);
     signin_->show();
+    ReadKey();
+}
+
+void AppController::ReadKey() {
+    // A source that wants the user's key gets it from the desktop keyring;
+    // until it arrives the banner asks nothing of the source.
+    const QuoteSource source = QuoteSourceFromConfig(state_.siteConfig);
+    if (!source.needsKey())
+        return;
+    const QString wanted = state_.siteConfig.SourceName;
+    services_.keyring.read(SourceKeyName(source),
+                           [this, wanted](Keyring::Status status, const QString& key) {
+                               if (state_.siteConfig.SourceName != wanted)
+                                   return; // another source was chosen meanwhile
+                               if (status == Keyring::Status::Ok && !key.isEmpty()) {
+                                   state_.sourceKey = key;
+                                   if (banner_)
+                                       banner_->SourceChanged();
+                                   return;
+                               }
+                               AskForKey();
+                           });
+}
+
+void AppController::AskForKey() {
+    if (keyWindowOpen_)
+        return;
+    const QuoteSource source = QuoteSourceFromConfig(state_.siteConfig);
+    if (source.account != QuoteSource::Account::Key)
+        return;
+    keyWindowOpen_ = true;
+    AskForSourceKey(state_, services_, services_.web, source, banner_.get(), [this](bool gotKey) {
+        keyWindowOpen_ = false;
+        if (gotKey && banner_)
+            banner_->SourceChanged();
+    });
+}
+
+void AppController::SourceChanged() {
+    if (banner_)
+        banner_->SourceChanged();
+    ReadKey();
 }
 
 void AppController::BringBack() {

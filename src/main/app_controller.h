@@ -36,6 +36,11 @@ class AppController : public SignInHandover, public TrayHost {
     void EndApplication() override;
 
   private:
+    // The key of a keyed source: from the keyring, else asked for.
+    void ReadKey();
+    void AskForKey();
+    void SourceChanged();
+
     AppState& state_;
     Services& services_;
     // Exists from the start so the banner can report the tray state to it;
@@ -45,6 +50,7 @@ class AppController : public SignInHandover, public TrayHost {
     // showing loads it again.
     std::unique_ptr<frmBanner> banner_;
     QPointer<frmSignin> signin_; // until it closes
+    bool keyWindowOpen_ = false;
 };
 
 } // namespace brivana
