@@ -36,6 +36,10 @@ struct HttpLimits {
     // Unix seconds: ask for the body only when it changed after this moment
     // (If-Modified-Since); an unchanged one answers 304 with no body. 0: always.
     std::int64_t ifModifiedSince = 0;
+    // When set: a POST of this form body (application/x-www-form-urlencoded)
+    // instead of the GET. The caller owns it (and wipes it when it is secret);
+    // the client makes no copy of its own that it does not wipe.
+    const std::string* postBody = nullptr;
 };
 
 class HttpClient {

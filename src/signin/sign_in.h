@@ -19,7 +19,10 @@ QString SignInAddress(const QString& serviceAddress, const QString& name, const 
 // True when the service's reply holds "yes" (lower case, anywhere).
 bool IsAcceptedReply(const QString& reply);
 
-// One GET of the sign-in address. PageText is emptied first, then holds the
+// The sign-in request: a POST of "email" and "passwd" (percent-encoded, blanks
+// at their ends removed) to "/registration/signin.php", or, for a service
+// that refuses the POST (404, 405, 501), the GET of SignInAddress. The form
+// and address are wiped after use. PageText is emptied first, then holds the
 // reply (empty when the service could not be reached).
 bool SignIn(AppState& state, HttpClient& http, const QString& name, const QString& password);
 

@@ -30,6 +30,7 @@ class LimitedClient : public HttpClient {
         }
         both.userAgent = limits.userAgent;
         both.ifModifiedSince = limits.ifModifiedSince;
+        both.postBody = limits.postBody;
         return http_.get(url, both);
     }
 
@@ -113,7 +114,7 @@ RequestHandle ThreadedWebWorker::run(std::chrono::milliseconds timeout, Work wor
     impl->pool.start([impl, job, timeout, work = std::move(work)] {
         QString result;
         if (!job->cancelled) {
-            LimitedClient client(impl->http, HttpLimits{timeout, &job->cancelled, {}, 0});
+            LimitedClient client(impl->http, HttpLimits{timeout, &job->cancelled, {}, 0, nullptr});
             result = work(client);
         }
         {

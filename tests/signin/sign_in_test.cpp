@@ -26,15 +26,20 @@ struct Received {
 class SignInService : public ::testing::Test {
   protected:
     SignInService() {
-        web.server.Get("/registration/signin.php",
-                       [this](const httplib::Request& req, httplib::Response& res) {
-                           std::lock_guard lock(mutex);
-                           Received r{req.target, {}};
-                           for (const auto& [k, v] : req.params)
-                               r.params.emplace_back(k, v);
-                           received.push_back(r);
-                           res.set_content(reply, "text/html");
-                       });
+        const auto record = [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            Received r{req.method + " " + req.target, {}};
+            for (const auto& [k, v] : req.params)
+                r.params.emplace_back(k, v);
+            received.push_back(r);
+            if (getOnly && req.method == "POST") {
+                res.status = 405;
+                return;
+            }
+            res.set_content(reply, "text/html");
+        };
+        web.server.Post("/registration/signin.php", record);
+        web.server.Get("/registration/signin.php", record);
         web.start();
         state.siteConfig.ServiceAddress =
             QStringLiteral("http://127.0.0.1:") + QString::number(web.port());
@@ -50,6 +55,7 @@ class SignInService : public ::testing::Test {
     std::mutex mutex;
     std::vector<Received> received;
     std::string reply;
+    bool getOnly = false; // a service that takes only the GET of the address
     AppState state;
     CurlHttpClient http;
 };
@@ -101,6 +107,22 @@ TEST_F(SignInService, BlanksAroundAreNotSentButOtherWhiteSpaceIs) {
     ASSERT_EQ(r.params.size(), 2u);
     EXPECT_EQ(r.params[0].second, "\tdemo");
     EXPECT_EQ(r.params[1].second, "pw\t");
+}
+
+// The password stays out of the address, which servers and proxies log; a
+// service that takes only the GET still signs the user in.
+TEST_F(SignInService, TheFormGoesAsAPostBodyAndAsTheAddressOnlyWhereThePostIsRefused) {
+    reply = "yes";
+    ASSERT_TRUE(SignIn(state, http, QStringLiteral("demo"), QStringLiteral("s3cret")));
+    EXPECT_EQ(only().target, "POST /registration/signin.php");
+
+    received.clear();
+    getOnly = true;
+    ASSERT_TRUE(SignIn(state, http, QStringLiteral("demo"), QStringLiteral("s3cret")));
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].target, "POST /registration/signin.php");
+    EXPECT_EQ(received[1].target, "GET /registration/signin.php?email=demo&passwd=s3cret");
 }
 
 TEST(SignInAddress, EndsInPasswdForEmptyBoxes) {

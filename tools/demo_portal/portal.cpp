@@ -563,18 +563,21 @@ void Portal::install(httplib::Server& server) {
         serveFaulty(req, res, csvAnswer(req.get_param_value("s")));
     });
 
-    server.Get("/registration/signin.php",
-               [this](const httplib::Request& req, httplib::Response& res) {
-                   if (fault_.load() == Fault::SigninDown) {
-                       res.status = 503;
-                       res.set_content("Service temporarily unavailable", "text/plain");
-                       return;
-                   }
-                   // Query values arrive percent-decoded.
-                   const bool ok = req.get_param_value("email") == kDemoEmail &&
-                                   req.get_param_value("passwd") == kDemoPassword;
-                   res.set_content(ok ? "yes" : "no", "text/plain");
-               });
+    // The sign-in takes its form as a POST body (and, for older clients, as
+    // the query of a GET).
+    const auto signin = [this](const httplib::Request& req, httplib::Response& res) {
+        if (fault_.load() == Fault::SigninDown) {
+            res.status = 503;
+            res.set_content("Service temporarily unavailable", "text/plain");
+            return;
+        }
+        // Form and query values arrive percent-decoded.
+        const bool ok = req.get_param_value("email") == kDemoEmail &&
+                        req.get_param_value("passwd") == kDemoPassword;
+        res.set_content(ok ? "yes" : "no", "text/plain");
+    };
+    server.Post("/registration/signin.php", signin);
+    server.Get("/registration/signin.php", signin);
 
     server.Get("/registration/signup.php", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(Page("Create an account - QuotePortal",

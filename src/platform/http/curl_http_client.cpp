@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <curl/curl.h>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -13,9 +15,48 @@ namespace brivana {
 
 namespace {
 
+// curl's memory is wiped when curl lets it go: request lines and bodies
+// carry passwords and keys, which must not linger in freed memory.
+void WipingFree(void* p) {
+    if (p) {
+        explicit_bzero(p, malloc_usable_size(p));
+        std::free(p);
+    }
+}
+void* WipingMalloc(size_t n) {
+    return std::malloc(n);
+}
+void* WipingCalloc(size_t count, size_t n) {
+    return std::calloc(count, n);
+}
+void* WipingRealloc(void* p, size_t n) {
+    if (!p)
+        return std::malloc(n);
+    if (n == 0) {
+        WipingFree(p);
+        return nullptr;
+    }
+    void* moved = std::malloc(n);
+    if (!moved)
+        return nullptr;
+    std::memcpy(moved, p, std::min(n, malloc_usable_size(p)));
+    WipingFree(p);
+    return moved;
+}
+char* WipingStrdup(const char* s) {
+    const size_t n = std::strlen(s) + 1;
+    auto* copy = static_cast<char*>(std::malloc(n));
+    if (copy)
+        std::memcpy(copy, s, n);
+    return copy;
+}
+
 void GlobalInitOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        curl_global_init_mem(CURL_GLOBAL_DEFAULT, WipingMalloc, WipingFree, WipingRealloc,
+                             WipingStrdup, WipingCalloc);
+    });
 }
 
 struct Transfer {
@@ -288,7 +329,15 @@ HttpResponse CurlHttpClient::get(const std::string& url, const HttpLimits& limit
     curl_easy_setopt(c, CURLOPT_URL, address.c_str());
     curl_easy_setopt(c, CURLOPT_USERAGENT,
                      limits.userAgent.empty() ? kUserAgent : limits.userAgent.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    if (limits.postBody) {
+        // curl reads the caller's buffer; the copy it sends from is its own
+        // memory, wiped when freed.
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(limits.postBody->size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, limits.postBody->data());
+    } else {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     // curl takes the proxy from the environment by itself; the list of hosts
     // it goes around is set here, so that loopback stays direct.
