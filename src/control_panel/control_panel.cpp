@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/quote_source_config.h"
+#include "app/source_catalog.h"
 #include "platform/message_box.h"
 #include "store/store.h"
 #include "web/page_fetch.h"
@@ -30,7 +31,50 @@ double NumberOf(const DbValue& value) {
     return 0.0;
 }
 
+// The symbol of the first result of a look-up answer; empty when it lists
+// none. The first result's symbol is read as a profile's name is: the
+// look-up's symbol paths below the first entry of its results.
+QString FirstLookupSymbol(const QuoteSource& source, const QString& body) {
+    const QString first = source.lookupResults.isEmpty()
+                              ? QStringLiteral("0.")
+                              : source.lookupResults + QStringLiteral(".0.");
+    QStringList paths;
+    for (const QString& path : source.lookupSymbol.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        paths << first + path.trimmed();
+    QuoteSource probe = source;
+    probe.profileName = paths.join(QLatin1Char('|'));
+    return paths.isEmpty() ? QString() : ReadProfileAnswer(probe, body).name;
+}
+
+// Whether the look-up of `source` is where a known symbol's name and market
+// are read: when it gives markets, or when there is no profile to ask.
+bool FactsFromLookup(const QuoteSource& source) {
+    return !source.lookupAddress.isEmpty() &&
+           (!source.lookupMarket.isEmpty() || source.profileAddress.isEmpty());
+}
+
 } // namespace
+
+QString SourceChoiceText(const QuoteSource& source) {
+    switch (source.account) {
+    case QuoteSource::Account::None:
+        return QCoreApplication::translate("ControlPanel", "%1 – no account").arg(source.name);
+    case QuoteSource::Account::Key:
+        return QCoreApplication::translate("ControlPanel", "%1 – free key").arg(source.name);
+    case QuoteSource::Account::Service:
+        break;
+    }
+    return QCoreApplication::translate("ControlPanel", "%1 – account").arg(source.name);
+}
+
+QString SourceNote(const QuoteSource& source) {
+    QStringList parts;
+    for (const QString& part : {source.terms, source.limits}) {
+        if (!IsBlank(part))
+            parts << TrimSpaces(part);
+    }
+    return parts.join(QStringLiteral(" · "));
+}
 
 LookupFindings ReadLookupPage(const QString& page) {
     LookupFindings found;
@@ -100,7 +144,7 @@ class ControlPanel::OneReport {
 };
 
 ControlPanel::~ControlPanel() {
-    // A look-up still in flight is abandoned with the window.
+    // A look-up or a check still in flight is abandoned with the window.
     if (lookup_)
         view_.setBusy(false);
 }
@@ -116,6 +160,7 @@ void ControlPanel::Report(const QString& error) {
 
 void ControlPanel::Open() {
     OneReport report(*this);
+    LoadSourceChoices();
     LoadCountries();
     LoadExchanges();
     FillWatchList();
@@ -149,12 +194,138 @@ std::optional<QString> ControlPanel::ComposeSymbol() {
     const QString typed = TrimSpaces(view_.typedSymbol());
     if (typed.contains(QLatin1Char('.')))
         return typed;
+    // A source may write an exchange's symbols with a suffix of its own.
+    const QuoteSource source = QuoteSourceFromConfig(state_.siteConfig);
+    if (const auto own = source.suffixFor(view_.exchangeText()))
+        return typed + *own;
     const auto suffix = store_.ExchangeSuffix(view_.exchangeText());
     if (!suffix.ok()) {
         Report(suffix.error);
         return std::nullopt;
     }
     return typed + suffix.value.value_or(QString());
+}
+
+template <class Flow>
+void ControlPanel::Keep(std::unique_ptr<Flow>& chain, const std::function<RequestHandle()>& start) {
+    Flow* const flow = chain.get();
+    const quint64 serial = ++serial_;
+    flow->serial = serial;
+    RequestHandle request = start();
+    // The answer may have come already: then the chain has moved on to a
+    // request of its own, or ended.
+    if (chain.get() == flow && flow->serial == serial)
+        flow->request = std::move(request);
+}
+
+template <class Flow>
+void ControlPanel::AskQuote(std::unique_ptr<Flow>& chain, const SiteConfig& site,
+                            const QuoteSource& source, const QString& symbol, QuoteChecked done) {
+    if (source.format == AnswerFormat::Html) {
+        const QString address = PortalAddress(site.QuotePagePrefix, symbol);
+        const QString invalid = site.InvalidKeyWord;
+        Keep(chain, [&] {
+            return FetchPageLater(
+                web_, address, kLookupTimeout, [address, invalid, done](const QString& page) {
+                    done(FetchedPageContains(page, address, invalid) ? QuoteCheck::Unknown
+                                                                     : QuoteCheck::Known);
+                });
+        });
+        return;
+    }
+    // A source that answers in data says itself whether it knows the symbol.
+    Keep(chain, [&] {
+        return FetchAnswerLater(
+            web_, source.quoteUrl(symbol, state_.sourceKey), source.userAgent, kLookupTimeout,
+            [source, symbol, done](const SourceAnswer& answer) {
+                if (answer.status == 401 || answer.status == 403 || answer.status == 429) {
+                    done(QuoteCheck::Refused);
+                    return;
+                }
+                if (!answer.connected) {
+                    done(QuoteCheck::Unclear);
+                    return;
+                }
+                switch (ReadQuote(source, symbol, answer.status, answer.body).outcome) {
+                case QuoteReading::Outcome::Values:
+                    done(QuoteCheck::Known);
+                    return;
+                case QuoteReading::Outcome::UnknownSymbol:
+                    done(QuoteCheck::Unknown);
+                    return;
+                case QuoteReading::Outcome::UnexpectedFormat:
+                    break;
+                }
+                done(QuoteCheck::Unclear);
+            });
+    });
+}
+
+template <class Flow>
+void ControlPanel::ReadFacts(std::unique_ptr<Flow>& chain, const SiteConfig& site,
+                             const QuoteSource& source, const QString& symbol, FactsRead done) {
+    if (source.format == AnswerFormat::Html) {
+        state_.LookupPageText = QString();
+        Keep(chain, [&] {
+            return FetchPageLater(web_, PortalAddress(site.URLPrefix, symbol), kLookupTimeout,
+                                  [this, done](const QString& page) {
+                                      state_.LookupPageText = page;
+                                      const LookupFindings found = ReadLookupPage(page);
+                                      SymbolFacts facts;
+                                      facts.name = found.name;
+                                      facts.market = found.market;
+                                      facts.known = !IsBlank(found.name) || !IsBlank(found.market);
+                                      done(facts);
+                                  });
+        });
+        return;
+    }
+    if (FactsFromLookup(source)) {
+        Keep(chain, [&] {
+            return FetchAnswerLater(web_, source.lookupUrl(symbol, state_.sourceKey),
+                                    source.userAgent, kLookupTimeout,
+                                    [source, symbol, done](const SourceAnswer& answer) {
+                                        done(ReadLookupAnswer(source, symbol, answer.body));
+                                    });
+        });
+    } else if (!source.profileAddress.isEmpty()) {
+        Keep(chain, [&] {
+            return FetchAnswerLater(web_, source.profileUrl(symbol, state_.sourceKey),
+                                    source.userAgent, kLookupTimeout,
+                                    [source, done](const SourceAnswer& answer) {
+                                        done(ReadProfileAnswer(source, answer.body));
+                                    });
+        });
+    } else {
+        done(SymbolFacts{}); // the source tells no more than the quote
+    }
+}
+
+template <class Flow>
+void ControlPanel::SearchByName(std::unique_ptr<Flow>& chain, const SiteConfig& site,
+                                const QuoteSource& source, const QString& query,
+                                NameSearched done) {
+    Keep(chain, [&] {
+        return FetchAnswerLater(
+            web_, source.lookupUrl(query, state_.sourceKey), source.userAgent, kLookupTimeout,
+            [this, &chain, site, source, done](const SourceAnswer& answer) {
+                const QString symbol = FirstLookupSymbol(source, answer.body);
+                if (symbol.isEmpty()) {
+                    done(QString(), SymbolFacts{});
+                    return;
+                }
+                const SymbolFacts found = ReadLookupAnswer(source, symbol, answer.body);
+                if (FactsFromLookup(source)) {
+                    done(symbol, found);
+                    return;
+                }
+                // The look-up names no market: the profile does.
+                ReadFacts(chain, site, source, symbol,
+                          [symbol, found, done](const SymbolFacts& profile) {
+                              done(symbol, profile.known ? profile : found);
+                          });
+            });
+    });
 }
 
 void ControlPanel::LookUpSymbol(std::function<void(bool found)> then) {
@@ -174,60 +345,41 @@ void ControlPanel::LookUpSymbol(std::function<void(bool found)> then) {
     view_.setBusy(true);
     lookup_ = std::make_unique<Lookup>();
     lookup_->then = std::move(then);
-    const QString trimmed = TrimSpaces(*symbol);
-    const SiteConfig& site = state_.siteConfig;
+    lookup_->symbol = TrimSpaces(*symbol);
+    const SiteConfig site = state_.siteConfig;
     const QuoteSource source = QuoteSourceFromConfig(site);
-    if (source.format != AnswerFormat::Html) {
-        LookUpInSource(source, trimmed);
-        return;
-    }
-    const QString quoteAddress = PortalAddress(site.QuotePagePrefix, trimmed);
-    // The request may answer before FetchPageLater returns; the handle is
-    // kept only while the look-up is still the one in flight.
-    Lookup* started = lookup_.get();
-    RequestHandle request = FetchPageLater(
-        web_, quoteAddress, kLookupTimeout, [this, quoteAddress, trimmed](const QString& page) {
-            const SiteConfig& site = state_.siteConfig;
-            if (FetchedPageContains(page, quoteAddress, site.InvalidKeyWord)) {
-                SymbolNotFound();
-                return;
-            }
-            state_.LookupPageText = QString();
-            Lookup* current = lookup_.get();
-            RequestHandle next =
-                FetchPageLater(web_, PortalAddress(site.URLPrefix, trimmed), kLookupTimeout,
-                               [this](const QString& lookupPage) {
-                                   state_.LookupPageText = lookupPage;
-                                   const LookupFindings found = ReadLookupPage(lookupPage);
-                                   view_.setLookedUpMarket(CutToCaption(found.market));
-                                   view_.setLookedUpName(CutToCaption(found.name));
-                                   LookUpFinished(true);
-                               });
-            if (lookup_.get() == current && lookup_)
-                lookup_->request = std::move(next);
-        });
-    if (lookup_.get() == started && lookup_)
-        lookup_->request = std::move(request);
+    const QString query = TrimSpaces(view_.typedSymbol());
+    AskQuote(lookup_, site, source, lookup_->symbol, [this, site, source, query](QuoteCheck check) {
+        if (check != QuoteCheck::Unknown) {
+            // Whatever else the answer says, the symbol counts as found.
+            ReadFacts(lookup_, site, source, lookup_->symbol, [this](const SymbolFacts& facts) {
+                ShowFacts(facts);
+                LookUpFinished(true);
+            });
+            return;
+        }
+        if (source.format == AnswerFormat::Html || source.lookupAddress.isEmpty()) {
+            SymbolNotFound();
+            return;
+        }
+        // Not a symbol of the source: perhaps the name of one.
+        SearchByName(lookup_, site, source, query,
+                     [this](const QString& found, const SymbolFacts& facts) {
+                         if (found.isEmpty()) {
+                             SymbolNotFound();
+                             return;
+                         }
+                         lookup_->symbol = found;
+                         view_.setTypedSymbol(found);
+                         ShowFacts(facts);
+                         LookUpFinished(true);
+                     });
+    });
 }
 
-void ControlPanel::LookUpInSource(const QuoteSource& source, const QString& symbol) {
-    // A source that answers in data says itself whether it knows the symbol.
-    Lookup* started = lookup_.get();
-    RequestHandle request =
-        FetchAnswerLater(web_, source.quoteUrl(symbol, state_.sourceKey), source.userAgent,
-                         kLookupTimeout, [this, source, symbol](const SourceAnswer& answer) {
-                             const QuoteReading reading =
-                                 ReadQuote(source, symbol, answer.status, answer.body);
-                             if (reading.outcome == QuoteReading::Outcome::UnknownSymbol) {
-                                 SymbolNotFound();
-                                 return;
-                             }
-                             view_.setLookedUpMarket(QString());
-                             view_.setLookedUpName(QString());
-                             LookUpFinished(true);
-                         });
-    if (lookup_.get() == started && lookup_)
-        lookup_->request = std::move(request);
+void ControlPanel::ShowFacts(const SymbolFacts& facts) {
+    view_.setLookedUpMarket(CutToCaption(facts.market));
+    view_.setLookedUpName(CutToCaption(facts.name));
 }
 
 void ControlPanel::SymbolNotFound() {
@@ -241,10 +393,144 @@ void ControlPanel::SymbolNotFound() {
 
 void ControlPanel::LookUpFinished(bool found) {
     view_.setBusy(false);
+    if (found)
+        lookedUpSymbol_ = lookup_->symbol;
     auto then = std::move(lookup_->then);
     lookup_.reset();
     if (then)
         then(found);
+}
+
+void ControlPanel::AbandonLookUp() {
+    if (lookup_)
+        LookUpFinished(false);
+}
+
+// ---- The choice of quote source --------------------------------------------
+
+QuoteSource ControlPanel::SourceAt(int index) const {
+    if (index > 0 && index <= int(sources_.size()))
+        return sources_[size_t(index - 1)].source;
+    return QuoteSourceFromConfig(LoadChosenSource(state_.paths, QString()));
+}
+
+void ControlPanel::LoadSourceChoices() {
+    sources_ = ListSources(state_.paths);
+    QStringList entries{tr("Own source (KeyData.xml)")};
+    for (const SourceEntry& entry : sources_)
+        entries << SourceChoiceText(entry.source);
+    view_.setSourceChoices(entries);
+    const auto choice = store_.QuoteSourceChoice();
+    if (!choice.ok())
+        Report(choice.error);
+    // A choice whose file is gone reads the user's own file, as at start-up.
+    chosen_ = 0;
+    for (size_t i = 0; i < sources_.size(); ++i) {
+        if (!choice.value.isEmpty() && sources_[i].id == choice.value)
+            chosen_ = int(i) + 1;
+    }
+    view_.selectSource(chosen_);
+    view_.setSourceNote(SourceNote(SourceAt(chosen_)));
+}
+
+void ControlPanel::ChooseSource(int index) {
+    if (index < 0 || index > int(sources_.size()) || index == chosen_)
+        return;
+    OneReport report(*this);
+    const QString id = index == 0 ? QString() : sources_[size_t(index - 1)].id;
+    const StoreStatus saved = store_.SaveQuoteSourceChoice(id);
+    if (!saved.ok()) {
+        // Not kept, not taken: the list goes back to the source in use.
+        Report(saved.error);
+        view_.selectSource(chosen_);
+        return;
+    }
+    chosen_ = index;
+    view_.setSourceNote(SourceNote(SourceAt(index)));
+    AbandonLookUp(); // its answer would be the old source's
+    QString problem;
+    state_.siteConfig = LoadChosenSource(state_.paths, id, &problem);
+    if (!problem.isEmpty())
+        Report(problem);
+    state_.sourceKey.clear();
+    if (state_.sourceChanged)
+        state_.sourceChanged();
+    RecheckWatchList();
+}
+
+void ControlPanel::RecheckWatchList() {
+    recheck_.reset();
+    // What the previous source did not know says nothing of this one.
+    const bool marked = !notKnown_.isEmpty();
+    notKnown_.clear();
+    if (marked)
+        FillWatchList();
+    const QuoteSource source = QuoteSourceFromConfig(state_.siteConfig);
+    // Without the key there is nothing to ask yet; the application asks the
+    // user for it.
+    if (source.needsKey() && state_.sourceKey.isEmpty())
+        return;
+    const auto rows = store_.Stocks();
+    if (!rows.ok()) {
+        Report(rows.error);
+        return;
+    }
+    recheck_ = std::make_unique<Recheck>();
+    recheck_->site = state_.siteConfig;
+    recheck_->source = source;
+    for (const StockRow& row : rows.value) {
+        if (!IsBlank(row.StockID))
+            recheck_->symbols << row.StockID;
+    }
+    unknownTo_ = source.name;
+    RecheckNext();
+}
+
+void ControlPanel::RecheckNext() {
+    if (recheck_->symbols.isEmpty()) {
+        RecheckFinished();
+        return;
+    }
+    const QString symbol = recheck_->symbols.takeFirst();
+    const QString asked = TrimSpaces(symbol);
+    AskQuote(recheck_, recheck_->site, recheck_->source, asked,
+             [this, symbol, asked](QuoteCheck check) {
+                 switch (check) {
+                 case QuoteCheck::Unknown:
+                     notKnown_.insert(symbol);
+                     break;
+                 case QuoteCheck::Refused:
+                     // The source wants no more requests now: the rest stays unchecked.
+                     RecheckFinished();
+                     return;
+                 case QuoteCheck::Unclear:
+                     break;
+                 case QuoteCheck::Known:
+                     ReadFacts(recheck_, recheck_->site, recheck_->source, asked,
+                               [this, symbol](const SymbolFacts& facts) {
+                                   if (facts.known) {
+                                       const StoreStatus saved = store_.SaveNameAndMarket(
+                                           TrimSpaces(CutToCaption(facts.name)),
+                                           TrimSpaces(CutToCaption(facts.market)), symbol);
+                                       if (!saved.ok() && recheck_->refusal.isEmpty())
+                                           recheck_->refusal = saved.error;
+                                   }
+                                   RecheckNext();
+                               });
+                     return;
+                 }
+                 RecheckNext();
+             });
+}
+
+void ControlPanel::RecheckFinished() {
+    // The check ran on its own: its refusals are shown once, at its end.
+    OneReport report(*this);
+    const QString refusal = std::exchange(recheck_->refusal, QString());
+    recheck_.reset();
+    if (!refusal.isEmpty())
+        Report(refusal);
+    FillWatchList();
 }
 
 void ControlPanel::FillWatchList() {
@@ -258,7 +544,8 @@ void ControlPanel::FillWatchList() {
     entries.reserve(rows.value.size());
     for (const StockRow& row : rows.value) {
         entries.push_back({row.StockID, ValueText(row.StockName), ValueText(row.StockMarket),
-                           ValueText(row.LQAlrtBottom), ValueText(row.LQAlrtTop)});
+                           ValueText(row.LQAlrtBottom), ValueText(row.LQAlrtTop),
+                           notKnown_.contains(row.StockID) ? unknownTo_ : QString()});
     }
     view_.setWatchList(entries);
 }
@@ -290,13 +577,14 @@ void ControlPanel::AddStock() {
         messages_.show(kWatchListFull);
         return;
     }
-    const auto composed = ComposeSymbol();
-    if (!composed)
+    if (!ComposeSymbol())
         return;
-    const QString symbol = TrimSpaces(*composed).toUpper();
-    LookUpSymbol([this, symbol](bool found) {
+    LookUpSymbol([this](bool found) {
         if (!found)
             return;
+        // The symbol the look-up settled on: a symbol found by its name
+        // stands for the typed text.
+        const QString symbol = lookedUpSymbol_.toUpper();
         const QString name = TrimSpaces(view_.lookedUpName());
         const QString market = TrimSpaces(view_.lookedUpMarket());
         const StoreStatus replaced = store_.ReplaceStock(symbol, name, market);
@@ -304,6 +592,7 @@ void ControlPanel::AddStock() {
             Report(replaced.error);
             return;
         }
+        notKnown_.remove(symbol); // the source knows it now
         FillWatchList();
     });
 }

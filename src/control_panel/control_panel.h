@@ -1,10 +1,15 @@
 #pragma once
-// What the control panel does, apart from its widgets: market selection,
-// symbol look-up, watch-list maintenance and the alert-sound setting. The
-// window (frmMngStock) implements ControlPanelView and forwards its events
-// here; tests drive the same logic through a plain fake view.
+// What the control panel does, apart from its widgets: the choice of quote
+// source, market selection, symbol look-up, watch-list maintenance and the
+// alert-sound setting. The window (frmMngStock) implements ControlPanelView
+// and forwards its events here; tests drive the same logic through a plain
+// fake view.
+#include "app/source_catalog.h"
+#include "web/quote_source.h"
 #include "web/web_worker.h"
 
+#include <QCoreApplication>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -15,7 +20,6 @@
 namespace brivana {
 
 struct AppState;
-struct QuoteSource;
 class MessageBox;
 class Store;
 
@@ -43,9 +47,18 @@ const QStringList& SoundChoices();
 // the first entry.
 int SoundChoiceIndex(const QStringList& choices, const QString& file);
 
+// The entry of a source in the choice of quote sources: its name and what
+// the user needs for it ("Chart service – no account").
+QString SourceChoiceText(const QuoteSource& source);
+// The one-line note under the choice: the source's terms and limits.
+QString SourceNote(const QuoteSource& source);
+
 // One watch-list row as shown: symbol, then four columns of text.
 struct WatchEntry {
     QString symbol, name, market, bottom, top;
+    // The name of the quote source that did not know the symbol when it was
+    // last asked; empty when it did, or was not asked. Shown, never stored.
+    QString unknownTo{};
     bool operator==(const WatchEntry&) const = default;
 };
 
@@ -62,11 +75,18 @@ class ControlPanelView {
     virtual void setExchanges(const QStringList& exchanges) = 0; // replaces; first selected
     virtual QString exchangeText() const = 0;
     virtual QString typedSymbol() const = 0;
+    // Puts a symbol found by its name where the user typed.
+    virtual void setTypedSymbol(const QString& symbol) = 0;
     virtual void setLookedUpMarket(const QString& market) = 0;
     virtual void setLookedUpName(const QString& name) = 0;
     virtual QString lookedUpName() const = 0;
     virtual QString lookedUpMarket() const = 0;
     virtual void setBusy(bool busy) = 0;
+
+    // Quote source.
+    virtual void setSourceChoices(const QStringList& entries) = 0; // replaces
+    virtual void selectSource(int index) = 0;                      // raises no event
+    virtual void setSourceNote(const QString& note) = 0;
 
     // Watch list and details.
     virtual void setWatchList(const std::vector<WatchEntry>& entries) = 0; // first selected
@@ -85,6 +105,8 @@ class ControlPanelView {
 };
 
 class ControlPanel {
+    Q_DECLARE_TR_FUNCTIONS(ControlPanel)
+
   public:
     // Each page of a look-up may take this long; the window stays usable.
     static constexpr std::chrono::milliseconds kLookupTimeout{60'000};
@@ -93,20 +115,36 @@ class ControlPanel {
     ControlPanel(AppState& state, WebWorker& web, MessageBox& messages, ControlPanelView& view);
     ~ControlPanel();
 
-    // The opening sequence after the skin: countries (with their first
-    // country's exchanges), exchanges again, the watch list, the selected
-    // entry's details, the sound setting. A refused query is reported once,
-    // after the sequence (so are the refusals of an add, a delete or a save).
+    // The opening sequence after the skin: the quote sources, countries
+    // (with their first country's exchanges), exchanges again, the watch
+    // list, the selected entry's details, the sound setting. A refused query
+    // is reported once, after the sequence (so are the refusals of an add, a
+    // delete, a save or a change of source).
     void Open();
+
+    // The quote sources offered: the user's own KeyData.xml first, then every
+    // source file by display name; the stored choice selected, its note shown.
+    void LoadSourceChoices();
+    // The user chose entry `index` of that list. It takes effect at once: the
+    // choice is stored, the site configuration replaced, the key forgotten
+    // and the application told; then every watch-list symbol is checked
+    // against the new source, one request at a time.
+    void ChooseSource(int index);
+    // The check of the watch list against a newly chosen source is running.
+    bool RecheckPending() const { return recheck_ != nullptr; }
 
     void LoadCountries();
     void LoadExchanges();
-    // The symbol for the typed text on the chosen exchange; no value (after
-    // a message) when the store refused the query.
+    // The symbol for the typed text on the chosen exchange: the quote
+    // source's own suffix for the exchange, else the market table's; no value
+    // (after a message) when the store refused the query.
     std::optional<QString> ComposeSymbol();
     // Looks the symbol up on the web, off the user-interface thread, and
-    // shows its market and name; `then` learns whether it was found. While a
-    // look-up is pending, another (or an add) starts nothing.
+    // shows its market and name; `then` learns whether it was found. A source
+    // that answers in data and does not know the symbol is searched for the
+    // typed text as a name: its first result is taken, and its symbol shown
+    // where the user typed. While a look-up is pending, another (or an add)
+    // starts nothing.
     void LookUpSymbol(std::function<void(bool found)> then = {});
     bool LookUpPending() const { return lookup_ != nullptr; }
 
@@ -122,12 +160,55 @@ class ControlPanel {
 
   private:
     class OneReport;
+    // A chain of requests: the one in flight, abandoned with the chain.
+    struct Chain {
+        RequestHandle request;
+        quint64 serial = 0; // of the request in flight
+    };
+    // What a source's quote answer says of a symbol.
+    enum class QuoteCheck {
+        Known,   // a quote came
+        Unknown, // the source does not know the symbol
+        Unclear, // no answer, or one of another shape
+        Refused, // the key was refused, or too many requests
+    };
+    using QuoteChecked = std::function<void(QuoteCheck)>;
+    using FactsRead = std::function<void(const SymbolFacts&)>;
+    using NameSearched = std::function<void(const QString& symbol, const SymbolFacts&)>;
+
     // Shows a refusal of the store, or keeps the first one of the current
     // action of the user for its end.
     void Report(const QString& error);
     void LookUpFinished(bool found);
     void SymbolNotFound();
-    void LookUpInSource(const QuoteSource& source, const QString& symbol);
+    void AbandonLookUp();
+    void ShowFacts(const SymbolFacts& facts);
+    QuoteSource SourceAt(int index) const;
+
+    // The steps of a look-up, each a request of `chain` (`done` may run
+    // before the step returns). Asks the quote address about `symbol`.
+    template <class Flow>
+    void AskQuote(std::unique_ptr<Flow>& chain, const SiteConfig& site, const QuoteSource& source,
+                  const QString& symbol, QuoteChecked done);
+    // Reads the name and market of a known symbol: from the look-up answer
+    // when the source's look-up gives markets, else from its profile, else
+    // from its look-up (html: the look-up page).
+    template <class Flow>
+    void ReadFacts(std::unique_ptr<Flow>& chain, const SiteConfig& site, const QuoteSource& source,
+                   const QString& symbol, FactsRead done);
+    // Searches the source's look-up for `query` as a name: the first
+    // result's symbol (empty when there is none) and its name and market.
+    template <class Flow>
+    void SearchByName(std::unique_ptr<Flow>& chain, const SiteConfig& site,
+                      const QuoteSource& source, const QString& query, NameSearched done);
+    // Keeps the handle of the request `start` makes unless its answer already
+    // came and moved the chain on.
+    template <class Flow>
+    void Keep(std::unique_ptr<Flow>& chain, const std::function<RequestHandle()>& start);
+
+    void RecheckWatchList();
+    void RecheckNext();
+    void RecheckFinished();
 
     AppState& state_;
     Store& store_;
@@ -136,12 +217,29 @@ class ControlPanel {
     ControlPanelView& view_;
     bool reporting_ = false;
     QString pendingError_;
-    // The look-up in flight: its request and what follows it.
-    struct Lookup {
-        RequestHandle request;
+    quint64 serial_ = 0; // of the last request started
+    // The look-up in flight: its request, the symbol it settled on and what
+    // follows it.
+    struct Lookup : Chain {
+        QString symbol;
         std::function<void(bool)> then;
     };
     std::unique_ptr<Lookup> lookup_;
+    QString lookedUpSymbol_; // of the last look-up that found its symbol
+    // The sources offered after the user's own file, and the entry chosen.
+    std::vector<SourceEntry> sources_;
+    int chosen_ = 0;
+    // The check of the watch list against a newly chosen source.
+    struct Recheck : Chain {
+        SiteConfig site;
+        QuoteSource source;
+        QStringList symbols; // still to check, in order
+        QString refusal;     // the store's first, shown at the end
+    };
+    std::unique_ptr<Recheck> recheck_;
+    // The symbols the source named by `unknownTo_` did not know at its check.
+    QSet<QString> notKnown_;
+    QString unknownTo_;
 };
 
 } // namespace brivana

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -113,8 +114,33 @@ frmMngStock::~frmMngStock() = default;
 void frmMngStock::BuildControls() {
     const Twips t(logicalDpiX(), logicalDpiY());
 
+    // The quote source first, as it decides what a look-up finds: its list,
+    // and below it a line on the chosen source's terms and limits.
+    fraSource = Place(new QWidget(this), "fraSource", t.rect(45, 0, 7095, 660));
+    auto* sourceCaption = new QLabel(tr("Quote source:"), fraSource);
+    sourceCaption->setObjectName(QStringLiteral("lblSource"));
+    sourceCaption->setTextFormat(Qt::PlainText);
+    cboSource = Captioned(new QComboBox(fraSource), sourceCaption);
+    cboSource->setObjectName(QStringLiteral("cboSource"));
+    cboSource->setFixedHeight(t.y(315));
+    lblSourceNote = new FittingLabel(fraSource);
+    lblSourceNote->setObjectName(QStringLiteral("lblSourceNote"));
+    lblSourceNote->setTextFormat(Qt::PlainText); // the file's words, as they are
+    lblSourceNote->setFixedHeight(t.y(255));
+    lblSourceNote->setAccessibleName(tr("Terms and limits of the quote source"));
+    auto* sourceLayout = new QGridLayout(fraSource);
+    sourceLayout->setContentsMargins(t.x(90), t.y(45), t.x(60), 0);
+    sourceLayout->setHorizontalSpacing(t.x(90));
+    sourceLayout->setVerticalSpacing(t.y(30));
+    sourceLayout->setColumnMinimumWidth(0, t.x(630));
+    sourceLayout->setColumnStretch(1, 1);
+    sourceLayout->addWidget(sourceCaption, 0, 0);
+    sourceLayout->addWidget(cboSource, 0, 1);
+    sourceLayout->addWidget(lblSourceNote, 1, 1);
+    sourceLayout->setRowStretch(2, 1);
+
     Frame1 = Place(new QGroupBox(QStringLiteral("Find Symbol"), this), "Frame1",
-                   t.rect(45, 0, 7125, 2130));
+                   t.rect(45, 660, 7125, 2130));
     auto* countryCaption =
         SkinLabel(Frame1, "SkinLabel8", QStringLiteral("Country:"), t.rect(90, 270, 630, 255));
     cboCountry = Captioned(Place(new QComboBox(Frame1), "cboCountry", t.rect(720, 270, 1455, 315)),
@@ -135,8 +161,9 @@ void frmMngStock::BuildControls() {
     sknlblStockName = ValueLabel(Frame1, "sknlblStockName", t.rect(90, 1665, 3015, 390));
     sknlblMarket = ValueLabel(Frame1, "sknlblMarket", t.rect(3510, 1665, 3015, 390));
 
-    Frame2 = Place(new QGroupBox(this), "Frame2", t.rect(45, 2250, 7125, 4650));
-    lvStock = Place(new QTreeWidget(Frame2), "lvStock", t.rect(45, 270, 7035, 2805));
+    // The list gives up the room of the source's row.
+    Frame2 = Place(new QGroupBox(this), "Frame2", t.rect(45, 2910, 7125, 4170));
+    lvStock = Place(new QTreeWidget(Frame2), "lvStock", t.rect(45, 270, 7035, 2325));
     lvStock->setRootIsDecorated(false);
     lvStock->setItemsExpandable(false);
     lvStock->setUniformRowHeights(true);
@@ -153,48 +180,49 @@ void frmMngStock::BuildControls() {
         lvStock->header()->resizeSection(i, t.x(kColumns[i].width));
     }
 
-    SkinLabel(Frame2, "SkinLabel7", QStringLiteral("Stock ID:"), t.rect(270, 3195, 990, 255));
-    sknStockID = ValueLabel(Frame2, "sknStockID", t.rect(1260, 3195, 2970, 255));
-    SkinLabel(Frame2, "SkinLabel5", QStringLiteral("Stock Name:"), t.rect(270, 3555, 990, 255));
-    sknStockName = ValueLabel(Frame2, "sknStockName", t.rect(1260, 3555, 2970, 255));
-    SkinLabel(Frame2, "SkinLabel6", QStringLiteral("Market:"), t.rect(270, 3915, 990, 255));
-    sknMarket = ValueLabel(Frame2, "sknMarket", t.rect(1260, 3915, 2250, 255));
-    cmdSave = Button(Frame2, "cmdSave", QStringLiteral("Save"), t.rect(4185, 3195, 1155, 330));
+    SkinLabel(Frame2, "SkinLabel7", QStringLiteral("Stock ID:"), t.rect(270, 2715, 990, 255));
+    sknStockID = ValueLabel(Frame2, "sknStockID", t.rect(1260, 2715, 2970, 255));
+    SkinLabel(Frame2, "SkinLabel5", QStringLiteral("Stock Name:"), t.rect(270, 3075, 990, 255));
+    sknStockName = ValueLabel(Frame2, "sknStockName", t.rect(1260, 3075, 2970, 255));
+    SkinLabel(Frame2, "SkinLabel6", QStringLiteral("Market:"), t.rect(270, 3435, 990, 255));
+    sknMarket = ValueLabel(Frame2, "sknMarket", t.rect(1260, 3435, 2250, 255));
+    cmdSave = Button(Frame2, "cmdSave", QStringLiteral("Save"), t.rect(4185, 2715, 1155, 330));
     cmdDel =
-        Button(Frame2, "cmdDel", QStringLiteral("Delete Symbol"), t.rect(5445, 3195, 1605, 330));
+        Button(Frame2, "cmdDel", QStringLiteral("Delete Symbol"), t.rect(5445, 2715, 1605, 330));
     txtAlertBottom = Captioned(
-        ThresholdBox(Frame2, "txtAlertBottom", "#ff0000", t.rect(870, 4275, 735, 285)),
-        SkinLabel(Frame2, "SkinLabel1", QStringLiteral("Bottom"), t.rect(270, 4275, 555, 285)));
+        ThresholdBox(Frame2, "txtAlertBottom", "#ff0000", t.rect(870, 3795, 735, 285)),
+        SkinLabel(Frame2, "SkinLabel1", QStringLiteral("Bottom"), t.rect(270, 3795, 555, 285)));
     txtAlertTop = Captioned(
-        ThresholdBox(Frame2, "txtAlertTop", "#00ff00", t.rect(2130, 4275, 735, 285)),
-        SkinLabel(Frame2, "SkinLabel2", QStringLiteral("Top"), t.rect(1755, 4275, 735, 285)));
+        ThresholdBox(Frame2, "txtAlertTop", "#00ff00", t.rect(2130, 3795, 735, 285)),
+        SkinLabel(Frame2, "SkinLabel2", QStringLiteral("Top"), t.rect(1755, 3795, 735, 285)));
 
     // The two option buttons are one group; the index is the button's id.
     optSound = new QButtonGroup(this);
     optSound->setObjectName(QStringLiteral("optSound"));
     optSound->setExclusive(true);
     auto* enable = Place(new QRadioButton(QStringLiteral("Enable Alert Sound"), Frame2), "optSound",
-                         t.rect(3600, 3960, 1725, 195));
+                         t.rect(3600, 3480, 1725, 195));
     auto* disable = Place(new QRadioButton(QStringLiteral("Disable Alert Sound"), Frame2),
-                          "optSound", t.rect(3600, 4320, 2130, 195));
+                          "optSound", t.rect(3600, 3840, 2130, 195));
     enable->setProperty("index", 0);
     disable->setProperty("index", 1);
     optSound->addButton(enable, 0);
     optSound->addButton(disable, 1);
-    cboSound = Place(new QComboBox(Frame2), "cboSound", t.rect(5445, 3960, 1455, 315));
+    cboSound = Place(new QComboBox(Frame2), "cboSound", t.rect(5445, 3480, 1455, 315));
     cboSound->setAccessibleName(QStringLiteral("Alert Sound"));
     lvStock->setAccessibleName(QStringLiteral("Watch List"));
 
-    // Tab follows the work: find a symbol, add it, pick it in the list, set
-    // its thresholds and save them, then the sound.
-    QWidget* const tabOrder[] = {cboCountry, cboExchange,    txtStockID,  cmdFind, cmdAdd,
-                                 lvStock,    txtAlertBottom, txtAlertTop, cmdSave, cmdDel,
-                                 enable,     disable,        cboSound};
+    // Tab follows the work: choose the source, find a symbol, add it, pick it
+    // in the list, set its thresholds and save them, then the sound.
+    QWidget* const tabOrder[] = {cboSource, cboCountry, cboExchange,    txtStockID,  cmdFind,
+                                 cmdAdd,    lvStock,    txtAlertBottom, txtAlertTop, cmdSave,
+                                 cmdDel,    enable,     disable,        cboSound};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     // Events. `activated` is the user's choice; the program's own selecting
     // runs the handler itself (ControlPanel::LoadCountries).
+    connect(cboSource, &QComboBox::activated, this, [this](int index) { cboSource_Click(index); });
     connect(cboCountry, &QComboBox::activated, this, [this] { cboCountry_Click(); });
     connect(cmdFind, &QPushButton::clicked, this, [this] { cmdFind_Click(); });
     connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
@@ -240,6 +268,9 @@ void frmMngStock::ApplySkin() {
     brivana::ApplySkin(*this, state_.paths.skin());
 }
 
+void frmMngStock::cboSource_Click(int index) {
+    logic_->ChooseSource(index);
+}
 void frmMngStock::cboCountry_Click() {
     logic_->LoadExchanges();
 }
@@ -292,6 +323,9 @@ QString frmMngStock::exchangeText() const {
 QString frmMngStock::typedSymbol() const {
     return txtStockID->text();
 }
+void frmMngStock::setTypedSymbol(const QString& symbol) {
+    txtStockID->setText(symbol);
+}
 void frmMngStock::setLookedUpMarket(const QString& market) {
     sknlblMarket->setText(market);
 }
@@ -312,6 +346,20 @@ void frmMngStock::setBusy(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
+void frmMngStock::setSourceChoices(const QStringList& entries) {
+    cboSource->clear();
+    cboSource->addItems(entries);
+    FitPopup(cboSource);
+}
+void frmMngStock::selectSource(int index) {
+    cboSource->setCurrentIndex(index);
+}
+void frmMngStock::setSourceNote(const QString& note) {
+    lblSourceNote->setText(note);
+    lblSourceNote->setToolTip(note);
+    lblSourceNote->setAccessibleDescription(note);
+}
+
 void frmMngStock::setWatchList(const std::vector<WatchEntry>& entries) {
     filling_ = true;
     lvStock->clear();
@@ -320,6 +368,21 @@ void frmMngStock::setWatchList(const std::vector<WatchEntry>& entries) {
         auto* item = new QTreeWidgetItem({e.symbol, e.name, e.market, e.bottom, e.top});
         item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
+        if (!e.unknownTo.isEmpty()) {
+            // In the list only, in place of the stored name, until the next check.
+            const QString said = tr("Not known to %1").arg(e.unknownTo);
+            const QString why =
+                tr("%1 does not know the symbol %2, so the banner shows no quote for it.")
+                    .arg(e.unknownTo, e.symbol);
+            item->setText(1, said);
+            QFont slanted = item->font(1);
+            slanted.setItalic(true);
+            item->setFont(1, slanted);
+            for (int column = 0; column < int(std::size(kColumns)); ++column)
+                item->setToolTip(column, why);
+            item->setData(1, Qt::AccessibleTextRole, said);
+            item->setData(1, Qt::AccessibleDescriptionRole, why);
+        }
         items << item;
     }
     lvStock->addTopLevelItems(items);

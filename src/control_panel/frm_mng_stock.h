@@ -1,8 +1,9 @@
 #pragma once
-// The control panel window: the watch list and the alert sound, edited in a
-// modal dialog that is built anew at every opening.
+// The control panel window: the quote source, the watch list and the alert
+// sound, edited in a modal dialog that is built anew at every opening.
 #include "control_panel/control_panel.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <memory>
 
@@ -22,6 +23,8 @@ struct AppState;
 struct Services;
 
 class frmMngStock : public QDialog, private ControlPanelView {
+    Q_DECLARE_TR_FUNCTIONS(frmMngStock)
+
   public:
     // Builds the window and runs its opening sequence (skin, lists, details,
     // sound setting).
@@ -34,6 +37,7 @@ class frmMngStock : public QDialog, private ControlPanelView {
   private:
     void BuildControls();
     void ApplySkin();
+    void cboSource_Click(int index);
     void cboCountry_Click();
     void cmdFind_Click();
     void cmdAdd_Click();
@@ -50,11 +54,15 @@ class frmMngStock : public QDialog, private ControlPanelView {
     void setExchanges(const QStringList& exchanges) override;
     QString exchangeText() const override;
     QString typedSymbol() const override;
+    void setTypedSymbol(const QString& symbol) override;
     void setLookedUpMarket(const QString& market) override;
     void setLookedUpName(const QString& name) override;
     QString lookedUpName() const override;
     QString lookedUpMarket() const override;
     void setBusy(bool busy) override;
+    void setSourceChoices(const QStringList& entries) override;
+    void selectSource(int index) override;
+    void setSourceNote(const QString& note) override;
     void setWatchList(const std::vector<WatchEntry>& entries) override;
     std::optional<QString> selectedEntry() const override;
     void showDetails(const WatchEntry& details) override;
@@ -68,6 +76,9 @@ class frmMngStock : public QDialog, private ControlPanelView {
     QString soundText() const override;
 
     AppState& state_;
+    QWidget* fraSource = nullptr;
+    QComboBox* cboSource = nullptr;
+    QLabel* lblSourceNote = nullptr;
     QGroupBox* Frame1 = nullptr;
     QGroupBox* Frame2 = nullptr;
     QComboBox* cboCountry = nullptr;

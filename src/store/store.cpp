@@ -247,6 +247,13 @@ StoreStatus Store::SaveThresholds(const QString& bottom, const QString& top,
                      {low, high, symbol})};
 }
 
+StoreStatus Store::SaveNameAndMarket(const QString& name, const QString& market,
+                                     const QString& symbol) {
+    return {
+        db_->Execute("UPDATE tblStockData SET StockName = ?1, StockMarket = ?2 WHERE StockID = ?3",
+                     {name, market, symbol})};
+}
+
 StoreStatus Store::SaveSoundSetting(const QString& soundSwitch, const QString& file) {
     return {
         db_->Execute("UPDATE tblSystemInfo SET Data1 = ?1, Data2 = ?2 WHERE RecFunction = 'sound'",

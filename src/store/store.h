@@ -102,6 +102,10 @@ class Store {
     // Both texts must be plain decimal numbers; anything else is refused
     // before it reaches the engine.
     StoreStatus SaveThresholds(const QString& bottom, const QString& top, const QString& symbol);
+    // The name and market of the rows of `symbol`, as a quote source gives
+    // them; the thresholds stay.
+    StoreStatus SaveNameAndMarket(const QString& name, const QString& market,
+                                  const QString& symbol);
     StoreStatus SaveSoundSetting(const QString& soundSwitch, const QString& file);
     StoreStatus SaveLogin(const QString& name, const QString& password);
     // Keeps the choice in the "source" settings row (made when missing).

@@ -15,8 +15,9 @@ struct FakeView : ControlPanelView {
     explicit FakeView(LocalPortal& portal) : portal(portal) {}
     LocalPortal& portal;
 
-    QStringList countries, exchanges;
-    int country = -1, exchange = -1;
+    QStringList sources, countries, exchanges;
+    int source = -1, country = -1, exchange = -1;
+    QString note;
     QString typed, name, market;
     std::vector<WatchEntry> list;
     int selected = -1;
@@ -36,6 +37,7 @@ struct FakeView : ControlPanelView {
     }
     QString exchangeText() const override { return exchanges.value(exchange); }
     QString typedSymbol() const override { return typed; }
+    void setTypedSymbol(const QString& s) override { typed = s; }
     void setLookedUpMarket(const QString& m) override { market = m; }
     void setLookedUpName(const QString& n) override { name = n; }
     QString lookedUpName() const override { return name; }
@@ -44,6 +46,12 @@ struct FakeView : ControlPanelView {
         ++busyCalls;
         portal.busy = busy;
     }
+    void setSourceChoices(const QStringList& s) override {
+        sources = s;
+        source = -1;
+    }
+    void selectSource(int i) override { source = i; }
+    void setSourceNote(const QString& n) override { note = n; }
     void setWatchList(const std::vector<WatchEntry>& e) override {
         list = e;
         selected = e.empty() ? -1 : 0;
@@ -336,6 +344,121 @@ TEST_F(ControlPanelTest, LookedUpNameAndMarketAreCutToACaptionsLength) {
     EXPECT_EQ(view.market, "NYSE");
 }
 
+// A source file may name its own suffix for an exchange; it wins over the
+// market table's.
+TEST_F(ControlPanelTest, SourcesOwnSuffixComesBeforeTheMarketTables) {
+    world.portal.ConfigureJson(world.state.siteConfig);
+    world.state.siteConfig.Suffixes = "Toronto Stock Exchange=.TRT; nyse = .N";
+    struct Case {
+        QString exchange, typed, requested;
+    };
+    const Case cases[] = {
+        {"Toronto Stock Exchange", "cybd", "cybd.TRT"}, // the table says .TO
+        {"NYSE", " acw ", "acw.N"},                     // the table says nothing
+        {"London Stock Exchange", "vdyn", "vdyn.L"},    // not named: the table's
+        {"NASDAQ", "glob", "glob"},
+        {"Toronto Stock Exchange", "x.to", "x.to"}, // a typed dot: as typed
+    };
+    QStringList expected;
+    for (const Case& c : cases) {
+        view.chooseExchange(c.exchange);
+        view.typed = c.typed;
+        EXPECT_TRUE(LookUp(panel)) << c.typed.toStdString();
+        expected << "json:" + c.requested;
+    }
+    EXPECT_EQ(world.portal.Requests(), expected);
+
+    view.chooseExchange("Toronto Stock Exchange");
+    view.typed = "cybd";
+    panel.AddStock();
+    EXPECT_EQ(view.listSymbols(), QStringList({"CYBD.TRT"}));
+}
+
+// The example sources, answered by the demo portal.
+class DemoSourceTest : public ControlPanelTest {
+  protected:
+    static void SetUpTestSuite() { demo = new DemoPortal; }
+    static void TearDownTestSuite() {
+        delete demo;
+        demo = nullptr;
+    }
+    void Use(const char* example) {
+        world.state.siteConfig = Example(example, *demo);
+        world.state.sourceKey = "demo-key";
+    }
+    static inline DemoPortal* demo = nullptr;
+};
+
+struct SourceLookupCase {
+    const char* label;
+    const char* example;
+    QString exchange, typed;
+    QString shown;  // where the user typed, afterwards
+    QString stored; // by "Add Stock" for the same typed text
+    QString name, market;
+};
+
+class SourceLookupTest : public DemoSourceTest,
+                         public ::testing::WithParamInterface<SourceLookupCase> {};
+
+TEST_P(SourceLookupTest, ReadsNameAndMarketOfTheSymbolOrFindsItByName) {
+    const SourceLookupCase& c = GetParam();
+    Use(c.example);
+    view.chooseExchange(c.exchange);
+    view.typed = c.typed;
+    EXPECT_TRUE(LookUp(panel));
+    EXPECT_EQ(view.typed, c.shown);
+    EXPECT_EQ(view.name, c.name);
+    EXPECT_EQ(view.market, c.market);
+    EXPECT_FALSE(world.portal.busy);
+
+    // Adding stores the symbol the look-up settled on.
+    view.typed = c.typed;
+    panel.AddStock();
+    EXPECT_EQ(world.Rows(), QStringList({c.stored + "|" + c.name + "|" + c.market + "|0|0"}));
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourceLookupTest,
+    ::testing::Values(
+        // The chart service's search gives name and market.
+        SourceLookupCase{"ChartSymbol", "chart-json.xml", "NYSE", "acw", "acw", "ACW",
+                         "Acme Widgets Inc", "NYSE"},
+        SourceLookupCase{"ChartSymbolWithSuffix", "chart-json.xml", "Toronto Stock Exchange",
+                         "cybd", "cybd", "CYBD.TO", "Cyberdyne Systems Ltd", "Toronto"},
+        // A name is searched as typed, without the exchange's suffix.
+        SourceLookupCase{"ChartName", "chart-json.xml", "Toronto Stock Exchange", "  globex ",
+                         "GLOBX", "GLOBX", "Globex Corporation", "NASDAQ"},
+        // Initech Systems and Cyberdyne Systems Ltd: the first result.
+        SourceLookupCase{"ChartNameFirstOfSeveral", "chart-json.xml", "NYSE", "systems", "INITECH",
+                         "INITECH", "Initech Systems", "NASDAQ"},
+        // The keyed service's search names no market: its profile does.
+        SourceLookupCase{"KeyedSymbol", "keyed-json.xml", "NYSE", "vdyn.l", "vdyn.l", "VDYN.L",
+                         "Veridian Dynamics plc", "LONDON STOCK EXCHANGE"},
+        SourceLookupCase{"KeyedName", "keyed-json.xml", "NYSE", "umbrella", "UMBRL", "UMBRL",
+                         "Umbrella Pharma Corp", "NEW YORK STOCK EXCHANGE, INC."}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DemoSourceTest, NeitherSymbolNorNameOfTheSourceIsNotFound) {
+    for (const char* example : {"chart-json.xml", "keyed-json.xml"}) {
+        SCOPED_TRACE(example);
+        Use(example);
+        world.messages.shown.clear();
+        view.chooseExchange("NYSE");
+        view.name = "Earlier Name";
+        view.market = "EARLIER";
+        view.typed = "zzqx";
+        EXPECT_FALSE(LookUp(panel));
+        EXPECT_EQ(world.messages.shown, QStringList({"Stock Symbol Not Found. "}));
+        EXPECT_EQ(view.typed, "zzqx");
+        EXPECT_EQ(view.name, "Earlier Name");
+        EXPECT_EQ(view.market, "EARLIER");
+        panel.AddStock();
+        EXPECT_TRUE(world.Rows().isEmpty());
+    }
+}
+
 TEST(LookupPage, WorkedExampleAndEdges) {
     EXPECT_EQ(ReadLookupPage(kAcmePage).market, "NYSE");
     EXPECT_EQ(ReadLookupPage(kAcmePage).name, "Acme Widgets Inc");
@@ -526,6 +649,210 @@ TEST_F(ControlPanelTest, ApostrophesInNameAndMarketAreShownExactly) {
     panel.Open();
     EXPECT_EQ(view.list[0], (WatchEntry{"ACW", "O'Reilly's Media", "Ma'rket", "5", "10"}));
     EXPECT_EQ(view.details, view.list[0]);
+}
+
+// ---- Quote source --------------------------------------------------------
+
+TEST_F(ControlPanelTest, OffersTheOwnFileThenEachSourceByNameAndShowsTheStoredChoice) {
+    panel.Open();
+    EXPECT_EQ(view.sources, QStringList({"Own source (KeyData.xml)", "Brivana service – account",
+                                         "Chart service – no account", "Finnhub – free key"}));
+    EXPECT_EQ(view.source, 0);
+
+    struct Case {
+        QString stored;
+        int shown;
+        QString note;
+    };
+    const Case cases[] = {
+        {"finnhub", 3,
+         "A free key for personal use under the service's terms; no volume, bid or ask · 60 "
+         "requests a minute on a free key"},
+        {"service", 1,
+         "Needs a Brivana account; shows the service's advertisement · A quote every 10 seconds"},
+        {"", 0, ""},     // the user's own file (none here)
+        {"gone", 0, ""}, // a file no longer there: the own file, as at start-up
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(world.store->SaveQuoteSourceChoice(c.stored).ok());
+        panel.LoadSourceChoices();
+        EXPECT_EQ(view.source, c.shown) << c.stored.toStdString();
+        EXPECT_EQ(view.note, c.note) << c.stored.toStdString();
+    }
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+}
+
+// The example sources to choose from, the CSV example the user's own file,
+// and a watch list of two symbols the portal lists and one it does not.
+class SourceChoiceTest : public DemoSourceTest {
+  protected:
+    SourceChoiceTest() {
+        world.state.paths = files.paths;
+        world.state.siteConfig = LoadChosenSource(files.paths, QString());
+        world.state.sourceKey = "key of the own source";
+        world.state.sourceChanged = [this] {
+            told << world.state.siteConfig.SourceName + "|" + world.state.sourceKey;
+            world.state.sourceKey = keyGiven; // as a keyring that answers at once
+        };
+        world.AddRow("ACW", "5", "10", "Old Name", "OLD");
+        world.AddRow("NOPE", "1", "2", "Nope Corp", "NYSE");
+        world.AddRow("VDYN.L", "0", "0", "Veridian", "LSE");
+        panel.Open();
+    }
+    QStringList Marks() const {
+        QStringList out;
+        for (const WatchEntry& e : view.list)
+            out << e.symbol + ":" + e.unknownTo;
+        return out;
+    }
+
+    SourceFiles files{*demo};
+    QStringList told; // the source and key at each call of sourceChanged
+    QString keyGiven;
+};
+
+TEST_F(SourceChoiceTest, ChosenSourceIsUsedAtOnceAndChecksTheWatchList) {
+    ASSERT_EQ(view.sources, QStringList({"Own source (KeyData.xml)", "Chart (demo) – no account",
+                                         "Keyed (demo) – free key"}));
+    ASSERT_EQ(view.source, 0);
+
+    panel.ChooseSource(1);
+    EXPECT_EQ(world.store->QuoteSourceChoice().value, "chart-json");
+    EXPECT_EQ(world.state.siteConfig.SourceName, "Chart (demo)");
+    EXPECT_EQ(told, QStringList({"Chart (demo)|"})); // the old key forgotten first
+    EXPECT_FALSE(panel.RecheckPending());
+    // Known symbols get the source's name and market and keep their
+    // thresholds; the unknown one keeps its row, marked in the list only.
+    EXPECT_EQ(world.Rows(),
+              QStringList({"ACW|Acme Widgets Inc|NYSE|5|10", "NOPE|Nope Corp|NYSE|1|2",
+                           "VDYN.L|Veridian Dynamics plc|London|0|0"}));
+    EXPECT_EQ(Marks(), QStringList({"ACW:", "NOPE:Chart (demo)", "VDYN.L:"}));
+    EXPECT_EQ(view.list[1].name, "Nope Corp");
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+
+    // The mark stays until the next check.
+    panel.Save();
+    EXPECT_EQ(Marks(), QStringList({"ACW:", "NOPE:Chart (demo)", "VDYN.L:"}));
+    // The same entry again changes nothing.
+    panel.ChooseSource(1);
+    EXPECT_EQ(told.size(), 1);
+
+    // Back to the own file (CSV): its check marks the symbol as its own.
+    panel.ChooseSource(0);
+    EXPECT_EQ(world.store->QuoteSourceChoice().value, "");
+    EXPECT_EQ(world.state.siteConfig.SourceName, "CSV (demo)");
+    EXPECT_EQ(Marks(), QStringList({"ACW:", "NOPE:CSV (demo)", "VDYN.L:"}));
+    // A source that gives no names leaves the stored ones.
+    EXPECT_EQ(world.Rows()[0], "ACW|Acme Widgets Inc|NYSE|5|10");
+}
+
+// A keyed source is asked only with a key; a refused key says nothing of
+// the symbols, and the check stops at the first refusal.
+TEST_F(SourceChoiceTest, KeyedSourceChecksOnlyWithAKeyItTakes) {
+    const QStringList before = world.Rows();
+    struct Case {
+        QString key;
+        size_t requests;
+        QStringList rows, marks;
+    };
+    const Case cases[] = {
+        {"", 0, before, {"ACW:", "NOPE:", "VDYN.L:"}},
+        {"wrong-key", 1, before, {"ACW:", "NOPE:", "VDYN.L:"}},
+        // Three quotes, the profiles of the two symbols the source knows.
+        {"demo-key",
+         5,
+         {"ACW|Acme Widgets Inc|NEW YORK STOCK EXCHANGE, INC.|5|10", "NOPE|Nope Corp|NYSE|1|2",
+          "VDYN.L|Veridian Dynamics plc|LONDON STOCK EXCHANGE|0|0"},
+         {"ACW:", "NOPE:Keyed (demo)", "VDYN.L:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        panel.ChooseSource(0);
+        panel.ChooseSource(1); // the chart marks NOPE
+        ASSERT_EQ(Marks()[1], "NOPE:Chart (demo)");
+        world.Sql("UPDATE tblStockData SET StockName = 'Old Name', StockMarket = 'OLD' "
+                  "WHERE StockID = 'ACW'");
+        world.Sql("UPDATE tblStockData SET StockName = 'Veridian', StockMarket = 'LSE' "
+                  "WHERE StockID = 'VDYN.L'");
+        keyGiven = c.key;
+        const size_t asked = world.web.timeouts.size();
+        panel.ChooseSource(2);
+        EXPECT_EQ(world.web.timeouts.size() - asked, c.requests);
+        EXPECT_EQ(world.store->QuoteSourceChoice().value, "keyed-json");
+        EXPECT_EQ(told.last(), "Keyed (demo)|");
+        EXPECT_EQ(world.Rows(), c.rows);
+        EXPECT_EQ(Marks(), c.marks);
+    }
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+}
+
+TEST_F(SourceChoiceTest, CheckAsksOneSymbolAtATimeAndEndsWithThePanel) {
+    world.web.hold = true;
+    // A look-up in flight is the old source's: it ends, unfound.
+    view.chooseExchange("NYSE");
+    view.typed = "ACW";
+    std::vector<bool> results;
+    panel.LookUpSymbol([&](bool found) { results.push_back(found); });
+    ASSERT_TRUE(world.portal.busy);
+
+    panel.ChooseSource(1);
+    EXPECT_EQ(results, std::vector<bool>{false});
+    EXPECT_FALSE(world.portal.busy);
+    EXPECT_FALSE(panel.LookUpPending());
+    EXPECT_TRUE(panel.RecheckPending());
+    int answers = 0;
+    while (panel.RecheckPending()) {
+        ASSERT_EQ(world.web.pending(), 1u);
+        ASSERT_TRUE(world.web.release());
+        ++answers;
+    }
+    // The abandoned look-up's answer (not delivered), then the quote and
+    // search of ACW, the quote of NOPE, the quote and search of VDYN.L.
+    EXPECT_EQ(answers, 1 + 5);
+    EXPECT_EQ(Marks(), QStringList({"ACW:", "NOPE:Chart (demo)", "VDYN.L:"}));
+
+    // A panel closed during the check: nothing more happens.
+    const QStringList rows = world.Rows();
+    {
+        ControlPanel closing{world.state, world.web, world.messages, view};
+        closing.Open();
+        keyGiven = "demo-key";
+        closing.ChooseSource(2);
+        EXPECT_TRUE(closing.RecheckPending());
+    }
+    while (world.web.release()) {
+    }
+    EXPECT_EQ(world.web.pending(), 0u);
+    EXPECT_EQ(world.Rows(), rows);
+}
+
+// The check runs after the choice; what the store refuses meanwhile is
+// said once, at its end.
+TEST_F(SourceChoiceTest, RefusedUpdatesOfTheCheckAreShownOnceAtItsEnd) {
+    world.Sql("CREATE TRIGGER no_update BEFORE UPDATE ON tblStockData "
+              "BEGIN SELECT RAISE(ABORT, 'watch list is read-only'); END");
+    const QStringList before = world.Rows();
+    world.web.hold = true;
+    panel.ChooseSource(1);
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+    while (world.web.release()) {
+    }
+    EXPECT_EQ(world.messages.shown, QStringList({"watch list is read-only"}));
+    EXPECT_EQ(world.Rows(), before);
+    EXPECT_EQ(Marks(), QStringList({"ACW:", "NOPE:Chart (demo)", "VDYN.L:"}));
+}
+
+TEST_F(SourceChoiceTest, RefusedChoiceKeepsTheSourceInUse) {
+    world.Sql("CREATE TRIGGER no_choice BEFORE INSERT ON tblSystemInfo "
+              "BEGIN SELECT RAISE(ABORT, 'settings are read-only'); END");
+    panel.ChooseSource(1);
+    EXPECT_EQ(world.messages.shown, QStringList({"settings are read-only"}));
+    EXPECT_EQ(view.source, 0);
+    EXPECT_EQ(world.state.siteConfig.SourceName, "CSV (demo)");
+    EXPECT_EQ(world.state.sourceKey, "key of the own source");
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_FALSE(panel.RecheckPending());
+    EXPECT_EQ(world.store->QuoteSourceChoice().value, "");
 }
 
 // ---- Sound ---------------------------------------------------------------

@@ -148,6 +148,10 @@ TEST_F(FrmMngStockTest, HasEveryControlWithItsCaptionPlaceAndFrame) {
     EXPECT_TRUE(panel->isModal());
 
     const std::vector<ControlSpec> controls = {
+        {"fraSource", "QWidget", "frmMngStock", ""},
+        {"lblSource", "QLabel", "fraSource", "Quote source:"},
+        {"cboSource", "QComboBox", "fraSource", "Own source (KeyData.xml)"},
+        {"lblSourceNote", "QLabel", "fraSource", ""},
         {"Frame1", "QGroupBox", "frmMngStock", "Find Symbol"},
         {"SkinLabel8", "QLabel", "Frame1", "Country:"},
         {"cboCountry", "QComboBox", "Frame1", "United States"},
@@ -197,7 +201,7 @@ TEST_F(FrmMngStockTest, HasEveryControlWithItsCaptionPlaceAndFrame) {
             text = cb->currentText();
         EXPECT_EQ(text, c.text);
     }
-    for (const char* list : {"cboCountry", "cboExchange", "cboSound"})
+    for (const char* list : {"cboSource", "cboCountry", "cboExchange", "cboSound"})
         EXPECT_FALSE(Find<QComboBox>(*panel, list)->isEditable()) << list;
     // No control of a frame covers what another one shows.
     for (std::size_t i = 0; i < controls.size(); ++i)
@@ -375,8 +379,9 @@ TEST_F(FrmMngStockTest, KeyboardAloneLooksUpMovesInWorkOrderSavesAndCloses) {
 
     // Every input box is announced by its caption.
     const std::pair<const char*, const char*> captions[] = {
-        {"cboCountry", "Country"},    {"cboExchange", "Exchange"}, {"txtStockID", "Symbol"},
-        {"txtAlertBottom", "Bottom"}, {"txtAlertTop", "Top"},      {"cboSound", "Alert Sound"}};
+        {"cboSource", "Quote source"}, {"cboCountry", "Country"},    {"cboExchange", "Exchange"},
+        {"txtStockID", "Symbol"},      {"txtAlertBottom", "Bottom"}, {"txtAlertTop", "Top"},
+        {"cboSound", "Alert Sound"}};
     for (const auto& [box, caption] : captions) {
         QWidget* w = Find<QWidget>(*panel, box);
         EXPECT_EQ(w->accessibleName(), caption) << box;
@@ -398,6 +403,12 @@ TEST_F(FrmMngStockTest, KeyboardAloneLooksUpMovesInWorkOrderSavesAndCloses) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == "Other Inc"; }));
     EXPECT_EQ(world.portal.Requests().size(), 2);
     EXPECT_TRUE(world.messages.shown.isEmpty());
+
+    // The source comes before the market.
+    Find<QWidget>(*panel, "cboSource")->setFocus();
+    QTest::keyClick(panel->focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), "cboCountry");
+    symbol->setFocus();
 
     // Tab walks the work: look up, add, the list, thresholds, save, delete,
     // then the sound.
@@ -427,6 +438,77 @@ TEST_F(FrmMngStockTest, KeyboardAloneLooksUpMovesInWorkOrderSavesAndCloses) {
 
     QTest::keyClick(panel->focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(FrmMngStockTest, ChoosingAnotherQuoteSourceTakesEffectAtOnce) {
+    DemoPortal demo;
+    SourceFiles files(demo);
+    files.Write("sources/chart-json.xml",
+                ExampleXml("chart-json.xml", demo)
+                    .replace("<Format>", "<Terms>For trying the program</Terms><Limits>A "
+                                         "request every 10 seconds</Limits><Format>"));
+    world.state.paths = files.paths;
+    world.state.siteConfig = LoadChosenSource(files.paths, QString());
+    world.state.sourceKey = "key of the own source";
+    int told = 0;
+    world.state.sourceChanged = [&] { ++told; };
+    world.AddRow("ACW", "5", "10", "Old Name", "OLD");
+    world.AddRow("NOPE", "1", "2", "Nope Corp", "NYSE");
+    auto panel = Open();
+    auto* source = Find<QComboBox>(*panel, "cboSource");
+    auto* note = Find<QLabel>(*panel, "lblSourceNote");
+    auto* list = Find<QTreeWidget>(*panel, "lvStock");
+    ASSERT_EQ(source->count(), 3);
+    EXPECT_EQ(source->currentText(), "Own source (KeyData.xml)");
+    EXPECT_EQ(source->itemText(1), "Chart (demo) – no account");
+    EXPECT_EQ(source->itemText(2), "Keyed (demo) – free key");
+    EXPECT_EQ(note->text(), "");
+
+    // The next entry, chosen with the keyboard.
+    source->setFocus();
+    QTest::keyClick(source, Qt::Key_Down);
+    EXPECT_EQ(source->currentText(), "Chart (demo) – no account");
+    EXPECT_EQ(note->text(), "For trying the program · A request every 10 seconds");
+    EXPECT_EQ(note->toolTip(), note->text());
+    EXPECT_EQ(note->accessibleDescription(), note->text());
+    EXPECT_GE(note->y(), source->geometry().bottom()); // below the list, in the row
+    EXPECT_EQ(world.store->QuoteSourceChoice().value, "chart-json");
+    EXPECT_EQ(world.state.siteConfig.SourceName, "Chart (demo)");
+    EXPECT_TRUE(world.state.sourceKey.isEmpty());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(world.Rows(),
+              QStringList({"ACW|Acme Widgets Inc|NYSE|5|10", "NOPE|Nope Corp|NYSE|1|2"}));
+
+    // The known symbol shows its new name; the unknown one says so, in the
+    // list only, to the eye, the pointer and a screen reader.
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    const QTreeWidgetItem* known = list->topLevelItem(0);
+    EXPECT_EQ(known->text(1), "Acme Widgets Inc");
+    EXPECT_EQ(known->text(3), "5");
+    EXPECT_TRUE(known->toolTip(1).isEmpty());
+    const QTreeWidgetItem* unknown = list->topLevelItem(1);
+    EXPECT_EQ(unknown->text(0), "NOPE");
+    EXPECT_EQ(unknown->text(1), "Not known to Chart (demo)");
+    EXPECT_EQ(unknown->text(4), "2");
+    for (int column : {0, 1})
+        EXPECT_TRUE(
+            unknown->toolTip(column).startsWith("Chart (demo) does not know the symbol NOPE"));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(table && table->tableInterface());
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(1, 1);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->text(QAccessible::Name), "Not known to Chart (demo)");
+    EXPECT_TRUE(cell->text(QAccessible::Description).contains("does not know the symbol NOPE"));
+    ClickEntry(list, 1);
+    EXPECT_EQ(Find<QLabel>(*panel, "sknStockName")->text(), "Nope Corp"); // as stored
+
+    // The next opening shows the choice.
+    const QString shownNote = note->text();
+    panel.reset();
+    auto again = Open();
+    EXPECT_EQ(Find<QComboBox>(*again, "cboSource")->currentText(), "Chart (demo) – no account");
+    EXPECT_EQ(Find<QLabel>(*again, "lblSourceNote")->text(), shownNote);
+    EXPECT_EQ(told, 1);
 }
 
 // Rows of the picture with any pixel far from the background, grouped into

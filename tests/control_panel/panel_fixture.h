@@ -1,8 +1,10 @@
 #pragma once
 // What the control-panel tests share: a fresh database, a quote portal on
-// loopback that records which symbols were asked for, and a message box
-// that records instead of waiting for a user.
+// loopback that records which symbols were asked for, the demo portal with
+// the example sources pointed at it, and a message box that records instead
+// of waiting for a user.
 #include "app/app_state.h"
+#include "app/site_config.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/message_box.h"
 #include "platform/sqlite/sqlite_database.h"
@@ -12,7 +14,12 @@
 #include "web/qstring_print.h"
 #include "web/testing/inline_web_worker.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -114,6 +121,65 @@ class LocalPortal {
     QStringList unknown_;
     QString page_ = QStringLiteral("");
     std::map<QString, QString> pages_;
+};
+
+// The demo portal in a process of its own, on a free loopback port.
+class DemoPortal {
+  public:
+    DemoPortal() {
+        process_.setStandardErrorFile(QProcess::nullDevice()); // its request log
+        process_.start(QStringLiteral(BRIVANA_DEMO_PORTAL), {"--port", "0", "--seed", "7"});
+        EXPECT_TRUE(process_.waitForStarted());
+        QByteArray out;
+        while (!out.contains('\n') && process_.waitForReadyRead(30'000))
+            out += process_.readAllStandardOutput();
+        if (out.startsWith("listening on "))
+            address_ = "http://127.0.0.1:" + QString::fromLatin1(out.mid(13).trimmed());
+        EXPECT_FALSE(address_.isEmpty()) << "the demo portal did not start";
+    }
+    ~DemoPortal() {
+        process_.terminate();
+        process_.waitForFinished(10'000);
+    }
+    QString address() const { return address_; }
+
+  private:
+    QProcess process_;
+    QString address_;
+};
+
+// The text of data/examples/<name>, pointed at `portal`.
+inline QByteArray ExampleXml(const char* name, const DemoPortal& portal) {
+    QFile file(QStringLiteral(BRIVANA_SOURCE_DIR "/data/examples/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll().replace("http://127.0.0.1:8765", portal.address().toUtf8());
+}
+inline SiteConfig Example(const char* name, const DemoPortal& portal) {
+    QString problem;
+    SiteConfig config = ParseSiteConfig(ExampleXml(name, portal), &problem);
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    return config;
+}
+
+// The program's files in a folder of their own: the chart and keyed examples
+// are the sources to choose from, the CSV example is the user's own
+// KeyData.xml; all of them ask `portal`.
+struct SourceFiles {
+    QTemporaryDir dir;
+    AppPaths paths = AppPaths::Portable(dir.path());
+
+    explicit SourceFiles(const DemoPortal& portal) {
+        Write("sources/chart-json.xml", ExampleXml("chart-json.xml", portal));
+        Write("sources/keyed-json.xml", ExampleXml("keyed-json.xml", portal));
+        Write("Data/KeyData.xml", ExampleXml("csv.xml", portal));
+    }
+    void Write(const QString& name, const QByteArray& text) {
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
 };
 
 // The worked example of a look-up page.
