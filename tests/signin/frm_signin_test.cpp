@@ -2,10 +2,10 @@
 // controls by name, over a real database file and recording services.
 #include "app/app_state.h"
 #include "app/services.h"
-#include "support/fake_services.h"
 #include "signin/credential_cache.h"
 #include "signin/frm_signin.h"
 #include "signin/signin_handover.h"
+#include "support/fake_services.h"
 #include "support/test_database.h"
 #include "web/qstring_print.h"
 #include "web/testing/inline_web_worker.h"
@@ -204,7 +204,7 @@ TEST_F(FrmSigninTest, AcceptedSignInRemembersAndHandsOver) {
     control<QPushButton>("cmdConnect")->click();
 
     EXPECT_EQ(http.requested,
-              QStringList{QStringLiteral("https://svc.example/registration/signin.php?"
+              QStringList{QStringLiteral("POST https://svc.example/registration/signin.php "
                                          "email=demo%40brivana.test&passwd=demo123")});
     EXPECT_EQ(handedOver, (QStringList{QStringLiteral("ShowBanner"),
                                        QStringLiteral("ShowAndHideStart (hidden)")}));

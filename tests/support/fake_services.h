@@ -89,8 +89,20 @@ struct FakeHttp : HttpClient {
     std::string body;
     QStringList requested;
     std::function<void()> during; // runs while the request is under way
+    // A GET is recorded as its address, a POST as "POST <address> <body>".
+    HttpResponse get(const std::string& url, const HttpLimits& limits) override {
+        if (!limits.postBody)
+            return get(url);
+        requested << QStringLiteral("POST %1 %2")
+                         .arg(QString::fromStdString(url),
+                              QString::fromStdString(*limits.postBody));
+        return answer();
+    }
     HttpResponse get(const std::string& url) override {
         requested << QString::fromStdString(url);
+        return answer();
+    }
+    HttpResponse answer() {
         if (during)
             during();
         HttpResponse response;
