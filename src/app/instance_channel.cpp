@@ -1,25 +1,41 @@
 #include "app/instance_channel.h"
 
-#include <QDir>
+#include "app/single_instance.h"
+#include "platform/message_box.h"
+
 #include <QFile>
 #include <QSocketNotifier>
-#include <QStandardPaths>
+#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace brivana {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
 const QByteArray ShowRequest = QByteArrayLiteral("show\n");
+const QByteArray ShownAnswer = QByteArrayLiteral("shown\n");
 // Longest line a request may be; a longer one ends the connection.
 constexpr qsizetype kMaxLine = 64;
+// Connections taken from the backlog per wake-up, and reads per wake-up of a
+// connection: a flood waits for the next turn of the event loop.
+constexpr int kAcceptsPerTurn = 16;
+constexpr int kReadsPerTurn = 4;
+// The rest after accept() ran out of descriptors or memory.
+constexpr milliseconds kAcceptPause{200};
+// Between tries of a later start whose running copy is not listening yet.
+constexpr milliseconds kRetryPause{50};
 
 // The socket's address; false when the path does not fit in one.
 bool Address(const QString& path, sockaddr_un& address) {
@@ -32,26 +48,83 @@ bool Address(const QString& path, sockaddr_un& address) {
     return true;
 }
 
+// True when the process at the other end runs as this user.
+bool SameUser(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
+}
+
+int MillisecondsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+
+enum class Attempt {
+    Shown,    // the running copy answered
+    TryAgain, // no listener yet, no room, or closed before answering
+    GiveUp,   // something that waiting does not mend
+};
+
+// One connection to the running copy: the request, then its answer.
+Attempt AskOnce(const sockaddr_un& address, Clock::time_point deadline) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return Attempt::GiveUp;
+    Attempt result = Attempt::TryAgain;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        // No socket yet, or nothing listening on it (a copy still starting
+        // up; or a file that is no socket), or a backlog that is full.
+        if (errno != ENOENT && errno != ECONNREFUSED && errno != EAGAIN && errno != EINTR)
+            result = Attempt::GiveUp;
+    } else if (!SameUser(fd)) {
+        result = Attempt::GiveUp; // a listener of another user is not asked
+    } else if (::send(fd, ShowRequest.constData(), size_t(ShowRequest.size()), MSG_NOSIGNAL) ==
+               ShowRequest.size()) {
+        QByteArray answer;
+        pollfd readable{fd, POLLIN, 0};
+        while (answer.size() < ShownAnswer.size() &&
+               ::poll(&readable, 1, MillisecondsLeft(deadline)) > 0) {
+            char buffer[16];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0 && !(n < 0 && (errno == EAGAIN || errno == EINTR)))
+                break; // closed without an answer: no room for us then
+            if (n > 0)
+                answer.append(buffer, qsizetype(n));
+        }
+        if (answer == ShownAnswer)
+            result = Attempt::Shown;
+    }
+    ::close(fd);
+    return result;
+}
+
 } // namespace
 
-// One connection from a later start: its bytes are read as they come, one
-// short line per request.
+// One connection from a later start, for as long as its request takes to
+// arrive, at most the idle limit.
 struct InstanceChannel::Peer {
     int fd = -1;
     QSocketNotifier* readable = nullptr;
+    QTimer* idle = nullptr;
     QByteArray pending;
 };
 
 InstanceChannel::InstanceChannel(const QString& executableName, QObject* parent) : QObject(parent) {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    path_ = dir + QLatin1Char('/') + executableName + QStringLiteral(".socket");
+    const RuntimeFolder folder = UserRuntimeFolder();
+    if (folder.usable())
+        path_ = folder.path + QLatin1Char('/') + executableName + QStringLiteral(".socket");
 }
+
+InstanceChannel::InstanceChannel(const QString& executableName, const QString& directory,
+                                 QObject* parent)
+    : QObject(parent),
+      path_(directory + QLatin1Char('/') + executableName + QStringLiteral(".socket")) {}
 
 InstanceChannel::~InstanceChannel() {
     for (auto& peer : peers_) {
         delete peer->readable;
+        delete peer->idle;
         ::close(peer->fd);
     }
     if (listener_ >= 0) {
@@ -72,9 +145,8 @@ bool InstanceChannel::listen(std::function<void()> onShow) {
     // Whoever holds the lock owns the name: a socket left by a copy that was
     // killed is stale.
     ::unlink(address.sun_path);
-    // Only this user may ask: the socket is the user's alone, and each peer
-    // is checked as well (the runtime directory is private already; the
-    // temporary directory is not).
+    // Only this user may ask: the socket is the user's alone, in a folder of
+    // the user's own, and each peer is checked as well.
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 8) != 0) {
         ::close(fd);
@@ -86,77 +158,124 @@ bool InstanceChannel::listen(std::function<void()> onShow) {
     return true;
 }
 
+bool InstanceChannel::accepting() const {
+    return incoming_ && incoming_->isEnabled();
+}
+
 void InstanceChannel::accept() {
-    for (;;) {
+    for (int turn = 0; turn < kAcceptsPerTurn; ++turn) {
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            // Out of descriptors or memory (or worse): the connection stays
+            // in the backlog, and the listener, still readable, would call
+            // again at once. It rests a moment instead.
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                pauseAccepting();
             return;
-        ucred peer{};
-        socklen_t size = sizeof peer;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
-            peer.uid != ::getuid()) {
+        }
+        if (!SameUser(fd)) {
             ::close(fd);
             continue;
         }
-        auto p = std::make_unique<Peer>();
-        p->fd = fd;
-        p->readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        Peer* raw = p.get();
-        connect(p->readable, &QSocketNotifier::activated, this, [this, raw] { read(raw); });
-        peers_.push_back(std::move(p));
+        auto owned = std::make_unique<Peer>();
+        Peer* peer = owned.get();
+        peer->fd = fd;
+        peers_.push_back(std::move(owned));
+        // A later start writes its request as soon as it is connected: it is
+        // usually here already, and is served even when every place is taken.
+        if (!read(peer))
+            continue;
+        if (peers_.size() > kMaxPeers) {
+            drop(peer);
+            continue;
+        }
+        peer->readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(peer->readable, &QSocketNotifier::activated, this, [this, peer] { read(peer); });
+        peer->idle = new QTimer(this);
+        peer->idle->setSingleShot(true);
+        connect(peer->idle, &QTimer::timeout, this, [this, peer] { drop(peer); });
+        peer->idle->start(idleLimit_);
     }
 }
 
-void InstanceChannel::read(Peer* peer) {
+void InstanceChannel::pauseAccepting() {
+    incoming_->setEnabled(false);
+    QTimer::singleShot(kAcceptPause, this, [this] { incoming_->setEnabled(true); });
+}
+
+bool InstanceChannel::read(Peer* peer) {
     char buffer[256];
-    bool open = true;
-    for (;;) {
+    for (int turn = 0; turn < kReadsPerTurn; ++turn) {
         const ssize_t n = ::read(peer->fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true; // the rest of the line later
         if (n > 0) {
             peer->pending.append(buffer, qsizetype(n));
-            continue;
+            const qsizetype end = peer->pending.indexOf('\n');
+            if (end < 0 && peer->pending.size() <= kMaxLine)
+                continue;
+            // One short line, the request; anything else ends the connection.
+            if (peer->pending.first(end + 1) == ShowRequest) {
+                ::send(peer->fd, ShownAnswer.constData(), size_t(ShownAnswer.size()),
+                       MSG_NOSIGNAL | MSG_DONTWAIT);
+                // Shown from the event loop, once this connection is done with.
+                if (onShow_)
+                    QTimer::singleShot(0, this, [this] { onShow_(); });
+            }
         }
-        open = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
-        break;
+        drop(peer); // answered, refused, closed by the peer, or failed
+        return false;
     }
-    // One short line per request; anything else is ignored.
-    qsizetype end;
-    bool asked = false;
-    while ((end = peer->pending.indexOf('\n')) >= 0) {
-        asked = asked || peer->pending.left(end + 1) == ShowRequest;
-        peer->pending.remove(0, end + 1);
-    }
-    if (peer->pending.size() > kMaxLine)
-        open = false;
-    if (!open) {
-        // Not deleted here: the notifier that called may still be on the stack.
+    return true; // more next turn of the event loop
+}
+
+void InstanceChannel::drop(Peer* peer) {
+    // Not deleted here: the notifier or timer that called may be on the stack.
+    if (peer->readable) {
         peer->readable->setEnabled(false);
         peer->readable->deleteLater();
-        ::close(peer->fd);
-        std::erase_if(peers_, [peer](const auto& p) { return p.get() == peer; });
     }
-    if (asked && onShow_)
-        onShow_();
+    if (peer->idle) {
+        peer->idle->stop();
+        peer->idle->deleteLater();
+    }
+    ::close(peer->fd);
+    std::erase_if(peers_, [peer](const auto& p) { return p.get() == peer; });
 }
 
 bool InstanceChannel::askToShow(int timeoutMs) const {
     sockaddr_un address;
     if (!Address(path_, address))
         return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    // The wait for a busy listener and for room to write, both bounded.
-    timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    bool sent = false;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        const ssize_t n =
-            ::send(fd, ShowRequest.constData(), size_t(ShowRequest.size()), MSG_NOSIGNAL);
-        sent = n == ShowRequest.size();
+    const Clock::time_point deadline = Clock::now() + milliseconds(timeoutMs);
+    for (;;) {
+        const Attempt attempt = AskOnce(address, deadline);
+        if (attempt != Attempt::TryAgain)
+            return attempt == Attempt::Shown;
+        const int left = MillisecondsLeft(deadline);
+        if (left == 0)
+            return false;
+        std::this_thread::sleep_for(std::min(kRetryPause, milliseconds(left)));
     }
-    ::close(fd);
-    return sent;
+}
+
+int HandOverToRunningCopy(const InstanceChannel& channel, MessageBox& messages, int timeoutMs) {
+    if (channel.askToShow(timeoutMs))
+        return 0;
+    const QString text =
+        kAppTitle +
+        QStringLiteral(" is already running, but it could not be reached to bring its "
+                       "banner back (through %1). If it does not respond, end it and "
+                       "start %2 again.")
+            .arg(channel.path().isEmpty() ? QStringLiteral("no socket") : channel.path(),
+                 kAppTitle);
+    qWarning("%s", qPrintable(text));
+    messages.show(text);
+    return 1;
 }
 
 } // namespace brivana

@@ -1,10 +1,17 @@
 #pragma once
 // The hand-over between copies of the program: the copy that holds the
 // single-instance lock listens on a local socket beside it, in the user's
-// runtime directory; a later start, which finds the lock taken, asks that
-// copy to bring its banner back and ends.
+// runtime folder; a later start, which finds the lock taken, asks that copy
+// to bring its banner back and ends.
+//
+// The exchange: the later start connects, writes "show\n" and waits for
+// "shown\n"; the running copy answers and closes. The running copy serves a
+// few connections at a time, each for a short while: a peer that stays
+// silent, or sends anything else, cannot hold the event loop or the
+// program's descriptors.
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,31 +20,61 @@ class QSocketNotifier;
 
 namespace brivana {
 
+class MessageBox;
+
 class InstanceChannel : public QObject {
   public:
+    // The socket in UserRuntimeFolder(); none when that folder is not safe.
     explicit InstanceChannel(const QString& executableName, QObject* parent = nullptr);
+    // The socket in `directory`.
+    InstanceChannel(const QString& executableName, const QString& directory,
+                    QObject* parent = nullptr);
     ~InstanceChannel() override;
+
+    // Connections served at once; one more is closed as soon as it is
+    // accepted, unless its request is already there.
+    static constexpr std::size_t kMaxPeers = 4;
 
     // The running copy: `onShow` runs, on the event loop, for every later
     // start. False when the socket cannot be made (the program runs on).
     bool listen(std::function<void()> onShow);
 
     // A later start: asks the running copy to show its banner. True when the
-    // request was delivered; waits at most `timeoutMs` milliseconds.
-    bool askToShow(int timeoutMs = 2000) const;
+    // running copy answered. A socket that is not there yet or not listening
+    // (a copy still starting) is tried again until `timeoutMs` milliseconds
+    // have passed.
+    bool askToShow(int timeoutMs = 5000) const;
 
     QString path() const { return path_; }
+
+    // How long a connection may stay without a complete request (2 s).
+    void setIdleLimit(std::chrono::milliseconds limit) { idleLimit_ = limit; }
+    // Connections being served now.
+    std::size_t peerCount() const { return peers_.size(); }
+    // False while accepting pauses, after the process ran out of descriptors
+    // or memory.
+    bool accepting() const;
 
   private:
     struct Peer;
     void accept();
-    void read(Peer* peer);
+    void pauseAccepting();
+    bool read(Peer* peer);
+    void drop(Peer* peer);
 
     QString path_;
     int listener_ = -1;
     QSocketNotifier* incoming_ = nullptr;
     std::vector<std::unique_ptr<Peer>> peers_;
     std::function<void()> onShow_;
+    std::chrono::milliseconds idleLimit_{2000};
 };
+
+// A later start's end, once the lock said another copy runs: asks that copy
+// to bring its banner back. When it cannot be reached, the user is told (and
+// the same line goes to the log). Returns the exit status: 0 when the
+// running copy answered.
+int HandOverToRunningCopy(const InstanceChannel& channel, MessageBox& messages,
+                          int timeoutMs = 5000);
 
 } // namespace brivana

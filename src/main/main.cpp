@@ -36,16 +36,26 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(kAppTitle);
 
     const QString executableName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    SingleInstance instance(executableName);
-    InstanceChannel channel(executableName);
     QtMessageBox messages;
+    // The lock and the hand-over socket: in a folder of the user's own, or
+    // not at all.
+    const RuntimeFolder runtime = UserRuntimeFolder();
+    if (!runtime.usable()) {
+        qWarning("%s", qPrintable(runtime.problem));
+        messages.show(runtime.problem);
+        return 1;
+    }
+    SingleInstance instance(executableName, runtime.path);
+    InstanceChannel channel(executableName, runtime.path);
     AppState state;
     std::unique_ptr<Store> store;
     const StartupOutcome outcome =
         Startup(state, AppPaths::ForExecutable(QCoreApplication::applicationDirPath()), instance,
                 messages, store);
+    // The running copy brings its banner back; when it cannot be reached,
+    // the user hears of it and the status says so.
     if (outcome == StartupOutcome::AlreadyRunning)
-        channel.askToShow(); // the running copy brings its banner back
+        return HandOverToRunningCopy(channel, messages);
     if (outcome != StartupOutcome::Ready)
         return ExitStatus(outcome);
 
