@@ -13,7 +13,7 @@ class Store;
 
 enum class StartupOutcome {
     Ready,          // show the sign-in window
-    AlreadyRunning, // end at once, silently, with status 0
+    AlreadyRunning, // hand over to the running copy (main decides the status)
     DatabaseFailed, // the engine's error (or why the user's copy could not be
                     // made) was shown; end with a non-zero status
     LockFailed,     // the lock file could not be created: told, non-zero status

@@ -19,9 +19,14 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <sys/prctl.h>
+
 using namespace brivana;
 
 int main(int argc, char** argv) {
+    // No core dump and no debugger of the same user reads the password or a
+    // key out of this process (as password managers do).
+    prctl(PR_SET_DUMPABLE, 0);
     // In a Wayland session the banner docks through XWayland.
     const QByteArray platform =
         DockingPlatform(qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"), qgetenv("QT_QPA_PLATFORM"));

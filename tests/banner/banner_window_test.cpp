@@ -28,11 +28,28 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <QDeadlineTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <thread>
 
 namespace brivana {
 namespace {
+
+// Runs the event loop until `done` holds or the time is up. (Qt Test's
+// QTRY_* macros report a failure only inside a Qt Test function, never to
+// GoogleTest.)
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
 
 using test::QuotePage;
 
@@ -472,7 +489,7 @@ TEST_F(BannerWindowTest, TicksArrangeTheDesktopAndBlinkTheLowIndicator) {
             seen.push_back(find<IndicatorLabel>("lblWarnBottom")->backColour());
     };
     b.Show();
-    QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 2, 20000);
+    ASSERT_TRUE(WaitUntil([&] { return seen.size() == 2; }, 20000));
     EXPECT_EQ(seen[0], QApplication::palette().color(QPalette::Base)); // BlinkPhase started at 0
     EXPECT_EQ(seen[1], QColor("#FF0000"));
     EXPECT_EQ(std::count(timerDuringTick.begin(), timerDuringTick.end(), true), 0);
@@ -483,7 +500,7 @@ TEST_F(BannerWindowTest, ScreenSizeChangeReloadsInPlaceAndTheTickGoesOn) {
     frmBanner& b = make();
     docking.screenChangeOnArrange = 1;
     b.Show();
-    QTRY_VERIFY_WITH_TIMEOUT(docking.arranges >= 2, 20000);
+    ASSERT_TRUE(WaitUntil([&] { return docking.arranges >= 2; }, 20000));
     EXPECT_EQ(docking.calls.mid(0, 9),
               (QStringList{"metrics", "place", "clear", "arrange", "restore", "metrics", "place",
                            "clear", "arrange"}));
@@ -514,13 +531,13 @@ TEST_F(BannerWindowTest, AdvertShowsTheDownloadAndKeepsThePreviousCopyWhenADownl
     };
     auto* panel = find<QLabel>("picAdv");
     EXPECT_EQ(readCopy(), red);
-    QTRY_VERIFY(!panel->pixmap().isNull());
+    EXPECT_TRUE(WaitUntil([&] { return !panel->pixmap().isNull(); }));
 
     portal.serveAdvert(500);
     b.Unload();
     b.Show(); // the load downloads again
     EXPECT_EQ(readCopy(), red);
-    QTRY_VERIFY(!panel->pixmap().isNull());
+    EXPECT_TRUE(WaitUntil([&] { return !panel->pixmap().isNull(); }));
 
     // A file that is no picture shows nothing and is never run.
     portal.serveAdvert(200, "MZ this is not a picture");

@@ -142,6 +142,10 @@ chown -R "$uid:$gid" "$home/.local"
 chmod 700 "$data"
 start_program 1
 poll 20 has_app_window '^frmBanner$' || fail "no banner within 20 s of the first start"
+# Not dumpable: its /proc files belong to root, not to the user who could
+# otherwise read its memory or take a core with the password in it.
+[ "$(stat -c %u "/proc/$app_pid/mem")" = 0 ] || [ "$uid" = 0 ] ||
+  fail "the program can be dumped by its user"
 ! has_app_window '^Sign-in Brivana $' || fail "a sign-in window for a source without account"
 cmp -s "$data/Brivana.mdb" "$root/usr/share/brivana/Brivana.mdb" ||
   fail "$data/Brivana.mdb is not a copy of the shipped one"
