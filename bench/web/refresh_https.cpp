@@ -3,10 +3,14 @@
 // loopback interface (in this process, with a self-signed certificate made by
 // the openssl command) that serves a fixed 2 KB JSON quote. Prints the TLS
 // handshakes the ten cost and the client's CPU time per refresh.
+#include "app/quote_source_config.h"
+#include "app/site_config.h"
 #include "platform/http/curl_http_client.h"
+#include "web/quote_source.h"
 #include "web/web_worker.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -90,19 +94,31 @@ RefreshFigures RunRefreshes(HttpClient& http, const std::string& url, int count,
 
 namespace {
 
-// About 2 KB of JSON, the size of a quote answer.
+// A chart answer of the size a quote's answer has (about 2 KB).
 std::string QuoteJson() {
-    std::string json = R"({"symbol":"ACW","name":"Acme Widgets Inc","market":"NYSE",)"
-                       R"("last":52.31,"change":0.42,"time":"15:41:05","history":[)";
+    std::string json =
+        R"({"chart":{"result":[{"meta":{"currency":"USD","symbol":"ACW",)"
+        R"("exchangeName":"NYQ","fullExchangeName":"NYSE","regularMarketTime":1797022800,)"
+        R"("exchangeTimezoneName":"America/New_York","regularMarketPrice":52.31,)"
+        R"("regularMarketVolume":1234567,"previousClose":51.89,"chartPreviousClose":45.2},)"
+        R"("indicators":{"quote":[{"close":[)";
     for (int i = 0; json.size() < 2000; ++i) {
         json += i ? "," : "";
-        json += R"({"t":"15:)";
-        json += std::to_string(10 + i % 50);
-        json += R"(","p":52.)";
-        json += std::to_string(10 + i % 90);
-        json += "}";
+        json += "52." + std::to_string(10 + i % 90);
     }
-    return json + "]}";
+    return json + "]}]}}],\"error\":null}}";
+}
+
+// The shipped chart source's way of reading that answer.
+brivana::QuoteSource ChartSource() {
+    const QByteArray xml = R"(<Website><Format>json</Format><Reachability>none</Reachability>
+        <InvalidWhen>status:404</InvalidWhen><TradeTimeFormat>unix</TradeTimeFormat>
+        <TimeZone>chart.result.0.meta.exchangeTimezoneName</TimeZone>
+        <LastTrade>chart.result.0.meta.regularMarketPrice</LastTrade>
+        <TradeTime>chart.result.0.meta.regularMarketTime</TradeTime>
+        <Volume>chart.result.0.meta.regularMarketVolume</Volume>
+        <PrevClose>chart.result.0.meta.previousClose</PrevClose></Website>)";
+    return brivana::QuoteSourceFromConfig(brivana::ParseSiteConfig(xml));
 }
 
 } // namespace
@@ -135,13 +151,21 @@ int main(int argc, char** argv) {
     std::thread serving([&] { server.listen_after_bind(); });
 
     constexpr int kRefreshes = 10;
+    const brivana::QuoteSource source = ChartSource();
+    int read = 0;
     brivana::bench::RefreshFigures figures;
     {
         brivana::CurlHttpClient http;
         http.setCertificateAuthorities(cert.toStdString());
         figures = brivana::bench::RunRefreshes(
             http, "https://127.0.0.1:" + std::to_string(port) + "/quote?s=ACW", kRefreshes,
-            std::chrono::milliseconds(50), {});
+            std::chrono::milliseconds(50), [&source, &read](const std::string& body) {
+                // What the banner does with an answer: the values and the time.
+                const brivana::QuoteReading reading = brivana::ReadQuote(
+                    source, QStringLiteral("ACW"), 200, QString::fromStdString(body));
+                read += reading.value(brivana::QuoteField::LastTrade) ? 1 : 0;
+                brivana::TradeTimeText(reading, QDateTime::currentDateTimeUtc());
+            });
     }
 
     while (!server.is_running()) {
@@ -150,13 +174,14 @@ int main(int argc, char** argv) {
     server.stop();
     serving.join();
 
-    if (figures.complete != kRefreshes) {
+    if (figures.complete != kRefreshes || read != kRefreshes) {
         std::fprintf(stderr, "only %d of %d refreshes succeeded\n", figures.complete, kRefreshes);
         return 1;
     }
     std::printf("TLS handshakes per %d refreshes: %ld\n", kRefreshes, figures.newConnections);
     std::printf("CPU per refresh: %.3f ms (thread CPU time of the worker during the request and "
-                "of the asking thread; the in-process server not counted)\n",
+                "of the asking thread reading the chart answer; the in-process server not "
+                "counted)\n",
                 figures.clientCpuMs / kRefreshes);
     return 0;
 }
