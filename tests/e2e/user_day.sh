@@ -355,7 +355,7 @@ xdotool type --delay 15 'demo123'
 shot signin-filled
 quotes_before=$(requests 'GET /q s=GLOBX')
 click_named "$signin_title" 'push button' Connect # "remember" is checked when the window opens
-poll 10 more_requests 'GET /registration/signin.php' 0 || fail "no sign-in request reached the portal"
+poll 10 more_requests '\(GET\|POST\) /registration/signin.php' 0 || fail "no sign-in request reached the portal"
 poll 30 has_window '^frmBanner$' || fail "no banner within 30 s of Connect"
 poll 10 no_window '^Sign-in Brivana $' || fail "the sign-in window stayed open after a successful sign-in"
 banner=$(banner_window)
@@ -579,14 +579,14 @@ poll 5 put_back ||
 shot exited
 
 step "a second start offers the remembered name and password"
-signins_before=$(requests 'GET /registration/signin.php')
+signins_before=$(requests '\(GET\|POST\) /registration/signin.php')
 start_program 2
 poll 20 has_window '^Sign-in Brivana $' || fail "no sign-in window at the second start"
 signin=$(signin_window)
 shot second-signin
 xdotool windowactivate --sync "$signin" >/dev/null 2>&1 || true
 click_named "$signin_title" 'push button' Connect # nothing typed
-poll 10 more_requests 'GET /registration/signin.php' "$signins_before" || fail "no sign-in request at the second start"
+poll 10 more_requests '\(GET\|POST\) /registration/signin.php' "$signins_before" || fail "no sign-in request at the second start"
 poll 30 has_window '^frmBanner$' ||
   fail "no banner after Connect with the remembered name and password (refused or not remembered?)"
 poll 20 icon_present || fail "no tray icon at the second start"

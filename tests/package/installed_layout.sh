@@ -59,7 +59,7 @@ poll() {
   done
 }
 # A visible window of the running program with a title matching <regex>.
-app_window() { xdotool search --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | head -n1; }
+app_window() { xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | head -n1; }
 has_app_window() { [ -n "$(app_window "$1")" ]; }
 
 step "the package is built from the build tree"
@@ -156,7 +156,7 @@ grep -q "127.0.0.1:$port" "$data/KeyData.xml" || fail "the user's KeyData.xml wa
 # The first symbol of the starter list, asked of the source and answered.
 poll 30 grep -q 'GET /v8/finance/chart/AAPL.*-> 200' "$work/portal.log" ||
   fail "no quote of the first starter symbol was asked for"
-! grep -q 'GET /registration/signin.php\|GET /advertise.swf' "$work/portal.log" ||
+! grep -q '/registration/signin.php\|GET /advertise.swf' "$work/portal.log" ||
   fail "a sign-in or an advertisement was asked of a source without the service"
 stop_pid "$app_pid"
 app_pid=""
@@ -177,7 +177,7 @@ poll 30 has_app_window '^Brivanet$' || fail "no word that the password was not r
 xdotool windowactivate --sync "$(app_window '^Brivanet$')" >/dev/null 2>&1 || true
 xdotool key Return
 poll 30 has_app_window '^frmBanner$' || fail "no banner after signing in"
-grep -q 'GET /registration/signin.php' "$work/portal.log" || fail "no sign-in request reached the portal"
+grep -q 'POST /registration/signin.php' "$work/portal.log" || fail "no sign-in request reached the portal"
 login=$(sqlite3 "$data/Brivana.mdb" "SELECT Data1 FROM tblSystemInfo WHERE RecFunction='login'")
 # Name and password are remembered together or not at all: no name alone.
 [ -z "$login" ] || fail "the name was remembered without its password: '$login'"
