@@ -2,6 +2,7 @@
 
 #include "app/quote_source_config.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -55,9 +56,12 @@ std::vector<SourceEntry> ListSources(const AppPaths& paths) {
             entries.push_back(std::move(entry));
         }
     }
-    std::sort(entries.begin(), entries.end(), [](const SourceEntry& a, const SourceEntry& b) {
-        return a.source.name.localeAwareCompare(b.source.name) < 0;
-    });
+    // By display name, as the user's language orders names.
+    const QCollator collator;
+    std::sort(entries.begin(), entries.end(),
+              [&collator](const SourceEntry& a, const SourceEntry& b) {
+                  return collator.compare(a.source.name, b.source.name) < 0;
+              });
     return entries;
 }
 

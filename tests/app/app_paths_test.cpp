@@ -179,6 +179,8 @@ TEST_F(InstalledStart, FirstStartCopiesAreOnDiskBeforeTheyAreNamed) {
     QProcess traced;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("BRIVANA_TRACED_FIRST_START", "1");
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
     traced.setProcessEnvironment(env);
     const QString log = runtime.filePath("trace.log");
     traced.start("strace",
