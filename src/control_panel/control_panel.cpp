@@ -20,15 +20,27 @@ namespace brivana {
 
 namespace {
 
-// A stored threshold read as a number (a null or a non-number reads as 0).
-double NumberOf(const DbValue& value) {
-    if (const auto* d = std::get_if<double>(&value))
-        return *d;
-    if (const auto* i = std::get_if<qint64>(&value))
-        return double(*i);
-    if (const auto* text = std::get_if<QString>(&value))
-        return IsThresholdNumber(*text) ? text->toDouble() : 0.0;
-    return 0.0;
+// A number as `locale` writes it, without group separators, with the
+// fewest digits that give back the same value.
+QString LocalNumber(double value, QLocale locale) {
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    const QString plain = NumberText(value);
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    return locale.toString(value, 'f', point < 0 ? 0 : int(plain.size() - point - 1));
+}
+
+// What the user typed, as a message quotes it: a long text cut short.
+QString Quoted(const QString& typed) {
+    constexpr qsizetype kShown = 40;
+    return typed.size() <= kShown ? typed : typed.left(kShown) + QChar(0x2026);
+}
+
+// Marks that set the direction of text (an Arabic desktop writes one before
+// the minus sign) say nothing of the number.
+bool IsDirectionMark(QChar c) {
+    const char16_t u = c.unicode();
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+           (u >= 0x2066 && u <= 0x2069);
 }
 
 // The symbol of the first result of a look-up answer; empty when it lists
@@ -90,6 +102,32 @@ LookupFindings ReadLookupPage(const QString& page) {
 
 bool IsThresholdNumber(const QString& text) {
     return IsPlainDecimal(text) && std::isfinite(text.toDouble());
+}
+
+QString ThresholdText(const DbValue& stored, const QLocale& locale) {
+    if (const auto* d = std::get_if<double>(&stored))
+        return LocalNumber(*d, locale);
+    if (const auto* i = std::get_if<qint64>(&stored))
+        return LocalNumber(double(*i), locale);
+    if (const auto* text = std::get_if<QString>(&stored)) {
+        if (IsThresholdNumber(*text))
+            return LocalNumber(text->toDouble(), locale);
+        return IsBlank(*text) ? QString() : *text;
+    }
+    return QString();
+}
+
+std::optional<QString> ReadThreshold(const QString& typed, const QLocale& locale) {
+    QString text = typed;
+    text.removeIf(IsDirectionMark);
+    text = text.trimmed();
+    if (text.isEmpty())
+        return QString();
+    bool ok = false;
+    const double value = locale.toDouble(text, &ok); // group separators allowed
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return NumberText(value);
 }
 
 const QStringList& SoundChoices() {
@@ -163,9 +201,7 @@ void ControlPanel::Open() {
     LoadSourceChoices();
     LoadCountries();
     LoadExchanges();
-    FillWatchList();
-    if (const auto selected = view_.selectedEntry())
-        ShowSymbolDetails(*selected);
+    FillWatchList(); // the first entry selected and shown
     LoadSoundChoices();
 }
 
@@ -540,14 +576,29 @@ void ControlPanel::FillWatchList() {
         Report(rows.error);
         return;
     }
+    const QLocale locale = view_.numberLocale();
+    const QString shown = view_.shownSymbol();
     std::vector<WatchEntry> entries;
     entries.reserve(rows.value.size());
+    int selected = -1;
     for (const StockRow& row : rows.value) {
+        if (selected < 0 && row.StockID == shown)
+            selected = int(entries.size());
         entries.push_back({row.StockID, ValueText(row.StockName), ValueText(row.StockMarket),
-                           ValueText(row.LQAlrtBottom), ValueText(row.LQAlrtTop),
+                           ThresholdText(row.LQAlrtBottom, locale),
+                           ThresholdText(row.LQAlrtTop, locale),
                            notKnown_.contains(row.StockID) ? unknownTo_ : QString()});
     }
-    view_.setWatchList(entries);
+    if (selected >= 0 || entries.empty()) {
+        view_.setWatchList(entries, selected);
+        if (entries.empty() && !shown.isEmpty())
+            view_.showDetails({}); // the symbol shown is gone: nothing to save to
+        return;
+    }
+    // The symbol shown is not listed (deleted, or none shown yet): the first
+    // entry is selected and shown, so that a Save goes to the entry the user sees.
+    view_.setWatchList(entries, 0);
+    ShowSymbolDetails(entries.front().symbol);
 }
 
 void ControlPanel::ShowSymbolDetails(const QString& symbol) {
@@ -558,10 +609,11 @@ void ControlPanel::ShowSymbolDetails(const QString& symbol) {
     }
     if (!row.value)
         return;
+    const QLocale locale = view_.numberLocale();
     view_.showDetails({row.value->StockID, ValueText(row.value->StockName),
                        ValueText(row.value->StockMarket),
-                       NumberText(NumberOf(row.value->LQAlrtBottom)),
-                       NumberText(NumberOf(row.value->LQAlrtTop))});
+                       ThresholdText(row.value->LQAlrtBottom, locale),
+                       ThresholdText(row.value->LQAlrtTop, locale)});
 }
 
 void ControlPanel::AddStock() {
@@ -593,6 +645,9 @@ void ControlPanel::AddStock() {
             return;
         }
         notKnown_.remove(symbol); // the source knows it now
+        // The added symbol is the one selected and shown: its thresholds
+        // are the ones the user sets next.
+        ShowSymbolDetails(symbol);
         FillWatchList();
     });
 }
@@ -612,23 +667,43 @@ void ControlPanel::DeleteSymbol() {
     FillWatchList();
 }
 
-void ControlPanel::SaveThresholds() {
-    const QString bottom = TrimSpaces(view_.bottomText());
-    const QString top = TrimSpaces(view_.topText());
+bool ControlPanel::SaveThresholds() {
     const QString symbol = view_.shownSymbol();
-    // Anything but two plain numbers and a shown symbol is left alone, silently.
-    if (!IsThresholdNumber(bottom) || !IsThresholdNumber(top) || IsBlank(symbol))
-        return;
-    const StoreStatus saved = store_.SaveThresholds(bottom, top, symbol);
+    if (IsBlank(symbol))
+        return false; // no symbol shown: nothing to save to
+    const QLocale locale = view_.numberLocale();
+    const auto bottom = ReadThreshold(view_.bottomText(), locale);
+    const auto top = ReadThreshold(view_.topText(), locale);
+    if (!bottom || !top) {
+        // Neither box is stored unless both can be; the boxes keep what
+        // was typed, to be put right.
+        QStringList refused;
+        if (!bottom)
+            refused << tr("The Bottom threshold \"%1\" is not a number.")
+                           .arg(Quoted(view_.bottomText()));
+        if (!top)
+            refused << tr("The Top threshold \"%1\" is not a number.").arg(Quoted(view_.topText()));
+        Report(refused.join(QLatin1Char(' ')) + QLatin1Char(' ') +
+               tr("Type a number such as %1, or leave the box empty for no threshold. "
+                  "No threshold was saved for %2.")
+                   .arg(LocalNumber(12.5, locale), symbol));
+        return false;
+    }
+    const StoreStatus saved = store_.SaveThresholds(*bottom, *top, symbol);
     if (!saved.ok())
         Report(saved.error);
+    return saved.ok();
 }
 
 void ControlPanel::Save() {
     OneReport report(*this);
-    SaveThresholds();
+    const bool stored = SaveThresholds();
     SaveSoundSetting();
     FillWatchList();
+    // The thresholds as stored, in the user's format ("1.234,50" shows as
+    // "1234,5"); refused ones stay as typed.
+    if (stored)
+        ShowSymbolDetails(view_.shownSymbol());
 }
 
 void ControlPanel::LoadSoundChoices() {

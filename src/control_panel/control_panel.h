@@ -5,10 +5,12 @@
 // and forwards its events here; tests drive the same logic through a plain
 // fake view.
 #include "app/source_catalog.h"
+#include "platform/db_value.h"
 #include "web/quote_source.h"
 #include "web/web_worker.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -40,6 +42,15 @@ LookupFindings ReadLookupPage(const QString& page);
 // Threshold texts that may be stored: plain decimal numbers ("." as the
 // point, optional sign and exponent) whose value is finite.
 bool IsThresholdNumber(const QString& text);
+// A stored threshold as the user's desktop writes numbers ("12,5" in German,
+// "12.5" in English; no group separators): empty for none (null or blank),
+// a text that is no number as it is stored.
+QString ThresholdText(const DbValue& stored, const QLocale& locale);
+// A threshold typed in the user's number format, group separators allowed
+// ("1.234,5" in German): the plain decimal text the store takes, or empty
+// text for an empty box (no threshold); no value for anything that is not a
+// finite number in that format.
+std::optional<QString> ReadThreshold(const QString& typed, const QLocale& locale);
 
 // The alert files offered, in order.
 const QStringList& SoundChoices();
@@ -88,13 +99,16 @@ class ControlPanelView {
     virtual void selectSource(int index) = 0;                      // raises no event
     virtual void setSourceNote(const QString& note) = 0;
 
-    // Watch list and details.
-    virtual void setWatchList(const std::vector<WatchEntry>& entries) = 0; // first selected
-    virtual std::optional<QString> selectedEntry() const = 0;              // none when empty
+    // Watch list and details. The list replaced, entry `selected` selected
+    // (-1 for none, when the list is empty); raises no event.
+    virtual void setWatchList(const std::vector<WatchEntry>& entries, int selected) = 0;
+    virtual std::optional<QString> selectedEntry() const = 0; // none when empty
     virtual void showDetails(const WatchEntry& details) = 0;
     virtual QString shownSymbol() const = 0;
     virtual QString bottomText() const = 0;
     virtual QString topText() const = 0;
+    // How the user writes numbers: the thresholds are shown and read in it.
+    virtual QLocale numberLocale() const = 0;
 
     // Alert sound.
     virtual void setSoundChoices(const QStringList& files) = 0; // replaces
@@ -148,11 +162,18 @@ class ControlPanel {
     void LookUpSymbol(std::function<void(bool found)> then = {});
     bool LookUpPending() const { return lookup_ != nullptr; }
 
+    // Fills the list anew. The symbol whose details are shown stays
+    // selected; when it is not listed, the first entry is selected and its
+    // details shown (none shown when the list is empty). So the selected
+    // entry is always the one whose details are shown.
     void FillWatchList();
     void ShowSymbolDetails(const QString& symbol);
-    void AddStock();     // "Add Stock"
+    void AddStock();     // "Add Stock": the added symbol selected and shown
     void DeleteSymbol(); // "Delete Symbol"
-    void SaveThresholds();
+    // Stores the thresholds typed for the shown symbol; true when stored.
+    // A box that holds no number in the user's format is refused, with a
+    // message that says which and why, and nothing is stored.
+    bool SaveThresholds();
     void Save(); // "Save": thresholds, sound setting, watch list
 
     void LoadSoundChoices();

@@ -360,7 +360,7 @@ void frmMngStock::setSourceNote(const QString& note) {
     lblSourceNote->setAccessibleDescription(note);
 }
 
-void frmMngStock::setWatchList(const std::vector<WatchEntry>& entries) {
+void frmMngStock::setWatchList(const std::vector<WatchEntry>& entries, int selected) {
     filling_ = true;
     lvStock->clear();
     QList<QTreeWidgetItem*> items;
@@ -386,9 +386,11 @@ void frmMngStock::setWatchList(const std::vector<WatchEntry>& entries) {
         items << item;
     }
     lvStock->addTopLevelItems(items);
-    if (!items.isEmpty()) {
-        lvStock->setCurrentItem(items.first());
-        items.first()->setSelected(true);
+    if (selected >= 0 && selected < items.size()) {
+        QTreeWidgetItem* chosen = items[selected];
+        lvStock->setCurrentItem(chosen);
+        chosen->setSelected(true);
+        lvStock->scrollToItem(chosen);
     }
     filling_ = false;
 }
@@ -417,6 +419,9 @@ QString frmMngStock::bottomText() const {
 }
 QString frmMngStock::topText() const {
     return txtAlertTop->text();
+}
+QLocale frmMngStock::numberLocale() const {
+    return locale(); // the desktop's, unless the window was given another
 }
 
 void frmMngStock::setSoundChoices(const QStringList& files) {

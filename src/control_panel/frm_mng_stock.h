@@ -63,12 +63,13 @@ class frmMngStock : public QDialog, private ControlPanelView {
     void setSourceChoices(const QStringList& entries) override;
     void selectSource(int index) override;
     void setSourceNote(const QString& note) override;
-    void setWatchList(const std::vector<WatchEntry>& entries) override;
+    void setWatchList(const std::vector<WatchEntry>& entries, int selected) override;
     std::optional<QString> selectedEntry() const override;
     void showDetails(const WatchEntry& details) override;
     QString shownSymbol() const override;
     QString bottomText() const override;
     QString topText() const override;
+    QLocale numberLocale() const override;
     void setSoundChoices(const QStringList& files) override;
     void setSoundOn(bool on) override;
     bool soundOn() const override;

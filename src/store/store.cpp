@@ -224,7 +224,7 @@ StoreStatus Store::ReplaceStock(const QString& symbol, const QString& name, cons
         if (error.isEmpty())
             error = db_->Execute("INSERT INTO tblStockData "
                                  "(StockID, StockName, StockMarket, LQAlrtBottom, LQAlrtTop) "
-                                 "VALUES (?1, ?2, ?3, 0, 0)",
+                                 "VALUES (?1, ?2, ?3, NULL, NULL)",
                                  {symbol, name, market});
         return error;
     });
@@ -236,15 +236,22 @@ StoreStatus Store::DeleteStock(const QString& symbol) {
 
 StoreStatus Store::SaveThresholds(const QString& bottom, const QString& top,
                                   const QString& symbol) {
-    if (!IsPlainDecimal(bottom) || !IsPlainDecimal(top))
-        return {QStringLiteral("A threshold is not a plain decimal number.")};
-    const double low = bottom.toDouble();
-    const double high = top.toDouble();
-    if (!std::isfinite(low) || !std::isfinite(high))
-        return {QStringLiteral("A threshold is out of range.")};
+    // Empty text: no threshold, a null. Anything else a finite plain number.
+    DbValue values[2];
+    const QString* texts[2] = {&bottom, &top};
+    for (int i = 0; i < 2; ++i) {
+        if (texts[i]->isEmpty())
+            continue;
+        if (!IsPlainDecimal(*texts[i]))
+            return {QStringLiteral("A threshold is not a plain decimal number.")};
+        const double value = texts[i]->toDouble();
+        if (!std::isfinite(value))
+            return {QStringLiteral("A threshold is out of range.")};
+        values[i] = value;
+    }
     return {
         db_->Execute("UPDATE tblStockData SET LQAlrtBottom = ?1, LQAlrtTop = ?2 WHERE StockID = ?3",
-                     {low, high, symbol})};
+                     {values[0], values[1], symbol})};
 }
 
 StoreStatus Store::SaveNameAndMarket(const QString& name, const QString& market,

@@ -95,12 +95,12 @@ class Store {
     // when there is no such row).
     StoreResult<QString> QuoteSourceChoice();
 
-    // Deletes every row of `symbol` and inserts it anew with thresholds 0,
-    // in one transaction.
+    // Deletes every row of `symbol` and inserts it anew without thresholds
+    // (both null, which raises no alert), in one transaction.
     StoreStatus ReplaceStock(const QString& symbol, const QString& name, const QString& market);
     StoreStatus DeleteStock(const QString& symbol);
-    // Both texts must be plain decimal numbers; anything else is refused
-    // before it reaches the engine.
+    // Each text is a plain decimal number, or empty for no threshold (stored
+    // as null); anything else is refused before it reaches the engine.
     StoreStatus SaveThresholds(const QString& bottom, const QString& top, const QString& symbol);
     // The name and market of the rows of `symbol`, as a quote source gives
     // them; the thresholds stay.

@@ -26,6 +26,7 @@ struct FakeView : ControlPanelView {
     bool on = false;
     int sound = -1;
     int busyCalls = 0;
+    QLocale locale{QLocale::English, QLocale::UnitedStates};
 
     void addCountries(const QStringList& c) override { countries += c; }
     int countryCount() const override { return int(countries.size()); }
@@ -52,9 +53,9 @@ struct FakeView : ControlPanelView {
     }
     void selectSource(int i) override { source = i; }
     void setSourceNote(const QString& n) override { note = n; }
-    void setWatchList(const std::vector<WatchEntry>& e) override {
+    void setWatchList(const std::vector<WatchEntry>& e, int s) override {
         list = e;
-        selected = e.empty() ? -1 : 0;
+        selected = s;
     }
     std::optional<QString> selectedEntry() const override {
         if (selected < 0)
@@ -65,6 +66,7 @@ struct FakeView : ControlPanelView {
     QString shownSymbol() const override { return details.symbol; }
     QString bottomText() const override { return details.bottom; }
     QString topText() const override { return details.top; }
+    QLocale numberLocale() const override { return locale; }
     void setSoundChoices(const QStringList& s) override {
         sounds = s;
         sound = -1;
@@ -84,6 +86,13 @@ struct FakeView : ControlPanelView {
             out << e.symbol;
         return out;
     }
+    // A click on the entry of `symbol`, as the window forwards it.
+    void click(ControlPanel& panel, const QString& symbol) {
+        selected = int(listSymbols().indexOf(symbol));
+        ASSERT_GE(selected, 0) << symbol.toStdString();
+        panel.ShowSymbolDetails(symbol);
+    }
+    QString selectedSymbol() const { return selectedEntry().value_or("(none)"); }
 };
 
 // A look-up to its end (the worker answers at once): whether it found the symbol.
@@ -415,7 +424,7 @@ TEST_P(SourceLookupTest, ReadsNameAndMarketOfTheSymbolOrFindsItByName) {
     // Adding stores the symbol the look-up settled on.
     view.typed = c.typed;
     panel.AddStock();
-    EXPECT_EQ(world.Rows(), QStringList({c.stored + "|" + c.name + "|" + c.market + "|0|0"}));
+    EXPECT_EQ(world.Rows(), QStringList({c.stored + "|" + c.name + "|" + c.market + "||"}));
     EXPECT_TRUE(world.messages.shown.isEmpty());
 }
 
@@ -483,7 +492,7 @@ TEST_P(AddTest, StoresComposedSymbolInUpperCase) {
     world.portal.SetPage(kAcmePage);
     panel.AddStock();
     EXPECT_EQ(world.portal.Requests(), QStringList({"q:" + c.requested, "lookup:" + c.requested}));
-    EXPECT_EQ(world.Rows(), QStringList({c.stored + "|Acme Widgets Inc|NYSE|0|0"}));
+    EXPECT_EQ(world.Rows(), QStringList({c.stored + "|Acme Widgets Inc|NYSE||"}));
     EXPECT_EQ(view.listSymbols(), QStringList({c.stored}));
     EXPECT_TRUE(world.messages.shown.isEmpty());
 }
@@ -498,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"Apostrophe", "NYSE", "o'k", "o'k", "O'K"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(ControlPanelTest, AddingListedSymbolReplacesRowWithThresholdsZero) {
+TEST_F(ControlPanelTest, AddingListedSymbolReplacesRowWithoutThresholds) {
     world.AddRow("ACW", "5", "10", "Old Name", "OLD");
     world.AddRow("ZED", "1", "2");
     panel.FillWatchList();
@@ -509,10 +518,49 @@ TEST_F(ControlPanelTest, AddingListedSymbolReplacesRowWithThresholdsZero) {
     world.portal.SetPage(kAcmePage);
     panel.AddStock();
 
-    EXPECT_EQ(world.Rows(), QStringList({"ACW|Acme Widgets Inc|NYSE|0|0", "ZED|Name|NYSE|1|2"}));
-    EXPECT_EQ(view.list[0], (WatchEntry{"ACW", "Acme Widgets Inc", "NYSE", "0", "0"}));
+    EXPECT_EQ(world.Rows(), QStringList({"ACW|Acme Widgets Inc|NYSE||", "ZED|Name|NYSE|1|2"}));
+    EXPECT_EQ(view.list[0], (WatchEntry{"ACW", "Acme Widgets Inc", "NYSE", "", ""}));
     EXPECT_EQ(view.selected, 0);
-    EXPECT_EQ(view.details.symbol, "ZED"); // the details area is not touched by an add
+    EXPECT_EQ(view.details, view.list[0]); // the added symbol is the one shown
+}
+
+// The fault users met: after an add the list selected its first entry while
+// the details still showed another symbol, whose thresholds a Save then
+// overwrote. Now the entry selected is always the symbol shown.
+TEST_F(ControlPanelTest, AddAndSaveKeepTheSelectedEntryAndTheDetailsOnOneSymbol) {
+    world.AddRow("ACW", "5", "10");
+    world.AddRow("ZED", "1", "2");
+    panel.Open();
+    view.click(panel, "ZED");
+
+    view.chooseExchange("NYSE");
+    view.typed = "bbb";
+    world.portal.SetPage(kAcmePage);
+    panel.AddStock();
+    EXPECT_EQ(view.listSymbols(), QStringList({"ACW", "BBB", "ZED"}));
+    EXPECT_EQ(view.selectedSymbol(), "BBB");
+    EXPECT_EQ(view.details, (WatchEntry{"BBB", "Acme Widgets Inc", "NYSE", "", ""}));
+
+    // Saved as shown: no thresholds, and none appear.
+    panel.Save();
+    EXPECT_EQ(world.Rows(), QStringList({"ACW|Name|NYSE|5|10", "BBB|Acme Widgets Inc|NYSE||",
+                                         "ZED|Name|NYSE|1|2"}));
+    view.details.bottom = "3";
+    view.details.top = "4";
+    panel.Save();
+    EXPECT_EQ(world.Rows(), QStringList({"ACW|Name|NYSE|5|10", "BBB|Acme Widgets Inc|NYSE|3|4",
+                                         "ZED|Name|NYSE|1|2"}));
+    EXPECT_EQ(view.selectedSymbol(), "BBB");
+    EXPECT_EQ(view.details.symbol, "BBB");
+
+    // A Save of an entry further down keeps it selected.
+    view.click(panel, "ZED");
+    view.details.top = "2.5";
+    panel.Save();
+    EXPECT_EQ(view.selectedSymbol(), "ZED");
+    EXPECT_EQ(view.details, (WatchEntry{"ZED", "Name", "NYSE", "1", "2.5"}));
+    EXPECT_EQ(world.Rows().last(), "ZED|Name|NYSE|1|2.5");
+    EXPECT_TRUE(world.messages.shown.isEmpty());
 }
 
 TEST_F(ControlPanelTest, TwentyRowsRefuseEvenListedSymbol) {
@@ -535,7 +583,7 @@ TEST_F(ControlPanelTest, TwentyRowsRefuseEvenListedSymbol) {
     panel.AddStock();
     EXPECT_EQ(world.messages.shown.size(), 1);
     EXPECT_EQ(world.Rows().size(), 19);
-    EXPECT_TRUE(world.Rows().contains("ACW|Acme Widgets Inc|NYSE|0|0"));
+    EXPECT_TRUE(world.Rows().contains("ACW|Acme Widgets Inc|NYSE||"));
 }
 
 TEST_F(ControlPanelTest, UnreadableLookupPageStoresEmptyNameAndMarket) {
@@ -543,7 +591,7 @@ TEST_F(ControlPanelTest, UnreadableLookupPageStoresEmptyNameAndMarket) {
     view.typed = "ACW";
     world.portal.SetPage(QString()); // 404 with no body
     panel.AddStock();
-    EXPECT_EQ(world.Rows(), QStringList({"ACW|||0|0"}));
+    EXPECT_EQ(world.Rows(), QStringList({"ACW||||"}));
     EXPECT_TRUE(world.messages.shown.isEmpty());
 }
 
@@ -581,13 +629,16 @@ TEST_F(ControlPanelTest, DeleteRemovesSelectedEntryWithoutAsking) {
     panel.DeleteSymbol();
     EXPECT_EQ(world.Rows(), QStringList({"BBB|Name|NYSE|0|0"}));
     EXPECT_EQ(view.listSymbols(), QStringList({"BBB"}));
-    EXPECT_EQ(view.details.symbol, "AAA"); // still shows the deleted symbol
+    // The entry now selected is the one shown.
+    EXPECT_EQ(view.selectedSymbol(), "BBB");
+    EXPECT_EQ(view.details, view.list[0]);
     EXPECT_TRUE(world.messages.shown.isEmpty());
 
     panel.DeleteSymbol();
     panel.DeleteSymbol(); // empty list: nothing
     EXPECT_TRUE(world.Rows().isEmpty());
     EXPECT_TRUE(view.list.empty());
+    EXPECT_EQ(view.details, WatchEntry{}); // nothing shown, nothing to save to
 }
 
 // ---- Save ----------------------------------------------------------------
@@ -607,22 +658,111 @@ TEST_F(ControlPanelTest, SaveStoresTrimmedThresholdsSoundAndRefillsList) {
     EXPECT_TRUE(world.messages.shown.isEmpty());
 }
 
-TEST_F(ControlPanelTest, ThresholdsThatAreNotPlainNumbersAreIgnoredSilently) {
+// Thresholds typed as the desktop writes numbers, group separators allowed,
+// are stored in plain decimal form and shown again in the user's form; an
+// empty box is no threshold.
+TEST_F(ControlPanelTest, ThresholdsAreReadAndShownInTheUsersNumberFormat) {
+    struct Case {
+        QLocale locale;
+        QString bottom, top; // typed
+        QString stored;      // bottom|top
+        QString shownBottom, shownTop;
+    };
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale french(QLocale::French, QLocale::France);
+    const Case cases[] = {
+        {german, "1,5", " 1.234,50 ", "1.5|1234.5", "1,5", "1234,5"},
+        {view.locale, "1.5", "1,234.5", "1.5|1234.5", "1.5", "1234.5"},
+        {french, "-0,25", "1 234,5", "-0.25|1234.5", "-0,25", "1234,5"},
+        {QLocale(QLocale::German, QLocale::Switzerland), "0.5", "1’000", "0.5|1000", "0.5", "1000"},
+        {german, "", "   ", "|", "", ""}, // no thresholds: nulls
+        {german, "0", "", "0|", "0", ""},
+    };
     world.AddRow("ACW", "5", "10");
     panel.Open();
-    for (const QString bad :
-         {"1,5", "1e3x", "12;DROP", "", "   ", "$5", "1 000", "1e999", "0x10"}) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + " " + c.bottom.toStdString() + " " +
+                     c.top.toStdString());
+        view.locale = c.locale;
+        view.details.bottom = c.bottom;
+        view.details.top = c.top;
+        panel.Save();
+        EXPECT_EQ(world.Rows(), QStringList({"ACW|Name|NYSE|" + c.stored}));
+        EXPECT_EQ(view.details.bottom, c.shownBottom);
+        EXPECT_EQ(view.details.top, c.shownTop);
+        EXPECT_EQ(view.list[0].bottom, c.shownBottom);
+        EXPECT_EQ(view.list[0].top, c.shownTop);
+    }
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+}
+
+// What is no number in the user's format is refused with a message that
+// names the box and what was typed, and shows a number that would do;
+// nothing is stored for either box, the boxes keep what was typed, and the
+// rest of Save still runs.
+TEST_F(ControlPanelTest, ThresholdsThatAreNoNumbersAreRefusedAndSaid) {
+    struct Case {
+        QLocale locale;
+        QString bad;
+    };
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const Case cases[] = {
+        {german, "1.5"},          {view.locale, "1,5"},  {view.locale, "1e3x"},
+        {view.locale, "12;DROP"}, {view.locale, "$5"},   {view.locale, "1 000"},
+        {view.locale, "1e999"},   {view.locale, "0x10"}, {view.locale, "inf"},
+        {german, "nan"},          {german, "1,5€"},
+    };
+    world.AddRow("ACW", "5", "10");
+    panel.Open();
+    for (const Case& c : cases) {
         for (const bool badIsBottom : {true, false}) {
-            view.details.bottom = badIsBottom ? bad : "1";
-            view.details.top = badIsBottom ? "2" : bad;
+            SCOPED_TRACE(c.bad.toStdString() + (badIsBottom ? " in Bottom" : " in Top"));
+            world.messages.shown.clear();
+            view.locale = c.locale;
+            view.details.bottom = badIsBottom ? c.bad : "1";
+            view.details.top = badIsBottom ? "2" : c.bad;
             view.on = false;
             panel.Save();
-            EXPECT_EQ(world.Rows(), QStringList({"ACW|Name|NYSE|5|10"})) << bad.toStdString();
-            // The rest of Save still runs.
+            EXPECT_EQ(world.Rows(), QStringList({"ACW|Name|NYSE|5|10"}));
+            const QString box = badIsBottom ? "Bottom" : "Top";
+            const QString example = c.locale == german ? "12,5" : "12.5";
+            EXPECT_EQ(world.messages.shown,
+                      QStringList({"The " + box + " threshold \"" + c.bad +
+                                   "\" is not a number. Type a number such as " + example +
+                                   ", or leave the box empty for no threshold. No threshold was "
+                                   "saved for ACW."}));
+            EXPECT_EQ(badIsBottom ? view.details.bottom : view.details.top, c.bad);
             EXPECT_EQ(world.Sound(), "false|1.WAV");
             ASSERT_TRUE(world.store->SaveSoundSetting("true", "1.WAV").ok());
         }
     }
+    // Both boxes wrong: one message names both.
+    world.messages.shown.clear();
+    view.locale = german;
+    view.details.bottom = "abc";
+    view.details.top = std::string(100, '9').append("x").c_str();
+    panel.Save();
+    ASSERT_EQ(world.messages.shown.size(), 1);
+    EXPECT_TRUE(world.messages.shown[0].startsWith(
+        "The Bottom threshold \"abc\" is not a number. The Top threshold \"" + QString(40, '9') +
+        "…\" is not a number. Type a number such as 12,5"))
+        << world.messages.shown[0].toStdString();
+    EXPECT_EQ(world.Rows(), QStringList({"ACW|Name|NYSE|5|10"}));
+}
+
+// Rows stored before thresholds could be empty keep their zeros; a row
+// without thresholds keeps none.
+TEST_F(ControlPanelTest, StoredThresholdsAreShownAndSavedAsTheyAre) {
+    world.AddRow("ACW", "0", "0");
+    world.Sql("INSERT INTO tblStockData VALUES ('NUL', 'Nul', 'NYSE', NULL, NULL)");
+    panel.Open();
+    EXPECT_EQ(view.list[0], (WatchEntry{"ACW", "Name", "NYSE", "0", "0"}));
+    EXPECT_EQ(view.list[1], (WatchEntry{"NUL", "Nul", "NYSE", "", ""}));
+    for (const QString symbol : {"ACW", "NUL"}) {
+        view.click(panel, symbol);
+        panel.Save();
+    }
+    EXPECT_EQ(world.Rows(), QStringList({"ACW|Name|NYSE|0|0", "NUL|Nul|NYSE||"}));
     EXPECT_TRUE(world.messages.shown.isEmpty());
 }
 
@@ -631,17 +771,46 @@ TEST_F(ControlPanelTest, SaveAfterShownSymbolWasDeletedChangesNothing) {
     world.AddRow("ZED", "1", "2");
     panel.Open();
     ASSERT_EQ(view.details.symbol, "ACW");
-    panel.DeleteSymbol();
+    // Deleted by another program while shown: its thresholds go nowhere, and
+    // the first entry left is selected and shown.
+    ASSERT_TRUE(world.store->DeleteStock("ACW").ok());
     view.details.bottom = "7";
     view.details.top = "8";
     panel.Save();
     EXPECT_EQ(world.Rows(), QStringList({"ZED|Name|NYSE|1|2"}));
+    EXPECT_EQ(view.selectedSymbol(), "ZED");
+    EXPECT_EQ(view.details, (WatchEntry{"ZED", "Name", "NYSE", "1", "2"}));
     EXPECT_TRUE(world.messages.shown.isEmpty());
 
     // No symbol shown at all: nothing either.
     view.details = {" ", "", "", "3", "4"};
-    panel.SaveThresholds();
+    EXPECT_FALSE(panel.SaveThresholds());
     EXPECT_EQ(world.Rows(), QStringList({"ZED|Name|NYSE|1|2"}));
+}
+
+// What the desktop writes is read back as the same number, in every format.
+TEST(ThresholdNumbers, ShownAndReadBackInEveryFormat) {
+    const QLocale locales[] = {QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::German, QLocale::Germany),
+                               QLocale(QLocale::French, QLocale::France),
+                               QLocale(QLocale::German, QLocale::Switzerland),
+                               QLocale(QLocale::Arabic, QLocale::Egypt),
+                               QLocale(QLocale::Hindi, QLocale::India),
+                               QLocale::c()};
+    for (const QLocale& locale : locales) {
+        for (const double value : {0.0, 12.5, -2.5, 1234567.125, 0.00001, 0.1 + 0.2, 1e20}) {
+            const QString shown = ThresholdText(DbValue{value}, locale);
+            EXPECT_EQ(ReadThreshold(shown, locale), NumberText(value))
+                << locale.name().toStdString() << " " << shown.toStdString();
+        }
+        EXPECT_EQ(ThresholdText(DbValue{}, locale), "");
+        EXPECT_EQ(ReadThreshold(" ", locale), "");
+    }
+    EXPECT_EQ(ThresholdText(DbValue{qint64(7)}, QLocale::c()), "7");
+    EXPECT_EQ(ThresholdText(DbValue{QString("2.5")}, QLocale(QLocale::German)), "2,5");
+    EXPECT_EQ(ThresholdText(DbValue{QString("  ")}, QLocale::c()), "");
+    // A text no number is shown as stored, so that a Save does not turn it into one.
+    EXPECT_EQ(ThresholdText(DbValue{QString("n/a")}, QLocale::c()), "n/a");
 }
 
 TEST_F(ControlPanelTest, ApostrophesInNameAndMarketAreShownExactly) {
@@ -715,8 +884,12 @@ TEST_F(SourceChoiceTest, ChosenSourceIsUsedAtOnceAndChecksTheWatchList) {
     ASSERT_EQ(view.sources, QStringList({"Own source (KeyData.xml)", "Chart (demo) – no account",
                                          "Keyed (demo) – free key"}));
     ASSERT_EQ(view.source, 0);
+    view.click(panel, "NOPE");
 
     panel.ChooseSource(1);
+    // The list filled anew after the check keeps the entry shown selected.
+    EXPECT_EQ(view.selectedSymbol(), "NOPE");
+    EXPECT_EQ(view.details.symbol, "NOPE");
     EXPECT_EQ(world.store->QuoteSourceChoice().value, "chart-json");
     EXPECT_EQ(world.state.siteConfig.SourceName, "Chart (demo)");
     EXPECT_EQ(told, QStringList({"Chart (demo)|"})); // the old key forgotten first

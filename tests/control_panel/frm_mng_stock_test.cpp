@@ -36,7 +36,12 @@ namespace {
 // One application object for the whole run, gone before static teardown.
 class QtEnvironment : public ::testing::Environment {
   public:
-    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+    void SetUp() override {
+        app_ = std::make_unique<QApplication>(argc_, argv_);
+        // Thresholds are typed as the desktop writes numbers: an English one,
+        // unless a test says otherwise.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
     void TearDown() override { app_.reset(); }
 
   private:
@@ -328,10 +333,10 @@ TEST_F(FrmMngStockTest, UserLooksUpAddsSavesAndDeletes) {
     const QTreeWidgetItem* added = list->topLevelItem(0);
     EXPECT_EQ(added->text(0), "ABC.TO");
     EXPECT_EQ(added->text(1), "Acme Widgets Inc");
-    EXPECT_EQ(added->text(3), "0");
+    EXPECT_EQ(added->text(3), ""); // no thresholds yet
     EXPECT_TRUE(added->textAlignment(4) & Qt::AlignRight);
     EXPECT_TRUE(added->isSelected());
-    EXPECT_EQ(shownId->text(), "ZED"); // an add leaves the details alone
+    EXPECT_EQ(shownId->text(), "ABC.TO"); // the added symbol is shown
 
     // One entry stays selected, even after a control-click on it.
     ClickEntry(list, 0, Qt::ControlModifier);
@@ -341,7 +346,7 @@ TEST_F(FrmMngStockTest, UserLooksUpAddsSavesAndDeletes) {
     EXPECT_EQ(shownId->text(), "ZED");
     ClickEntry(list, 0);
     EXPECT_EQ(shownId->text(), "ABC.TO");
-    EXPECT_EQ(bottom->text(), "0");
+    EXPECT_EQ(bottom->text(), "");
 
     Retype(bottom, "10");
     Retype(top, " 20.5");
@@ -357,13 +362,63 @@ TEST_F(FrmMngStockTest, UserLooksUpAddsSavesAndDeletes) {
     EXPECT_EQ(world.Rows(), QStringList({"ZED|Zed Corp|NYSE|1|2"}));
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_TRUE(list->topLevelItem(0)->isSelected());
-    EXPECT_EQ(shownId->text(), "ABC.TO");
+    EXPECT_EQ(shownId->text(), "ZED"); // the entry left is selected and shown
 
     Retype(symbol, "NOPE");
     QTest::mouseClick(Find<QPushButton>(*panel, "cmdFind"), Qt::LeftButton);
     EXPECT_EQ(world.messages.shown, QStringList({"Stock Symbol Not Found. "}));
     EXPECT_EQ(Find<QLabel>(*panel, "sknlblStockName")->text(), "Acme Widgets Inc");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// After an add and after a Save the entry selected in the list is the
+// symbol whose details are shown, and a Save goes to that symbol, in the
+// numbers of a German desktop.
+TEST_F(FrmMngStockTest, SelectedEntryIsTheSymbolShownAfterAddAndSave) {
+    // The desktop's locale for this test only, also when it fails.
+    struct GermanDesktop {
+        QLocale before;
+        GermanDesktop() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+        ~GermanDesktop() { QLocale::setDefault(before); }
+    } german;
+    world.AddRow("ACW", "5", "10", "Acme", "NYSE");
+    world.AddRow("ZED", "1.5", "2", "Zed Corp", "NYSE");
+    world.portal.SetPage(kAcmePage);
+    auto panel = Open();
+    auto* list = Find<QTreeWidget>(*panel, "lvStock");
+    auto* shownId = Find<QLabel>(*panel, "sknStockID");
+    auto* bottom = Find<QLineEdit>(*panel, "txtAlertBottom");
+    auto* top = Find<QLineEdit>(*panel, "txtAlertTop");
+    const auto selected = [&] {
+        const auto items = list->selectedItems();
+        return items.size() == 1 ? items[0]->text(0)
+                                 : QStringLiteral("(%1 selected)").arg(items.size());
+    };
+    ClickEntry(list, 1);
+    ASSERT_EQ(shownId->text(), "ZED");
+    EXPECT_EQ(bottom->text(), "1,5");
+
+    QTest::keyClicks(Find<QLineEdit>(*panel, "txtStockID"), "bbb");
+    QTest::mouseClick(Find<QPushButton>(*panel, "cmdAdd"), Qt::LeftButton);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(selected(), "BBB");
+    EXPECT_EQ(list->currentItem()->text(0), "BBB");
+    EXPECT_EQ(shownId->text(), "BBB");
+    EXPECT_EQ(bottom->text(), "");
+    EXPECT_EQ(top->text(), "");
+
+    Retype(top, "1.234,5");
+    QTest::mouseClick(Find<QPushButton>(*panel, "cmdSave"), Qt::LeftButton);
+    EXPECT_EQ(world.Rows(), QStringList({"ACW|Acme|NYSE|5|10", "BBB|Acme Widgets Inc|NYSE||1234.5",
+                                         "ZED|Zed Corp|NYSE|1.5|2"}));
+    EXPECT_EQ(selected(), "BBB");
+    EXPECT_EQ(shownId->text(), "BBB");
+    EXPECT_EQ(list->topLevelItem(1)->text(4), "1234,5");
+    EXPECT_TRUE(world.messages.shown.isEmpty());
+
+    // The Delete that follows takes the entry the user sees.
+    QTest::mouseClick(Find<QPushButton>(*panel, "cmdDel"), Qt::LeftButton);
+    EXPECT_EQ(world.Rows(), QStringList({"ACW|Acme|NYSE|5|10", "ZED|Zed Corp|NYSE|1.5|2"}));
 }
 
 TEST_F(FrmMngStockTest, KeyboardAloneLooksUpMovesInWorkOrderSavesAndCloses) {

@@ -45,7 +45,9 @@ TEST_F(StoreTest, ReadsShippedMarketsAndSettings) {
     EXPECT_EQ(ValueText(sound->Data2), "1.WAV");
 }
 
-TEST_F(StoreTest, ReplaceStockReplacesRowAndResetsThresholds) {
+// A symbol added anew has no thresholds: nulls, which raise no alert (a 0
+// would count every price as above it).
+TEST_F(StoreTest, ReplaceStockReplacesRowWithoutThresholds) {
     ASSERT_TRUE(store->ReplaceStock("ACME", "Acme Old", "NYSE").ok());
     ASSERT_TRUE(store->SaveThresholds("10.5", "20", "ACME").ok());
     ASSERT_TRUE(store->ReplaceStock("ACME", "Acme New", "NASDAQ").ok());
@@ -56,8 +58,9 @@ TEST_F(StoreTest, ReplaceStockReplacesRowAndResetsThresholds) {
     EXPECT_EQ(rows[0].StockID, "ABC.TO"); // ascending StockID
     EXPECT_EQ(rows[1].StockID, "ACME");
     EXPECT_EQ(ValueText(rows[1].StockName), "Acme New");
-    EXPECT_EQ(ValueText(rows[1].LQAlrtBottom), "0");
-    EXPECT_EQ(ValueText(rows[1].LQAlrtTop), "0");
+    EXPECT_TRUE(IsNull(rows[1].LQAlrtBottom));
+    EXPECT_TRUE(IsNull(rows[1].LQAlrtTop));
+    EXPECT_TRUE(IsNull(rows[0].LQAlrtTop));
     EXPECT_EQ(store->CountStocks().value, 2);
 
     ASSERT_TRUE(store->DeleteStock("ACME").ok());
@@ -93,13 +96,23 @@ TEST_F(StoreTest, ThresholdsMustBePlainDecimals) {
         EXPECT_EQ(ValueText(store->Stock("ACME").value->LQAlrtBottom), stored)
             << text.toStdString();
     }
-    const QStringList refused = {"",      "1,5", "1e3x", "12;DROP", " 1",  "1 000", "$5",
+    const QStringList refused = {" ",     "1,5", "1e3x", "12;DROP", " 1",  "1 000", "$5",
                                  "1.2.3", "e5",  ".",    "0x10",    "inf", "1e999", "１"};
     for (const QString& text : refused) {
         EXPECT_FALSE(store->SaveThresholds(text, "1", "ACME").ok()) << text.toStdString();
         EXPECT_FALSE(store->SaveThresholds("1", text, "ACME").ok()) << text.toStdString();
     }
     EXPECT_EQ(ValueText(store->Stock("ACME").value->LQAlrtTop), "0.25");
+
+    // Empty text: no threshold.
+    ASSERT_TRUE(store->SaveThresholds("", "3", "ACME").ok());
+    auto row = store->Stock("ACME").value;
+    EXPECT_TRUE(IsNull(row->LQAlrtBottom));
+    EXPECT_EQ(ValueText(row->LQAlrtTop), "3");
+    ASSERT_TRUE(store->SaveThresholds("2", "", "ACME").ok());
+    row = store->Stock("ACME").value;
+    EXPECT_EQ(ValueText(row->LQAlrtBottom), "2");
+    EXPECT_TRUE(IsNull(row->LQAlrtTop));
 }
 
 TEST_F(StoreTest, UpdatesOfMissingRowsChangeNothing) {
