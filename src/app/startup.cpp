@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/database_rescue.h"
 #include "app/source_catalog.h"
 
 #include "app/single_instance.h"
@@ -23,12 +24,18 @@ StartupOutcome Startup(AppState& state, const AppPaths& paths, SingleInstance& i
 
     state.paths = paths;
     QString error;
-    if (PrepareUserFiles(paths, error))
-        store = Store::Open(paths.database(), error);
-    if (!store) {
+    if (!PrepareUserFiles(paths, error)) {
         messages.show(error);
         return StartupOutcome::DatabaseFailed;
     }
+    StoreFault fault = StoreFault::None;
+    store = Store::Open(paths.database(), error, &fault);
+    // A file the program cannot use: the user hears what is wrong with it,
+    // and may put it aside for a fresh one.
+    if (!store)
+        store = OfferFreshDatabase(paths, fault, error, messages, QDateTime::currentDateTime());
+    if (!store)
+        return StartupOutcome::DatabaseFailed;
     state.StockDatabase = store.get();
     QString configProblem;
     // The source the user chose in the control panel, else their own file.

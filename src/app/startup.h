@@ -2,6 +2,9 @@
 // The start-up sequence up to the sign-in window: one copy only, the
 // database opened (never created: an installed program copies the shipped
 // one into the user's home at first start), the site configuration loaded.
+// A database file the program cannot use is named to the user with what is
+// wrong with it; where a fresh copy of the template can be made, the user
+// may put the file aside and start with one (database_rescue.h).
 #include "app/app_state.h"
 #include <memory>
 
@@ -14,8 +17,10 @@ class Store;
 enum class StartupOutcome {
     Ready,          // show the sign-in window
     AlreadyRunning, // hand over to the running copy (main decides the status)
-    DatabaseFailed, // the engine's error (or why the user's copy could not be
-                    // made) was shown; end with a non-zero status
+    DatabaseFailed, // what is wrong with the database (or why the user's copy
+                    // could not be made) was shown, and the user did not
+                    // take, or was not offered, a fresh one; end with a
+                    // non-zero status
     LockFailed,     // the lock file could not be created: told, non-zero status
 };
 

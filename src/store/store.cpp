@@ -2,6 +2,7 @@
 
 #include "platform/sqlite/sqlite_database.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <charconv>
 #include <cmath>
@@ -76,10 +77,30 @@ StoreResult<QStringList> Column(SqlRows r, const char* column) {
 
 namespace {
 
+// What an engine's failure says of the file; `otherwise` for a statement the
+// engine refused as such.
+StoreFault FaultOf(SqlFailure failure, StoreFault otherwise) {
+    switch (failure) {
+    case SqlFailure::None:
+        return StoreFault::None;
+    case SqlFailure::CannotOpen:
+        return StoreFault::NoAccess;
+    case SqlFailure::Busy:
+        return StoreFault::InUse;
+    case SqlFailure::NotADatabase:
+        return StoreFault::NotADatabase;
+    case SqlFailure::Corrupt:
+        return StoreFault::Damaged;
+    case SqlFailure::Other:
+        break;
+    }
+    return otherwise;
+}
+
 // The engine's objection to the file as the program's store, or empty text:
 // the three tables with every column a statement names, and a file that
 // passes the engine's quick check (a page damaged anywhere, not only the first).
-QString CheckStoreFile(SqliteDatabase& db) {
+QString CheckStoreFile(SqliteDatabase& db, StoreFault& fault) {
     static const char* const kTables[] = {
         "SELECT StockID, StockName, StockMarket, LQAlrtBottom, LQAlrtTop FROM tblStockData "
         "LIMIT 0",
@@ -87,27 +108,45 @@ QString CheckStoreFile(SqliteDatabase& db) {
         "SELECT CNum, Country, Exchange, Suffix FROM tblStockMarket LIMIT 0"};
     for (const char* sql : kTables) {
         const SqlRows r = db.Query(sql);
-        if (!r.ok())
+        if (!r.ok()) {
+            // "no such table", "no such column": another program's database.
+            fault = FaultOf(r.failure, StoreFault::Foreign);
             return r.error;
+        }
     }
     const SqlRows check = db.Query("PRAGMA quick_check(5)");
-    if (!check.ok())
+    if (!check.ok()) {
+        fault = FaultOf(check.failure, StoreFault::Damaged);
         return check.error;
+    }
     QStringList problems;
     for (const auto& row : check.rows)
         problems << ValueText(row.empty() ? DbValue{} : row[0]);
-    if (problems != QStringList{QStringLiteral("ok")})
+    if (problems != QStringList{QStringLiteral("ok")}) {
+        fault = StoreFault::Damaged;
         return problems.join(QLatin1Char('\n'));
+    }
     return QString();
 }
 
 } // namespace
 
-std::unique_ptr<Store> Store::Open(const QString& path, QString& error) {
-    auto db = SqliteDatabase::Open(path, error);
-    if (!db)
-        return nullptr;
-    error = CheckStoreFile(*db);
+std::unique_ptr<Store> Store::Open(const QString& path, QString& error, StoreFault* fault) {
+    StoreFault found = StoreFault::None;
+    SqlFailure failure = SqlFailure::None;
+    auto db = SqliteDatabase::Open(path, error, &failure);
+    if (!db) {
+        found = FaultOf(failure, StoreFault::Other);
+        if (found == StoreFault::NoAccess && !QFileInfo::exists(path))
+            found = StoreFault::Missing;
+    } else {
+        error = CheckStoreFile(*db, found);
+        // The engine takes a file of no bytes for an empty database.
+        if (!error.isEmpty() && QFileInfo(path).size() == 0)
+            found = StoreFault::Empty;
+    }
+    if (fault)
+        *fault = found;
     if (!error.isEmpty())
         return nullptr;
     return std::unique_ptr<Store>(new Store(std::move(db)));

@@ -63,13 +63,27 @@ struct AlertSoundSetting {
     }
 };
 
+// Why Open refused a file.
+enum class StoreFault {
+    None,
+    Missing,      // there is no file at the path
+    NoAccess,     // there, but the user may not read and write it, or it is no file
+    InUse,        // another program holds it locked
+    Empty,        // a file of zero bytes
+    NotADatabase, // a file of another kind
+    Foreign,      // a database, but without the program's tables and columns
+    Damaged,      // the program's, with parts the engine cannot read
+    Other,        // anything else the engine reports (a disk error, memory)
+};
+
 class Store {
   public:
     // Opens an existing database file read-write; never creates one. The
     // file must hold the three tables with their columns and pass the
-    // engine's quick check. On failure returns nullptr and sets `error` to
-    // the engine's text.
-    static std::unique_ptr<Store> Open(const QString& path, QString& error);
+    // engine's quick check. On failure returns nullptr, sets `error` to the
+    // engine's text and, when given, `fault` to what is wrong with the file.
+    static std::unique_ptr<Store> Open(const QString& path, QString& error,
+                                       StoreFault* fault = nullptr);
     ~Store();
 
     // Countries, distinct (number, name) pairs in ascending number order.

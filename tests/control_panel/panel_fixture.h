@@ -32,6 +32,10 @@ struct RecordingMessages : MessageBox {
         EXPECT_EQ(title, kAppTitle);
         shown << text;
     }
+    bool ask(const QString& text, const QString&) override {
+        ADD_FAILURE() << "the control panel asks nothing: " << text.toStdString();
+        return false;
+    }
 };
 
 // The quote page says "NOSUCHSYMBOL" for the symbols in `unknown`; the

@@ -170,9 +170,11 @@ TEST_F(StoreTest, RefusedStatementsReturnTheEngineText) {
 TEST(StoreOpen, RefusesMissingAndForeignFilesWithoutCreatingThem) {
     QTemporaryDir dir;
     QString error;
+    StoreFault fault = StoreFault::None;
     const QString missing = dir.filePath("Data/Brivana.mdb");
-    EXPECT_FALSE(Store::Open(missing, error));
+    EXPECT_FALSE(Store::Open(missing, error, &fault));
     EXPECT_TRUE(error.contains("unable to open")) << error.toStdString();
+    EXPECT_EQ(fault, StoreFault::Missing);
     EXPECT_FALSE(QFile::exists(missing));
 
     QFile text(dir.filePath("text.mdb"));
@@ -180,8 +182,9 @@ TEST(StoreOpen, RefusesMissingAndForeignFilesWithoutCreatingThem) {
     text.write(QByteArray("this is not a database file, just some text.").repeated(200));
     text.close();
     error.clear();
-    EXPECT_FALSE(Store::Open(text.fileName(), error));
+    EXPECT_FALSE(Store::Open(text.fileName(), error, &fault));
     EXPECT_TRUE(error.contains("not a database")) << error.toStdString();
+    EXPECT_EQ(fault, StoreFault::NotADatabase);
 }
 
 TEST(NumberText, PlainDecimalWithoutTrailingZeros) {

@@ -72,11 +72,19 @@ struct FakeKeyring : Keyring {
     }
 };
 
+// Records every message and question; each question gets `answer`.
 struct FakeMessages : MessageBox {
     QStringList shown, titles;
+    QStringList asked; // the questions, in order (their titles in `titles` too)
+    bool answer = false;
     void show(const QString& text, const QString& title) override {
         shown << text;
         titles << title;
+    }
+    bool ask(const QString& text, const QString& title) override {
+        asked << text;
+        titles << title;
+        return answer;
     }
 };
 

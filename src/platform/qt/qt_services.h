@@ -10,6 +10,7 @@ namespace brivana {
 class QtMessageBox : public MessageBox {
   public:
     void show(const QString& text, const QString& title = kAppTitle) override;
+    bool ask(const QString& text, const QString& title = kAppTitle) override;
 };
 
 class QtUrlOpener : public UrlOpener {

@@ -13,6 +13,28 @@ QString EngineError(sqlite3* db) {
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+SqlFailure FailureOf(int rc) {
+    switch (rc & 0xff) { // the primary code of an extended one
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+        return SqlFailure::None;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return SqlFailure::CannotOpen;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return SqlFailure::Busy;
+    case SQLITE_NOTADB:
+        return SqlFailure::NotADatabase;
+    case SQLITE_CORRUPT:
+        return SqlFailure::Corrupt;
+    default:
+        return SqlFailure::Other;
+    }
+}
+
 int Bind(sqlite3_stmt* stmt, int index, const DbValue& value) {
     if (const auto* text = std::get_if<QString>(&value)) {
         const QByteArray utf8 = text->toUtf8();
@@ -40,24 +62,22 @@ DbValue ColumnValue(sqlite3_stmt* stmt, int i) {
     }
 }
 
-// Prepares `sql` and binds `params`; on failure returns null and sets error.
+// Prepares `sql` and binds `params`; on failure returns null and sets error
+// (and its kind, when asked).
 sqlite3_stmt* Prepare(sqlite3* db, const char* sql, std::initializer_list<DbValue> params,
-                      QString& error) {
+                      QString& error, SqlFailure* failure = nullptr) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        error = EngineError(db);
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
     int index = 1;
-    for (const DbValue& p : params) {
-        if (Bind(stmt, index++, p) != SQLITE_OK) {
-            error = EngineError(db);
-            sqlite3_finalize(stmt);
-            return nullptr;
-        }
-    }
-    return stmt;
+    for (auto p = params.begin(); rc == SQLITE_OK && p != params.end(); ++p)
+        rc = Bind(stmt, index++, *p);
+    if (rc == SQLITE_OK)
+        return stmt;
+    error = EngineError(db);
+    if (failure)
+        *failure = FailureOf(sqlite3_extended_errcode(db));
+    sqlite3_finalize(stmt);
+    return nullptr;
 }
 
 } // namespace
@@ -69,12 +89,15 @@ int SqlRows::column(const QString& name) const {
     return -1;
 }
 
-std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const QString& path, QString& error) {
+std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const QString& path, QString& error,
+                                                     SqlFailure* failure) {
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
     int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         error = db ? EngineError(db) : QString::fromUtf8(sqlite3_errstr(rc));
+        if (failure)
+            *failure = FailureOf(rc);
         sqlite3_close(db);
         return nullptr;
     }
@@ -85,6 +108,8 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const QString& path, QStrin
     SqlRows probe = result->Query("SELECT count(*) FROM sqlite_master");
     if (!probe.ok()) {
         error = probe.error;
+        if (failure)
+            *failure = probe.failure;
         return nullptr;
     }
     return result;
@@ -97,7 +122,7 @@ SqliteDatabase::~SqliteDatabase() {
 SqlRows SqliteDatabase::Query(const char* sql, std::initializer_list<DbValue> params,
                               size_t maxRows) {
     SqlRows out;
-    sqlite3_stmt* stmt = Prepare(db_, sql, params, out.error);
+    sqlite3_stmt* stmt = Prepare(db_, sql, params, out.error, &out.failure);
     if (!stmt)
         return out;
     const int n = sqlite3_column_count(stmt);
@@ -117,6 +142,7 @@ SqlRows SqliteDatabase::Query(const char* sql, std::initializer_list<DbValue> pa
     }
     if (rc != SQLITE_DONE) {
         out.error = EngineError(db_);
+        out.failure = FailureOf(sqlite3_extended_errcode(db_));
         out.rows.clear();
     }
     sqlite3_finalize(stmt);

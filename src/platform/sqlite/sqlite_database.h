@@ -12,10 +12,21 @@ struct sqlite3;
 
 namespace brivana {
 
+// The kind of a failure, from the engine's result code.
+enum class SqlFailure {
+    None,
+    CannotOpen,   // no such file, no access to it, or not a file
+    Busy,         // another connection holds a lock
+    NotADatabase, // the file is of another kind
+    Corrupt,      // the engine found damaged pages
+    Other,        // anything else: a statement the engine refuses, a disk error
+};
+
 struct SqlRows {
     QStringList columns;
     std::vector<std::vector<DbValue>> rows;
     QString error;
+    SqlFailure failure = SqlFailure::None;
     bool ok() const { return error.isEmpty(); }
     // Index of a column, matched without regard to letter case; -1 if absent.
     int column(const QString& name) const;
@@ -24,8 +35,10 @@ struct SqlRows {
 class SqliteDatabase {
   public:
     // Opens an existing file read-write (never creates one) and checks that
-    // it is a database. Returns nullptr and the engine's text on failure.
-    static std::unique_ptr<SqliteDatabase> Open(const QString& path, QString& error);
+    // it is a database. Returns nullptr and the engine's text on failure, and
+    // its kind in `failure` when one is given.
+    static std::unique_ptr<SqliteDatabase> Open(const QString& path, QString& error,
+                                                SqlFailure* failure = nullptr);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
