@@ -2,6 +2,7 @@
 // local socket in the runtime folder, to bring its banner back.
 #include "app/instance_channel.h"
 #include "platform/message_box.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -39,17 +40,7 @@ class InstanceChannelTest : public ::testing::Test {
     QTemporaryDir runtime;
 };
 
-// Runs the event loop until `done` holds; false when `timeoutMs` passed
-// first. (QTRY_* only fails inside a Qt Test function, not in a gtest case.)
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using test::WaitUntil;
 
 // The later start waits for the running copy's answer, which this thread's
 // event loop gives: it asks from a thread of its own.

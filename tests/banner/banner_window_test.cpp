@@ -13,12 +13,14 @@
 #include "quote_portal.h"
 #include "support/fake_banner.h"
 #include "support/test_database.h"
+#include "support/wait_until.h"
 #include "web/qstring_print.h"
 #include "web/testing/inline_web_worker.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -28,7 +30,6 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
-#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -37,19 +38,7 @@
 namespace brivana {
 namespace {
 
-// Runs the event loop until `done` holds or the time is up. (Qt Test's
-// QTRY_* macros report a failure only inside a Qt Test function, never to
-// GoogleTest.)
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
+using test::WaitUntil;
 
 using test::QuotePage;
 
