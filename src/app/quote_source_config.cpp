@@ -149,6 +149,19 @@ QuoteSource QuoteSourceFromConfig(const SiteConfig& config, QStringList* problem
     source.profileAddress = config.ProfileAddress;
     source.profileName = config.ProfileName;
     source.profileMarket = config.ProfileMarket;
+    // The day's prices are read only from a JSON answer, and only with both
+    // paths; a path without the other is named and left unused.
+    const bool dayGiven = Given(config.IntradayTimes) && Given(config.IntradayPrices);
+    if (dayGiven && source.format == AnswerFormat::Json) {
+        source.intradayTimes = config.IntradayTimes;
+        source.intradayPrices = config.IntradayPrices;
+    } else {
+        for (auto [key, value] : {std::pair{"IntradayTimes", &config.IntradayTimes},
+                                  std::pair{"IntradayPrices", &config.IntradayPrices}}) {
+            if (!value->isEmpty())
+                problem(QString::fromLatin1(key), *value);
+        }
+    }
     for (const QString& pair : config.Suffixes.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const qsizetype equals = pair.indexOf(QLatin1Char('='));
         if (equals <= 0) {

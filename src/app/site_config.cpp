@@ -56,8 +56,8 @@ const std::array<std::pair<const char*, QString SiteConfig::*>, 22>& SiteConfig:
     return k;
 }
 
-const std::array<std::pair<const char*, QString SiteConfig::*>, 25>& SiteConfig::sourceKeys() {
-    static const std::array<std::pair<const char*, QString SiteConfig::*>, 25> k{{
+const std::array<std::pair<const char*, QString SiteConfig::*>, 27>& SiteConfig::sourceKeys() {
+    static const std::array<std::pair<const char*, QString SiteConfig::*>, 27> k{{
         {"SourceName", &SiteConfig::SourceName},
         {"Format", &SiteConfig::Format},
         {"QuoteAddress", &SiteConfig::QuoteAddress},
@@ -83,6 +83,8 @@ const std::array<std::pair<const char*, QString SiteConfig::*>, 25>& SiteConfig:
         {"ProfileName", &SiteConfig::ProfileName},
         {"ProfileMarket", &SiteConfig::ProfileMarket},
         {"Suffixes", &SiteConfig::Suffixes},
+        {"IntradayTimes", &SiteConfig::IntradayTimes},
+        {"IntradayPrices", &SiteConfig::IntradayPrices},
     }};
     return k;
 }

@@ -54,6 +54,10 @@ struct SiteConfig {
     QString ProfileName;    // in the profile: the company name
     QString ProfileMarket;  // in the profile: the market
     QString Suffixes;       // "Exchange=.X; Other=.Y": the source's symbol suffixes
+    // json: paths of two arrays of the quote answer, the day's moments (Unix
+    // seconds) and its prices then (null: no price), drawn as the day's line.
+    QString IntradayTimes;
+    QString IntradayPrices;
 
     bool operator==(const SiteConfig&) const = default;
 
@@ -65,7 +69,7 @@ struct SiteConfig {
     // The 22 keys in the order they are read, with the field each fills.
     static const std::array<std::pair<const char*, QString SiteConfig::*>, 22>& keys();
     // The optional keys that describe the source, each with its field.
-    static const std::array<std::pair<const char*, QString SiteConfig::*>, 25>& sourceKeys();
+    static const std::array<std::pair<const char*, QString SiteConfig::*>, 27>& sourceKeys();
 };
 
 // Reads the file at `path` (the user's KeyData.xml) into a SiteConfig. A

@@ -225,6 +225,13 @@ class Answer {
     // saying the symbol is unknown).
     bool rowEmpty() const { return rowEmpty_; }
 
+    // The value at a JSON path; none in another format or when missing.
+    std::optional<QJsonValue> json(const QString& path) const {
+        if (source_.format != AnswerFormat::Json || !usable_)
+            return std::nullopt;
+        return JsonAt(json_, path);
+    }
+
     // The text at one locator ("+" joins several); no value when missing.
     std::optional<QString> at(const FieldLocator& locator) const {
         if (locator.where.isEmpty())
@@ -336,6 +343,37 @@ std::optional<QDateTime> ReadTime(const QuoteSource& source, const QString& text
     }
     }
     return std::nullopt;
+}
+
+// The day's prices of a JSON answer: two arrays of the same length, a
+// number of seconds for every moment, the moments in order. A price that is
+// null (or no positive number) is a gap. Any other shape gives no points.
+std::vector<DayPoint> ReadDay(const QuoteSource& source, const Answer& answer) {
+    if (source.intradayTimes.isEmpty() || source.intradayPrices.isEmpty())
+        return {};
+    const auto times = answer.json(source.intradayTimes);
+    const auto prices = answer.json(source.intradayPrices);
+    if (!times || !prices || !times->isArray() || !prices->isArray())
+        return {};
+    const QJsonArray moments = times->toArray();
+    const QJsonArray values = prices->toArray();
+    if (moments.size() != values.size())
+        return {};
+    std::vector<DayPoint> day;
+    day.reserve(std::size_t(moments.size()));
+    for (qsizetype i = 0; i < moments.size(); ++i) {
+        const QJsonValue moment = moments.at(i);
+        const double seconds = moment.toDouble(-1);
+        if (!moment.isDouble() || !std::isfinite(seconds) || seconds < 0 ||
+            seconds > 32503680000.0 || (!day.empty() && qint64(seconds) < day.back().time))
+            return {};
+        DayPoint point{qint64(seconds), std::nullopt};
+        const QJsonValue price = values.at(i);
+        if (price.isDouble() && std::isfinite(price.toDouble()) && price.toDouble() > 0)
+            point.price = price.toDouble();
+        day.push_back(point);
+    }
+    return day;
 }
 
 bool RuleHolds(const InvalidRule& rule, const Answer& answer, const QuoteSource& source,
@@ -508,6 +546,7 @@ QuoteReading ReadQuote(const QuoteSource& source, const QString& symbol, long st
     }
     if (const auto& time = reading.values[int(QuoteField::TradeTime)])
         reading.tradeTime = ReadTime(source, *time, reading.zone);
+    reading.day = ReadDay(source, answer);
     return reading;
 }
 

@@ -74,6 +74,10 @@ struct QuoteSource {
     QString profileAddress, profileName, profileMarket;
     // The source's suffix for an exchange, where it differs from the usual one.
     std::vector<std::pair<QString, QString>> suffixes;
+    // json: paths of the day's prices in the quote answer, two arrays of the
+    // same length: the moments (Unix seconds) and the prices then. Both
+    // empty: the source gives no day's prices.
+    QString intradayTimes, intradayPrices;
 
     // How the source writes numbers ("." and "," for JSON, whose numbers are
     // shown in plain decimal form).
@@ -95,6 +99,14 @@ struct QuoteSource {
 // for a log or a message.
 QString MaskKey(const QString& address, const QString& key);
 
+// One point of the day's prices: the moment (Unix seconds) and the price
+// then; no price where the source has none (a gap in the day's line).
+struct DayPoint {
+    qint64 time = 0;
+    std::optional<double> price;
+    bool operator==(const DayPoint&) const = default;
+};
+
 // What one answer of the source says.
 struct QuoteReading {
     enum class Outcome {
@@ -109,6 +121,10 @@ struct QuoteReading {
     // could be read; `zone` is the exchange's zone it is shown in.
     std::optional<QDateTime> tradeTime;
     QTimeZone zone;
+    // The day's prices in the order of their moments, when the source names
+    // both arrays and the answer has them, of the same length, with a
+    // number for every moment; empty otherwise.
+    std::vector<DayPoint> day;
 
     const std::optional<QString>& value(QuoteField f) const { return values[int(f)]; }
 };

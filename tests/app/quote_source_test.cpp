@@ -39,6 +39,18 @@ const QString kChartAnswer = QStringLiteral(
     R"("regularMarketVolume":999999999999,"previousClose":118,"chartPreviousClose":90.5}}],)"
     R"("error":null}})");
 
+// The chart source that also reads the day's prices, and its answer with the
+// day's arrays (`arrays` follows the meta object).
+const QString kChartDay =
+    kChart + QStringLiteral("<IntradayTimes>chart.result.0.timestamp</IntradayTimes>"
+                            "<IntradayPrices>chart.result.0.indicators.quote.0.close"
+                            "</IntradayPrices>");
+QString ChartAnswerWith(const char* arrays) {
+    QString answer = kChartAnswer;
+    return answer.replace(QStringLiteral("\"chartPreviousClose\":90.5}"),
+                          QStringLiteral("\"chartPreviousClose\":90.5},") + arrays);
+}
+
 const QString kKeyed = QStringLiteral(
     "<Format>json</Format><QuoteAddress>https://key.test/quote?symbol={SYMBOL}&amp;token={KEY}"
     "</QuoteAddress><InvalidWhen>zero:LastTrade</InvalidWhen><TradeTimeFormat>unix"
@@ -64,6 +76,7 @@ struct Case {
     QuoteReading::Outcome outcome;
     // last, time as shown, bid, ask, volume, previous close; "-" for no value
     std::array<const char*, 6> shown;
+    std::vector<DayPoint> day = {}; // the day's prices
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -90,6 +103,11 @@ TEST_P(ReadQuoteTable, ShowsWhatTheAnswerSays) {
         if (i == int(QuoteField::TradeTime) && value)
             shown = TradeTimeText(reading, sameDay);
         EXPECT_EQ(shown, QString::fromUtf8(c.shown[i])) << "field " << i;
+    }
+    ASSERT_EQ(reading.day.size(), c.day.size());
+    for (std::size_t i = 0; i < c.day.size(); ++i) {
+        EXPECT_EQ(reading.day[i].time, c.day[i].time) << "point " << i;
+        EXPECT_EQ(reading.day[i].price, c.day[i].price) << "point " << i;
     }
 }
 
@@ -133,6 +151,41 @@ INSTANTIATE_TEST_SUITE_P(
              R"({"chart":{"result":[{"meta":{"regularMarketPrice":"soon"}}]}})",
              QuoteReading::Outcome::UnexpectedFormat,
              {"-", "-", "-", "-", "-", "-"}},
+        // The day's prices from the same answer: moments and closes, a null
+        // close kept as a gap. Arrays that do not pair up give no points and
+        // leave the quote as it is.
+        Case{"chart with the day",
+             kChartDay,
+             "ACME",
+             200,
+             ChartAnswerWith(R"("timestamp":[1797001200,1797001500,1797001800,1797002100],)"
+                             R"("indicators":{"quote":[{"close":[4.227,null,4.25,4.275]}]})"),
+             QuoteReading::Outcome::Values,
+             {"117.25", "16:00 EST", "-", "-", "999999999999", "118"},
+             {{1797001200, 4.227}, {1797001500, {}}, {1797001800, 4.25}, {1797002100, 4.275}}},
+        Case{"chart with arrays of two lengths",
+             kChartDay,
+             "ACME",
+             200,
+             ChartAnswerWith(R"("timestamp":[1797001200,1797001500],)"
+                             R"("indicators":{"quote":[{"close":[4.227]}]})"),
+             QuoteReading::Outcome::Values,
+             {"117.25", "16:00 EST", "-", "-", "999999999999", "118"}},
+        Case{"chart with moments that are no numbers",
+             kChartDay,
+             "ACME",
+             200,
+             ChartAnswerWith(R"("timestamp":["09:30","09:35"],)"
+                             R"("indicators":{"quote":[{"close":[4.227,4.25]}]})"),
+             QuoteReading::Outcome::Values,
+             {"117.25", "16:00 EST", "-", "-", "999999999999", "118"}},
+        Case{"chart without the day's arrays",
+             kChartDay,
+             "ACME",
+             200,
+             kChartAnswer,
+             QuoteReading::Outcome::Values,
+             {"117.25", "16:00 EST", "-", "-", "999999999999", "118"}},
         // The keyed answer, and its way of saying "unknown": every field 0.
         Case{"keyed",
              kKeyed,
@@ -231,9 +284,12 @@ TEST(QuoteSourceConfig, ValuesItCannotUseAreNamedAndTheirDefaultsTaken) {
     const QuoteSource source = QuoteSourceFromConfig(
         Config(QStringLiteral("<Format>xml</Format><MinInterval>-5</MinInterval>"
                               "<InvalidWhen>status:404 never:x</InvalidWhen>"
-                              "<Reachability>sometimes</Reachability>")),
+                              "<Reachability>sometimes</Reachability>"
+                              "<IntradayTimes>chart.result.0.timestamp</IntradayTimes>")),
         &problems);
-    EXPECT_EQ(problems.size(), 4) << problems.join("; ").toStdString();
+    // The day's moments without its prices (and in no JSON answer) are named too.
+    EXPECT_EQ(problems.size(), 5) << problems.join("; ").toStdString();
+    EXPECT_TRUE(source.intradayTimes.isEmpty());
     EXPECT_EQ(source.format, AnswerFormat::Html);
     EXPECT_EQ(source.minInterval.count(), 0);
     ASSERT_EQ(source.invalidWhen.size(), 1u);

@@ -48,10 +48,9 @@ TEST(ShippedSiteConfig, ExamplesReadTheAnswersTheShippedSourcesRead) {
         const char* shipped;
         QuoteSource::Account account;
     };
-    for (const Pair& p : {Pair{"examples/chart-json.xml", "sources/chart-json.xml",
-                               QuoteSource::Account::None},
-                          Pair{"examples/keyed-json.xml", "sources/finnhub.xml",
-                               QuoteSource::Account::Key}}) {
+    for (const Pair& p :
+         {Pair{"examples/chart-json.xml", "sources/chart-json.xml", QuoteSource::Account::None},
+          Pair{"examples/keyed-json.xml", "sources/finnhub.xml", QuoteSource::Account::Key}}) {
         SCOPED_TRACE(p.shipped);
         QStringList problems;
         const QuoteSource shipped = QuoteSourceFromConfig(Load(p.shipped), &problems);
@@ -70,6 +69,14 @@ TEST(ShippedSiteConfig, ExamplesReadTheAnswersTheShippedSourcesRead) {
         EXPECT_EQ(shipped.lookupMarket, example.lookupMarket);
         EXPECT_EQ(shipped.profileName, example.profileName);
         EXPECT_EQ(shipped.profileMarket, example.profileMarket);
+        EXPECT_EQ(shipped.intradayTimes, example.intradayTimes);
+        EXPECT_EQ(shipped.intradayPrices, example.intradayPrices);
+        // The chart source's answer carries the day's prices in five-minute bars.
+        if (p.account == QuoteSource::Account::None) {
+            EXPECT_FALSE(shipped.intradayPrices.isEmpty());
+            EXPECT_TRUE(shipped.quoteAddress.endsWith("?range=1d&interval=5m"));
+            EXPECT_TRUE(example.quoteAddress.endsWith("?range=1d&interval=5m"));
+        }
         EXPECT_FALSE(shipped.reachabilityTest);
         EXPECT_TRUE(shipped.quoteAddress.startsWith("https://"));
         EXPECT_FALSE(shipped.quoteAddress.contains("127.0.0.1"));

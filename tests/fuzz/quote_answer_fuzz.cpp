@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, as a quote source would answer them, to the reading
 // of JSON and CSV answers under the example configurations: any answer gives
-// some reading, and a reading with values has a usable, non-zero last trade.
+// some reading, a reading with values has a usable, non-zero last trade, and
+// the day's prices are in the order of their moments, each price positive.
 #include "app/quote_source_config.h"
 #include "web/page_decode.h"
 #include "web/quote_source.h"
@@ -27,6 +28,8 @@ QuoteSource Source(AnswerFormat format) {
         config.TradeTime = "a.0.t";
         config.Volume = "a.1";
         config.PrevClose = "b";
+        config.IntradayTimes = "d.t";
+        config.IntradayPrices = "d.c";
     } else {
         config.SymbolColumn = "Symbol";
         config.LastTrade = "Close";
@@ -56,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!value || *value == 0)
             __builtin_trap();
         TradeTimeText(reading, QDateTime(QDate(2026, 12, 11), QTime(12, 0), QTimeZone::utc()));
+    }
+    for (std::size_t i = 0; i < reading.day.size(); ++i) {
+        const DayPoint& point = reading.day[i];
+        if ((i > 0 && point.time < reading.day[i - 1].time) || (point.price && !(*point.price > 0)))
+            __builtin_trap();
     }
     return 0;
 }
