@@ -340,15 +340,59 @@ TEST_F(WebDemoPortal, IntradayChartHasFiveMinuteBarsFromMidnightToTheLastTrade) 
     json("/v8/finance/chart/HOOLI?interval=7m", 400);
 }
 
+// Days of every shape the day's line draws: STLW trades at its previous close
+// all day, PNDL opens below it and crosses it an hour later (and, like every
+// listing, its day has gaps).
+TEST_F(WebDemoPortal, IntradayChartsHoldAFlatDayAndADayAcrossThePreviousClose) {
+    struct Day {
+        int above = 0, on = 0, below = 0, gaps = 0;
+        QJsonObject meta;
+    };
+    const auto day = [&](const char* symbol) {
+        const QJsonObject result = json("/v8/finance/chart/" + std::string(symbol) +
+                                        "?range=1d&interval=5m")["chart"]["result"][0]
+                                       .toObject();
+        Day d;
+        d.meta = result["meta"].toObject();
+        const double previousClose = d.meta["previousClose"].toDouble();
+        EXPECT_GT(previousClose, 0) << symbol;
+        for (const QJsonValue close : result["indicators"]["quote"][0]["close"].toArray()) {
+            const double price = close.toDouble();
+            ++(close.isNull()          ? d.gaps
+               : price > previousClose ? d.above
+               : price < previousClose ? d.below
+                                       : d.on);
+        }
+        return d;
+    };
+
+    const Day flat = day("STLW");
+    EXPECT_EQ(flat.above + flat.below, 0);
+    EXPECT_GT(flat.on, 0);
+    EXPECT_EQ(flat.meta["regularMarketPrice"], flat.meta["previousClose"]);
+    EXPECT_EQ(flat.meta["regularMarketDayLow"], flat.meta["regularMarketDayHigh"]);
+
+    // The day opens below the previous close (its first bar is over at
+    // 00:05); from the fifteenth bar on (01:10) it has been above too.
+    const Day swing = day("PNDL");
+    const int bars = swing.above + swing.on + swing.below + swing.gaps;
+    EXPECT_TRUE(bars < 2 || swing.below > 0);
+    if (bars >= 15) {
+        EXPECT_GT(swing.above, 0);
+        EXPECT_GT(swing.below, 0);
+        EXPECT_EQ(swing.gaps, 2);
+    }
+}
+
 TEST_F(WebDemoPortal, BothSearchesFindSymbolPrefixesAndNameParts) {
     const struct {
         const char* query;
         QStringList symbols;
     } cases[] = {
-        {"dyn", {"CYBD.TO", "VDYN.L"}},    // inside names
+        {"dyn", {"CYBD.TO", "VDYN.L"}},            // inside names
         {"INC", {"ACW", "HOOLI", "SOYL", "AAPL"}}, // letter case ignored
-        {"oc", {"OCPR"}},                  // symbol start
-        {"cw", {}},                        // inside a symbol only
+        {"oc", {"OCPR"}},                          // symbol start
+        {"cw", {}},                                // inside a symbol only
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);

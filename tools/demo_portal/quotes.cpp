@@ -108,6 +108,11 @@ bool SummerTime(const ZoneRule& zone, std::time_t when) {
 
 constexpr int kStepsPerDay = 24 * 3600 / kStepSeconds;
 constexpr double kStepVolatility = 0.00025; // about 3 % a day
+// Walk::Swing: one period in four hours, in steps; its size and the noise on
+// it, far smaller, as a share of the price.
+constexpr int kSwingSteps = 4 * 3600 / kStepSeconds;
+constexpr double kSwingSize = 0.008;
+constexpr double kSwingNoise = 0.0008;
 
 } // namespace
 
@@ -130,6 +135,11 @@ const std::vector<Listing>& Listings() {
         {"^GSPC", "S&P Composite Index", "SNP", "America/New_York", 6050.25, 2'400'000'000},
         {"AAPL", "Apple Inc", "NASDAQ", "America/New_York", 228.40, 52'000'000},
         {"MSFT", "Microsoft Corporation", "NASDAQ", "America/New_York", 445.10, 21'000'000},
+        // Days of other shapes for the chart of the day's prices: flat, and
+        // crossing the previous close an hour after the day's start, then
+        // every two hours.
+        {"STLW", "Stillwater Holdings", "NYSE", "America/New_York", 31.20, 450'000, Walk::Flat},
+        {"PNDL", "Pendulum Motors", "NASDAQ", "America/New_York", 18.35, 1'300'000, Walk::Swing},
     };
     return listings;
 }
@@ -219,7 +229,8 @@ Quote QuoteAt(const Listing& listing, std::uint64_t seed,
     // The previous close stays within 3 % of the listing's base price.
     q.prevClose = RoundCents(listing.basePrice * (1.0 + 0.06 * (Uniform(dayKey) - 0.5)));
 
-    double logPrice = std::log(q.prevClose);
+    const double logClose = std::log(q.prevClose);
+    double logPrice = logClose;
     double logOpen = logPrice;
     double logHigh = logPrice;
     double logLow = logPrice;
@@ -228,7 +239,17 @@ Quote QuoteAt(const Listing& listing, std::uint64_t seed,
     for (int i = 1; i <= steps; ++i) {
         const std::uint64_t stepKey =
             dayKey ^ (static_cast<std::uint64_t>(i) * 0xD1B54A32D192ED03ull);
-        logPrice += kStepVolatility * std::sqrt(3.0) * (2.0 * Uniform(stepKey) - 1.0);
+        switch (listing.walk) {
+        case Walk::Random:
+            logPrice += kStepVolatility * std::sqrt(3.0) * (2.0 * Uniform(stepKey) - 1.0);
+            break;
+        case Walk::Flat:
+            break;
+        case Walk::Swing:
+            logPrice = logClose - kSwingSize * std::cos(2.0 * M_PI * i / kSwingSteps) +
+                       kSwingNoise * (2.0 * Uniform(stepKey) - 1.0);
+            break;
+        }
         volume += volumePerStep * 2.0 * Uniform(stepKey ^ 0x5851F42D4C957F2Dull);
         if (i == 1) {
             logOpen = logHigh = logLow = logPrice;

@@ -1,7 +1,8 @@
 #pragma once
-// The demo portal's made-up market: a dozen listings whose prices follow a
-// seeded random walk through the day. The same seed and the same moment give
-// the same quote, across restarts.
+// The demo portal's made-up market: listings whose prices follow a seeded
+// random walk through the day, one that trades at its previous close all day
+// and one that swings across it. The same seed and the same moment give the
+// same quote, across restarts.
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -11,6 +12,13 @@
 
 namespace brivana::demo_portal {
 
+// How a listing's price moves through the day.
+enum class Walk {
+    Random, // a random walk from the previous close, about 3 % a day
+    Flat,   // every trade at the previous close (an agreed takeover price)
+    Swing,  // from 0.8 % below the previous close to 0.8 % above and back, every 4 hours
+};
+
 struct Listing {
     std::string symbol;
     std::string name;     // company name: letters, blanks and "&" only
@@ -18,6 +26,7 @@ struct Listing {
     std::string timeZone; // the exchange's, "America/New_York"
     double basePrice;
     double dailyVolume;
+    Walk walk = Walk::Random;
 };
 
 const std::vector<Listing>& Listings();
