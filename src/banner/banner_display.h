@@ -2,7 +2,11 @@
 // The banner's display fields as the quote refresh, the alerts and the
 // advertisement see them. The banner window implements it on its controls;
 // tests use a plain record.
+#include "web/quote_source.h"
+
 #include <QString>
+#include <optional>
+#include <vector>
 
 namespace brivana {
 
@@ -26,6 +30,21 @@ enum class Arrow { None, Up, Down };
 // or the desktop's window-background colour.
 enum class BackColour { Red, Green, WindowBackground };
 
+// The day's prices as picAdv draws them where no advertisement is shown:
+// the points in the order of their moments (a point without a price is a
+// gap in the line), the previous close and the two alert thresholds (the
+// values of lblWarnBottom and lblWarnTop), each when known.
+struct DayChart {
+    std::vector<DayPoint> points;
+    std::optional<double> previousClose;
+    std::optional<double> low, high;
+    // The chart in words, for a screen reader: "Today's prices: from 4.227
+    // to 4.275, previous close 4.25, low 4.27, high 4.281".
+    QString summary;
+
+    bool operator==(const DayChart&) const = default;
+};
+
 class BannerDisplay {
   public:
     virtual ~BannerDisplay() = default;
@@ -48,6 +67,9 @@ class BannerDisplay {
     // picAdv shows the program's logo (a source without the product's
     // service has no advertisement).
     virtual void showProgramLogo() = 0;
+    // picAdv draws the day's prices (a source without the product's service
+    // whose answers give them); the same chart again changes nothing.
+    virtual void showDayChart(const DayChart& chart) = 0;
 
     // cboStockID: entry count, clear, add an entry (no selection, no Click).
     virtual int symbolCount() const = 0;

@@ -49,7 +49,8 @@ void BannerLogic::ClearQuoteDisplay() {
     said_.clear();
     shownSymbol_.clear();
     quotesFrom_ = QDateTime();
-    logoShown_ = false;
+    panel_ = Panel::Unknown;
+    dayChart_ = DayChart{};
 }
 
 void BannerLogic::LoadSymbolList() {
@@ -203,6 +204,7 @@ void BannerLogic::ShowDisconnected() {
     display_.setCaption(Field::lblBidValue, QString());
     display_.setCaption(Field::lblAskValue, QString());
     display_.setCaption(Field::lblVolumeValue, QString());
+    ShowDayChart(nullptr);
 }
 
 void BannerLogic::ShowStoredRowAndAsk(const QString& symbol) {
@@ -298,6 +300,7 @@ void BannerLogic::QuoteAnswered(const QString& symbol, const QString& address,
             display_.setCaption(Field::lblDataDisplay, rowText_);
         }
         ShowQuote(reading);
+        ShowDayChart(&reading);
         shownSymbol_ = TrimSpaces(symbol);
         quotesFrom_ = now;
         display_.setStale(false);
@@ -348,8 +351,50 @@ void BannerLogic::ClearQuoteValues() {
     display_.setCaption(Field::lblVolumeValue, QString());
     display_.setArrow(Arrow::None);
     display_.setStale(false);
+    ShowDayChart(nullptr);
     shownSymbol_.clear();
     quotesFrom_ = QDateTime();
+}
+
+bool BannerLogic::GivesDayChart() {
+    const QuoteSource& src = source();
+    return src.account != QuoteSource::Account::Service && !src.intradayTimes.isEmpty() &&
+           !src.intradayPrices.isEmpty();
+}
+
+void BannerLogic::ShowDayChart(const QuoteReading* reading) {
+    if (!GivesDayChart())
+        return;
+    DayChart chart;
+    if (reading) {
+        chart.points = reading->day;
+        const QString prevClose = reading->value(QuoteField::PrevClose).value_or(QString());
+        chart.previousClose = source().numbers.value(prevClose);
+        const QString low = display_.caption(Field::lblWarnBottom).trimmed();
+        const QString high = display_.caption(Field::lblWarnTop).trimmed();
+        chart.low = ThresholdValue(low);
+        chart.high = ThresholdValue(high);
+
+        // In words, with the numbers as the source and the watch list wrote them.
+        QStringList prices;
+        for (const DayPoint& point : chart.points) {
+            if (point.price)
+                prices << PlainNumberText(*point.price);
+        }
+        chart.summary = prices.isEmpty() ? QStringLiteral("Today's prices: none yet")
+                                         : QStringLiteral("Today's prices: from %1 to %2")
+                                               .arg(prices.front(), prices.back());
+        if (chart.previousClose)
+            chart.summary += QStringLiteral(", previous close ") + prevClose.trimmed();
+        if (chart.low)
+            chart.summary += QStringLiteral(", low ") + low;
+        if (chart.high)
+            chart.summary += QStringLiteral(", high ") + high;
+    }
+    dayChart_ = std::move(chart);
+    panel_ = Panel::Chart;
+    shownAdvert_.reset();
+    display_.showDayChart(dayChart_);
 }
 
 void BannerLogic::SayOnce(const QString& text, const QString& address) {
@@ -475,17 +520,24 @@ QString FindFileIgnoringCase(const QString& directory, const QString& name) {
 
 void BannerLogic::StartAdvertDownload() {
     // Only the product's service has an advertisement; without it the panel
-    // shows the program's logo.
+    // shows the day's prices when the source gives them, else the program's
+    // logo.
     if (source().account != QuoteSource::Account::Service) {
-        if (!logoShown_) {
-            logoShown_ = true;
+        if (GivesDayChart()) {
+            if (panel_ != Panel::Chart) {
+                panel_ = Panel::Chart;
+                shownAdvert_.reset();
+                display_.showDayChart(dayChart_);
+            }
+        } else if (panel_ != Panel::Logo) {
+            panel_ = Panel::Logo;
             shownAdvert_.reset();
             display_.showProgramLogo();
         }
         JobDone();
         return;
     }
-    logoShown_ = false;
+    panel_ = Panel::Advert;
     // The panel is emptied and the movie restarted together once the
     // download has ended, so the panel never stands empty while it runs.
     Begin([this] {

@@ -110,6 +110,11 @@ class BannerLogic {
     // for when the wait is over.
     void Defer(const QString& symbol, std::chrono::milliseconds wait);
     void RefreshDone(std::optional<bool> connected);
+    // True when picAdv shows the day's prices instead of an advertisement:
+    // a source without the product's service that names the day's prices.
+    bool GivesDayChart();
+    // The day's prices of `reading` (none: an empty chart) go to picAdv.
+    void ShowDayChart(const QuoteReading* reading);
     void StartAdvertDownload();
     void ShowAdvertIfChanged();
     std::chrono::milliseconds RefreshTimeLeft() const;
@@ -135,7 +140,11 @@ class BannerLogic {
     QString shownSymbol_;  // the symbol whose values are on show
     QTimer deferred_;      // runs while a refresh waits for the source
     QString deferredSymbol_;
-    bool logoShown_ = false;                // picAdv shows the logo (no advertisement)
+    // What picAdv shows: not decided yet (a new load), the advertisement, the
+    // logo or the day's prices.
+    enum class Panel { Unknown, Advert, Logo, Chart };
+    Panel panel_ = Panel::Unknown;
+    DayChart dayChart_;                     // the day's prices of the values on show
     std::optional<QByteArray> shownAdvert_; // digest of the advert on show
 
     bool running_ = false;

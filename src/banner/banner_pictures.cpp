@@ -41,12 +41,25 @@ QPixmap Speaker(bool on) {
     return pm;
 }
 
+const QSize kBackdropDesign(1044, 87);
+
+// A rectangle of the backdrop's design, in proportion on a backdrop of `size`.
+QRect DesignPlace(QSize size, int x, int y, int w, int h) {
+    const double sx = double(size.width()) / kBackdropDesign.width();
+    const double sy = double(size.height()) / kBackdropDesign.height();
+    const QPoint topLeft(qRound(x * sx), qRound(y * sy));
+    return QRect(topLeft, QPoint(qRound((x + w) * sx), qRound((y + h) * sy)) - QPoint(1, 1));
+}
+
 } // namespace
 
+QRect AdvertOutline(QSize size) {
+    return DesignPlace(size.isEmpty() ? kBackdropDesign : size, 624, 3, 206, 34);
+}
+
 QPixmap BackdropPicture(QSize size, qreal pixelRatio) {
-    const QSize design(1044, 87);
     if (size.isEmpty())
-        size = design;
+        size = kBackdropDesign;
     QPixmap pm(size * pixelRatio);
     pm.setDevicePixelRatio(pixelRatio);
     QPainter p(&pm);
@@ -55,17 +68,12 @@ QPixmap BackdropPicture(QSize size, qreal pixelRatio) {
     g.setColorAt(0.5, QColor(0x38, 0x40, 0x55));
     g.setColorAt(1, QColor(0x2A, 0x30, 0x42));
     p.fillRect(QRect(QPoint(0, 0), size), g);
-    const double sx = double(size.width()) / design.width();
-    const double sy = double(size.height()) / design.height();
-    const auto place = [&](int x, int y, int w, int h) {
-        const QPoint topLeft(qRound(x * sx), qRound(y * sy));
-        return QRect(topLeft, QPoint(qRound((x + w) * sx), qRound((y + h) * sy)) - QPoint(1, 1));
-    };
+    const auto place = [&](int x, int y, int w, int h) { return DesignPlace(size, x, y, w, h); };
     // Panels behind the three columns, the advert and the message line.
     Bevel(p, place(6, 4, 190, 44));
     Bevel(p, place(218, 4, 196, 44));
     Bevel(p, place(422, 4, 196, 44));
-    Bevel(p, place(624, 3, 206, 34));
+    Bevel(p, AdvertOutline(size));
     Bevel(p, place(6, 51, 800, 17));
     // Raised outer edge.
     p.setPen(QColor(0x7A, 0x84, 0x9E));

@@ -9,6 +9,9 @@ namespace brivana {
 // panels keep their places in proportion, their outlines stay one pixel
 // wide).
 QPixmap BackdropPicture(QSize size, qreal pixelRatio);
+// The sunken outline behind the advertisement on a backdrop of `size`: the
+// rectangle its one-pixel lines are drawn on.
+QRect AdvertOutline(QSize size);
 QPixmap LogoPicture();      // 35 x 36
 QPixmap ClosePicture();     // 16 x 14: a cross on a small button face
 QPixmap ArrowUpPicture();   // 8 x 12: green up arrow on grey

@@ -1,5 +1,6 @@
 #include "banner/banner_widgets.h"
 
+#include "banner/day_chart_picture.h"
 #include "platform/regular_file.h"
 
 #include <algorithm>
@@ -191,13 +192,42 @@ AdvertPanel::AdvertPanel(QWidget* parent) : QLabel(parent) {
 
 AdvertPanel::~AdvertPanel() = default;
 
-void AdvertPanel::setMovie(const QString& path) {
+void AdvertPanel::stopMovie() {
     reader_.reset();
     buffer_.reset();
     frames_.clear();
     data_.clear();
     format_.clear();
     clear();
+}
+
+void AdvertPanel::setDayChart(const DayChart& chart) {
+    if (chart_ == chart)
+        return;
+    stopMovie();
+    chart_ = chart;
+    chartPicture_ = QPixmap();
+    setAccessibleName(QStringLiteral("Today's prices"));
+    setAccessibleDescription(chart.summary);
+    update();
+}
+
+void AdvertPanel::setChartArea(const QRect& area) {
+    if (area == chartArea_)
+        return;
+    chartArea_ = area;
+    if (chart_)
+        update();
+}
+
+void AdvertPanel::setMovie(const QString& path) {
+    stopMovie();
+    if (chart_) {
+        chart_.reset();
+        chartPicture_ = QPixmap();
+        setAccessibleName(QString());
+        setAccessibleDescription(QString());
+    }
     // Only a full path names a file; anything else (such as "aa") shows nothing.
     if (!QFileInfo(path).isAbsolute())
         return;
@@ -319,6 +349,19 @@ void AdvertPanel::showFrame(std::size_t index, std::chrono::steady_clock::time_p
 }
 
 void AdvertPanel::paintEvent(QPaintEvent* event) {
+    if (chart_) {
+        // Drawn again only when the area's size or the scale is not the picture's.
+        const QRect area = chartArea_.isEmpty() ? rect() : chartArea_.intersected(rect());
+        const qreal ratio = devicePixelRatioF();
+        if (chartPicture_.isNull() || chartPicture_.devicePixelRatio() != ratio ||
+            chartSize_ != area.size()) {
+            chartSize_ = area.size();
+            chartPicture_ = DayChartPicture(*chart_, chartSize_, ratio);
+        }
+        QPainter painter(this);
+        painter.drawPixmap(area.topLeft(), chartPicture_);
+        return;
+    }
     if (frames_.empty()) {
         QLabel::paintEvent(event);
         return;

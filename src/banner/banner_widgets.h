@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QBuffer;
@@ -85,6 +86,11 @@ class SymbolComboBox : public QComboBox {
 // 6.7 frames a second would otherwise wake the program 7 more times a
 // second). Frames are decoded as they are first shown, at the panel's size,
 // and kept for the later loops.
+//
+// Where there is no advertisement the panel may draw the day's prices
+// instead (setDayChart), into a picture of its own kept at the panel's size
+// and pixel ratio: drawn again only for another chart, size or scale, and
+// only copied to the screen on any other paint.
 class AdvertPanel : public QLabel {
   public:
     // Limits on what is decoded: the file, each frame's width and height, and
@@ -99,7 +105,17 @@ class AdvertPanel : public QLabel {
 
     explicit AdvertPanel(QWidget* parent);
     ~AdvertPanel() override;
+    // Shows the picture or animation at `path` (anything else: nothing); a
+    // day's chart on show goes.
     void setMovie(const QString& path);
+    // Draws `chart` in place of any picture; the chart on show again changes
+    // nothing. Its words become the panel's accessible description.
+    void setDayChart(const DayChart& chart);
+    // Where in the panel the chart is drawn (empty: all of it).
+    void setChartArea(const QRect& area);
+    // The drawn chart as it stands (null before the first paint of a chart,
+    // and without one).
+    const QPixmap& dayChartPicture() const { return chartPicture_; }
     // Shows the next frame (the first after the last) once the frame on show
     // has been there for its delay; at most one frame per call, so a slow
     // tick slows the animation rather than skipping frames.
@@ -122,6 +138,7 @@ class AdvertPanel : public QLabel {
     enum class Paint { Now, Later };
     void showFrame(std::size_t index, std::chrono::steady_clock::time_point since, Paint paint);
     QRect frameArea() const;
+    void stopMovie();
 
     QByteArray data_;
     QByteArray format_;
@@ -132,6 +149,10 @@ class AdvertPanel : public QLabel {
     std::size_t current_ = 0;
     std::chrono::steady_clock::time_point shownAt_;
     QSize decodedFor_;
+    std::optional<DayChart> chart_;
+    QPixmap chartPicture_;
+    QRect chartArea_;
+    QSize chartSize_; // the size the picture was drawn for
 };
 
 } // namespace brivana

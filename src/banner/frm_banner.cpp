@@ -269,6 +269,10 @@ void frmBanner::ResetControls() {
 // its design (drawn once per load: the layout is its only size).
 void frmBanner::FitBackdrop() {
     imgBackGround_->setPicture(BackdropPicture(imgBackGround_->size(), devicePixelRatioF()));
+    // The day's chart stays inside the advert's outline, where it meets picAdv.
+    const QRect inside = AdvertOutline(imgBackGround_->size()).adjusted(1, 1, -1, -1);
+    picAdv_->setChartArea(
+        inside.translated(imgBackGround_->pos() - picAdv_->pos()).intersected(picAdv_->rect()));
 }
 
 QWidget* frmBanner::control(Control c) const {
@@ -502,6 +506,10 @@ void frmBanner::showProgramLogo() {
     picAdv_->setMovie(QStringLiteral("aa"));
     picAdv_->setAlignment(Qt::AlignCenter);
     picAdv_->setPixmap(LogoPicture());
+}
+
+void frmBanner::showDayChart(const DayChart& chart) {
+    picAdv_->setDayChart(chart);
 }
 
 void frmBanner::setAdvertMovie(const QString& path) {

@@ -88,6 +88,7 @@ class frmBanner : public QWidget,
     void setAdvertMovie(const QString& path) override;
     void setStale(bool stale) override;
     void showProgramLogo() override;
+    void showDayChart(const DayChart& chart) override;
     int symbolCount() const override;
     void clearSymbols() override;
     void addSymbol(const QString& symbol) override;

@@ -15,6 +15,9 @@
 #include "web/testing/inline_web_worker.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -213,13 +216,59 @@ TEST_F(SourceRefreshTest, ARefusedKeyStopsTheRequestsUntilAnotherKeyIsGiven) {
 }
 
 // Only the product's service has an advertisement: a source without it is
-// never asked for one, and the panel shows the program's logo.
-TEST_F(SourceRefreshTest, ASourceWithoutTheServiceShowsTheLogoInsteadOfAnAdvert) {
+// never asked for one, and the panel shows the day's prices where the source
+// gives them, else the program's logo; once, however often it is reloaded.
+TEST_F(SourceRefreshTest, ASourceWithoutTheServiceShowsTheDayOrTheLogoInsteadOfAnAdvert) {
+    for (const auto& [example, shown] :
+         {std::pair{"keyed-json.xml", "logo"}, std::pair{"chart-json.xml", "chart"}}) {
+        SCOPED_TRACE(example);
+        use(example);
+        display.movies.clear();
+        logic.ClearQuoteDisplay(); // a new load
+        logic.ReloadAdvert();
+        logic.ReloadAdvert();
+        EXPECT_EQ(display.movies, QStringList{shown});
+        EXPECT_FALSE(QFile::exists(logic.AdvertPath()));
+    }
+}
+
+// The chart source's quote answer carries the day's prices: the refresh
+// hands the points of that one answer to the panel, with the previous close
+// and the symbol's thresholds, and asks for nothing more. Another symbol's
+// line never stays beside a symbol the source does not know.
+TEST_F(SourceRefreshTest, TheDaysPricesOfTheQuoteAnswerGoToThePanel) {
     use("chart-json.xml");
+    ASSERT_TRUE(store->SaveThresholds("40", "60.5", "ACW").ok());
+    logic.RefreshQuote("ACW");
     logic.ReloadAdvert();
-    logic.ReloadAdvert();
-    EXPECT_EQ(display.movies, QStringList{"logo"});
-    EXPECT_FALSE(QFile::exists(logic.AdvertPath()));
+    EXPECT_EQ(display.movies, QStringList{"chart"});
+    ASSERT_EQ(display.dayCharts.size(), 1u);
+    const DayChart& chart = display.dayCharts.back();
+
+    const QJsonObject answer =
+        QJsonDocument::fromJson(state.PageText.toUtf8())["chart"]["result"][0].toObject();
+    const QJsonArray times = answer["timestamp"].toArray();
+    const QJsonArray closes = answer["indicators"]["quote"][0]["close"].toArray();
+    ASSERT_GE(times.size(), 1);
+    ASSERT_EQ(chart.points.size(), std::size_t(times.size()));
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        EXPECT_EQ(chart.points[i].time, times[i].toInteger()) << i;
+        EXPECT_EQ(chart.points[i].price,
+                  closes[i].isNull() ? std::nullopt : std::optional(closes[i].toDouble()))
+            << i;
+    }
+    const double previousClose = answer["meta"]["previousClose"].toDouble();
+    EXPECT_EQ(chart.previousClose, previousClose);
+    EXPECT_EQ(chart.low, 40);
+    EXPECT_EQ(chart.high, 60.5);
+    EXPECT_TRUE(chart.summary.startsWith("Today's prices: ")) << chart.summary.toStdString();
+    EXPECT_TRUE(chart.summary.endsWith(", previous close " + PlainNumberText(previousClose) +
+                                       ", low 40, high 60.5"))
+        << chart.summary.toStdString();
+
+    later(60);
+    logic.RefreshQuote("NOPE");
+    EXPECT_EQ(display.dayCharts.back(), DayChart{});
 }
 
 TEST(SourcePacing, PausesGrowStepByStepOrAsTheSourceSays) {

@@ -17,7 +17,8 @@ struct FakeDisplay : BannerDisplay {
     std::map<Field, BackColour> colours;
     std::vector<bool> soundPictures;
     std::vector<bool> busy;
-    QStringList movies;
+    QStringList movies;              // pictures shown in picAdv; "logo", "chart"
+    std::vector<DayChart> dayCharts; // every chart handed to picAdv
     QStringList symbols;
     int clears = 0;
     bool stale = false;
@@ -34,6 +35,10 @@ struct FakeDisplay : BannerDisplay {
     void setAdvertMovie(const QString& path) override { movies << path; }
     void setStale(bool s) override { stale = s; }
     void showProgramLogo() override { movies << QStringLiteral("logo"); }
+    void showDayChart(const DayChart& chart) override {
+        movies << QStringLiteral("chart");
+        dayCharts.push_back(chart);
+    }
     int symbolCount() const override { return int(symbols.size()); }
     void clearSymbols() override {
         symbols.clear();
