@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <initializer_list>
+#include <type_traits>
+
 namespace brivana {
 
 namespace {
@@ -31,13 +34,24 @@ QuoteSource QuoteSourceFromConfig(const SiteConfig& config, QStringList* problem
                 QStringLiteral("%1 \"%2\" is not understood; the default is used").arg(key, value));
     };
 
-    const QString format = config.Format.toLower();
-    if (format == QLatin1String("csv"))
-        source.format = AnswerFormat::Csv;
-    else if (format == QLatin1String("json"))
-        source.format = AnswerFormat::Json;
-    else if (!format.isEmpty() && format != QLatin1String("html"))
-        problem(QStringLiteral("Format"), config.Format);
+    // A key whose value is one of a few words (letter case ignored); empty
+    // text or another word (named in the problems) keeps the default.
+    const auto oneOf =
+        [&problem](
+            const char* key, const QString& text, auto& field,
+            std::initializer_list<std::pair<const char*, std::decay_t<decltype(field)>>> words) {
+            for (const auto& [word, value] : words) {
+                if (text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) {
+                    field = value;
+                    return;
+                }
+            }
+            if (!text.isEmpty())
+                problem(QString::fromLatin1(key), text);
+        };
+
+    oneOf("Format", config.Format, source.format,
+          {{"html", AnswerFormat::Html}, {"csv", AnswerFormat::Csv}, {"json", AnswerFormat::Json}});
 
     source.quoteAddress = config.QuoteAddress;
     source.quotePagePrefix = config.QuotePagePrefix;
@@ -124,19 +138,13 @@ QuoteSource QuoteSourceFromConfig(const SiteConfig& config, QStringList* problem
             problem(QStringLiteral("MinInterval"), config.MinInterval);
     }
 
-    const QString reach = config.Reachability.toLower();
-    if (reach == QLatin1String("none"))
-        source.reachabilityTest = false;
-    else if (!reach.isEmpty() && reach != QLatin1String("page"))
-        problem(QStringLiteral("Reachability"), config.Reachability);
+    oneOf("Reachability", config.Reachability, source.reachabilityTest,
+          {{"page", true}, {"none", false}});
 
-    const QString account = config.Account.toLower();
-    if (account == QLatin1String("none"))
-        source.account = QuoteSource::Account::None;
-    else if (account == QLatin1String("key"))
-        source.account = QuoteSource::Account::Key;
-    else if (!account.isEmpty() && account != QLatin1String("service"))
-        problem(QStringLiteral("Account"), config.Account);
+    oneOf("Account", config.Account, source.account,
+          {{"none", QuoteSource::Account::None},
+           {"key", QuoteSource::Account::Key},
+           {"service", QuoteSource::Account::Service}});
     source.signUpPage = config.SignUpPage;
     source.homePage = config.HomePage;
     source.limits = config.Limits;
