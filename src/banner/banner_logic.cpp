@@ -58,15 +58,20 @@ void BannerLogic::LoadSymbolList() {
     if (!store)
         return;
     // A refused statement leaves the list as it is; the next drop-down tries again.
-    const auto count = store->CountStocks();
-    if (!count.ok() || count.value == display_.symbolCount())
-        return;
     const auto rows = store->Stocks();
     if (!rows.ok())
         return;
-    display_.clearSymbols();
+    QStringList symbols;
     for (const StockRow& row : rows.value)
-        display_.addSymbol(row.StockID);
+        symbols << row.StockID;
+    // Rebuilt whenever the watch list differs from the entries on offer, also
+    // when one symbol was deleted and another added (the same count).
+    if (symbols == listed_ && symbols.size() == display_.symbolCount())
+        return;
+    listed_ = symbols;
+    display_.clearSymbols();
+    for (const QString& symbol : symbols)
+        display_.addSymbol(symbol);
 }
 
 void BannerLogic::RefreshQuote(const QString& symbol) {
@@ -222,6 +227,15 @@ void BannerLogic::ShowStoredRowAndAsk(const QString& symbol) {
             display_.setCaption(Field::lblWarnTop, ValueText(stock.LQAlrtTop));
             AskForQuote(symbol);
             return;
+        }
+        if (row.ok()) {
+            // The symbol has no row any more (deleted in the control panel):
+            // no other symbol's quote, name or thresholds stay on show.
+            ClearQuoteValues();
+            rowText_.clear();
+            display_.setCaption(Field::lblDataDisplay, QString());
+            display_.setCaption(Field::lblWarnBottom, QString());
+            display_.setCaption(Field::lblWarnTop, QString());
         }
     }
     // Without the reachability test nothing was asked: the tray stays as it is.

@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -136,6 +137,7 @@ class BannerLogic {
     QString refusedKey_;   // the key the source refused
     QString said_;         // the message line's last problem, logged once
     QString rowText_;      // the stored name and market of the symbol
+    QStringList listed_;   // the symbols cboStockID offers
     QDateTime quotesFrom_; // when the values on show arrived
     QString shownSymbol_;  // the symbol whose values are on show
     QTimer deferred_;      // runs while a refresh waits for the source

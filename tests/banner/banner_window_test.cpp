@@ -405,7 +405,7 @@ TEST_F(BannerWindowTest, WithoutDockingTheBannerPlacesItselfAcrossTheScreenBotto
     EXPECT_EQ(text("lblLiveQuoteValue"), "23.50");
 }
 
-TEST_F(BannerWindowTest, DropDownRebuildsTheListOnlyWhenTheRowCountDiffers) {
+TEST_F(BannerWindowTest, DropDownRebuildsTheListWhenTheWatchListChanged) {
     frmBanner& b = make();
     b.Show();
     auto* combo = find<QComboBox>("cboStockID");
@@ -418,12 +418,12 @@ TEST_F(BannerWindowTest, DropDownRebuildsTheListOnlyWhenTheRowCountDiffers) {
     EXPECT_EQ(combo->currentIndex(), -1); // nothing selected, no Click
     EXPECT_EQ(portal.quoteRequests(), 1u);
 
-    // Same count after a delete and an add: the list stays as it was.
+    // The same count after a delete and an add: the list offers the new one.
     ASSERT_TRUE(store->DeleteStock("MMM").ok());
     ASSERT_TRUE(store->ReplaceStock("NNN", "N", "NYSE").ok());
     combo->showPopup();
     combo->hidePopup();
-    EXPECT_EQ(combo->itemText(1), "MMM");
+    EXPECT_EQ(combo->itemText(1), "NNN");
 
     // The user's choice refreshes at once.
     portal.page("ZZZ", QuotePage("101.00", "100.00"));

@@ -1,10 +1,10 @@
 // The quote refresh against a portal on the loopback and a real database file.
 #include "app/app_state.h"
 #include "banner/banner_logic.h"
-#include "support/fake_banner.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "quote_portal.h"
+#include "support/fake_banner.h"
 #include "support/test_database.h"
 #include "web/qstring_print.h"
 #include "web/testing/inline_web_worker.h"
@@ -88,11 +88,16 @@ TEST_F(RefreshQuoteTest, EmptySymbolOrSymbolWithoutRowOnlyTestsTheConnection) {
     logic.RefreshQuote("ACME");
     const auto before = display.captions;
 
-    for (const QString& symbol : {QString(), QString("GONE")}) {
-        logic.RefreshQuote(symbol);
-        EXPECT_EQ(display.captions, before) << symbol.toStdString();
-        EXPECT_EQ(display.arrow, Arrow::Up);
-    }
+    logic.RefreshQuote(QString());
+    EXPECT_EQ(display.captions, before);
+    EXPECT_EQ(display.arrow, Arrow::Up);
+    // A symbol without a row (deleted meanwhile) shows none of ACME's values.
+    logic.RefreshQuote("GONE");
+    for (Field f :
+         {Field::lblDataDisplay, Field::lblWarnBottom, Field::lblWarnTop, Field::lblLiveQuoteValue,
+          Field::lblBidValue, Field::lblAskValue, Field::lblVolumeValue})
+        EXPECT_EQ(display.caption(f), "") << int(f);
+    EXPECT_EQ(display.arrow, Arrow::None);
     EXPECT_EQ(tray.states, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(portal.requested, std::vector<std::string>{"ACME"}); // one quote page only
 
@@ -126,6 +131,20 @@ TEST_F(RefreshQuoteTest, StoredRowShowsEvenWhenTheQuotePageYieldsNothing) {
     EXPECT_EQ(display.caption(Field::lblStockTime), "Trade Time:");
     EXPECT_EQ(display.arrow, Arrow::None);
     EXPECT_EQ(tray.states.back(), true);
+}
+
+// The banner offers exactly the watch list, also after one symbol was
+// deleted and another added in the control panel (the same count).
+TEST_F(RefreshQuoteTest, TheSymbolListFollowsTheWatchList) {
+    logic.LoadSymbolList();
+    EXPECT_EQ(display.symbols, QStringList{"ACME"});
+    ASSERT_TRUE(store->DeleteStock("ACME").ok());
+    ASSERT_TRUE(store->ReplaceStock("BETA", "Beta Inc", "NYSE").ok());
+    logic.LoadSymbolList();
+    EXPECT_EQ(display.symbols, QStringList{"BETA"});
+    const int clears = display.clears;
+    logic.LoadSymbolList(); // unchanged: the list and its selection stay
+    EXPECT_EQ(display.clears, clears);
 }
 
 TEST_F(RefreshQuoteTest, RefusedStatementsCountAsNoRowAndTheBannerGoesOn) {
