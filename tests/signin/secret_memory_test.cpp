@@ -69,6 +69,11 @@ int Occurrences(const ShiftedSecret& secret) {
 }
 
 TEST(SecretMemory, NoCopyOfThePasswordOutlivesTheSignIn) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed blocks in quarantine and maps terabytes of
+    // shadow memory: this process's memory is not the program's.
+    GTEST_SKIP() << "not meaningful in a sanitizer build";
+#endif
     test::DemoPortal portal;
     ASSERT_FALSE(portal.address.isEmpty());
     AppState state;
