@@ -16,7 +16,7 @@ namespace brivana {
 
 namespace {
 
-constexpr mode_t kPrivate = S_IRWXU; // 0700
+constexpr mode_t kPrivate = S_IRWXU; // the user alone reads, writes and enters it
 
 QString Refused(const QString& path, const QString& why) {
     return kAppTitle + QStringLiteral(" cannot start: the folder %1, where it keeps its lock, %2. "
