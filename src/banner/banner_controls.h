@@ -34,6 +34,11 @@ enum class Control : int {
 };
 inline constexpr int kControlCount = int(Control::cmd_minmize) + 1;
 
+// The controls whose text is a value the user reads, always shown whole.
+inline constexpr std::array<Control, 6> kValueControls = {
+    Control::lblLiveQuoteValue, Control::lblBidValue,   Control::lblAskValue,
+    Control::lblVolumeValue,    Control::lblWarnBottom, Control::lblWarnTop};
+
 // Every control, in the order above.
 const std::array<Control, kControlCount>& AllControls();
 // The control's name, which is also its widget's objectName.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace brivana {
 
@@ -89,6 +90,117 @@ BannerPixels FitBanner(const BannerGeometry& laidOut, int width, int height, dou
         p[C::lblCopyRight].setWidth(0);
     roomTo(C::lblDataDisplay, nextInRow(C::lblDataDisplay, width));
     return p;
+}
+
+namespace {
+
+constexpr int kValueGap = 2;       // pixels between neighbours in a row
+constexpr int kIndicatorMargin = 4; // pixels of colour either side of a threshold
+
+struct ValueRow {
+    Control caption;
+    std::vector<std::pair<Control, int>> items; // left to right, with the width each needs
+};
+
+// The width a row needs with its items side by side and no caption text.
+int TightWidth(const ValueRow& row) {
+    int sum = 0;
+    for (auto [c, w] : row.items)
+        sum += w + kValueGap;
+    return sum;
+}
+
+// Places a row's items inside [left, right): each where it stands as long as
+// it fits, else pushed left by what follows it, else right by what precedes.
+// The caption's text ends before the first item. False when they cannot fit.
+bool PlaceRow(BannerPixels& p, const ValueRow& row, int left, int right) {
+    const size_t n = row.items.size();
+    std::vector<int> at(n);
+    int x = right;
+    for (size_t i = n; i-- > 0;) {
+        auto [c, w] = row.items[i];
+        at[i] = std::min(p[c].left(), x - w);
+        x = at[i] - kValueGap;
+    }
+    int prevEnd = left;
+    for (size_t i = 0; i < n; ++i) {
+        at[i] = std::max(at[i], prevEnd);
+        prevEnd = at[i] + row.items[i].second + kValueGap;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        auto [c, w] = row.items[i];
+        p[c].moveLeft(at[i]);
+        p[c].setWidth(w);
+        if (p.room(c) >= 0)
+            p.room(c) = -1; // the box is the value's own
+    }
+    if (n > 0) {
+        const int room = std::max(0, at[0] - kValueGap - p[row.caption].left());
+        const int had = p.room(row.caption) < 0 ? p[row.caption].width() : p.room(row.caption);
+        p.room(row.caption) = std::min(had, room);
+    }
+    return prevEnd - kValueGap <= right;
+}
+
+} // namespace
+
+ValuesFit FitValues(BannerPixels& p, const ValueWidths& widths, bool advertGivesWay) {
+    using C = Control;
+    const auto label = [](int text) { return text + 4; }; // a value label's margins
+    const auto indicator = [&p](C c, int text) {
+        return std::max(p[c].width(), text + 2 * kIndicatorMargin);
+    };
+    const ValueRow second[] = {
+        {C::lblLiveQuote,
+         {{C::lblLiveQuoteValue, label(widths.last)}, {C::imgArrow, p[C::imgArrow].width()}}},
+        {C::lblBidAsk,
+         {{C::lblBidValue, label(widths.bid)}, {C::lblAskValue, label(widths.ask)}}},
+    };
+    const ValueRow third[] = {
+        {C::lblAlert,
+         {{C::lblWarnBottom, indicator(C::lblWarnBottom, widths.low)},
+          {C::lblWarnTop, indicator(C::lblWarnTop, widths.high)},
+          {C::imgSound, p[C::imgSound].width()}}},
+        {C::lblChart, {{C::lblVolumeValue, label(widths.volume)}}},
+    };
+    const int secondLeft = p[C::lblLiveQuote].left();
+    const auto need = [](const auto& rows, int room) {
+        int most = 0;
+        for (const ValueRow& r : rows)
+            most = std::max(most, TightWidth(r) - room);
+        return most;
+    };
+    ValuesFit result;
+    int secondRight = p[C::lblAlert].left() - kValueGap;
+    int thirdRight = p[C::picAdv].left() - kValueGap;
+    if (advertGivesWay) {
+        const int advert = p[C::picAdv].width();
+        const int shift = std::min(advert, std::max(0, need(second, secondRight - secondLeft)));
+        const int widen = std::min(advert - shift,
+                                   std::max(0, need(third, thirdRight - p[C::lblAlert].left())));
+        const int taken = shift + widen;
+        if (taken > 0) {
+            for (C c : {C::lblAlert, C::lblChart, C::lblWarnBottom, C::lblWarnTop, C::imgSound,
+                        C::lblVolumeValue})
+                p[c].translate(shift, 0);
+            for (C c : {C::lblLiveQuote, C::lblBidAsk})
+                p[c].setWidth(p[c].width() + shift);
+            for (C c : {C::lblAlert, C::lblChart})
+                p[c].setWidth(p[c].width() + widen);
+            p[C::picAdv].setLeft(p[C::picAdv].left() + taken);
+            if (p[C::picAdv].width() < 16)
+                p[C::picAdv].setWidth(0);
+            secondRight += shift;
+            thirdRight += taken;
+            result.secondWider = shift;
+            result.thirdWider = widen;
+        }
+    }
+    for (const ValueRow& r : second)
+        result.fits = PlaceRow(p, r, secondLeft, secondRight) && result.fits;
+    for (const ValueRow& r : third)
+        result.fits = PlaceRow(p, r, p[C::lblAlert].left(), thirdRight) && result.fits;
+    return result;
 }
 
 BannerGeometry DesignGeometry() {

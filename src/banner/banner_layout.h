@@ -77,4 +77,24 @@ struct BannerPixels {
 BannerPixels FitBanner(const BannerGeometry& laidOut, int width, int height, double dpiX,
                        double dpiY, QSize brandText);
 
+// Pixels each value's whole text needs (0: nothing to show).
+struct ValueWidths {
+    int last = 0, bid = 0, ask = 0, volume = 0, low = 0, high = 0;
+};
+
+// Makes room for every value to show whole, starting from the fitted
+// layout. A value stays where the layout put it while it fits there; else
+// it and what stands beside it in its row move left, and the row's caption
+// gives up the room (its text shortened, to nothing if need be). Where
+// `advertGivesWay` and a column still cannot hold its row, the columns to
+// its right move right and the advertisement narrows (hidden when nothing
+// is left of it). The value labels' boxes take their widths; a threshold
+// indicator widens to its text.
+struct ValuesFit {
+    bool fits = true;    // false: some row still cannot hold its values (placed as well as they go)
+    int secondWider = 0; // pixels the second column widened by (the third moved right as much)
+    int thirdWider = 0;  // pixels the third column widened by (the advert narrowed by both)
+};
+ValuesFit FitValues(BannerPixels& p, const ValueWidths& widths, bool advertGivesWay);
+
 } // namespace brivana

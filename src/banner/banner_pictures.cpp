@@ -53,11 +53,13 @@ QRect DesignPlace(QSize size, int x, int y, int w, int h) {
 
 } // namespace
 
-QRect AdvertOutline(QSize size) {
-    return DesignPlace(size.isEmpty() ? kBackdropDesign : size, 624, 3, 206, 34);
+QRect AdvertOutline(QSize size, int taken) {
+    QRect outline = DesignPlace(size.isEmpty() ? kBackdropDesign : size, 624, 3, 206, 34);
+    outline.setLeft(outline.left() + taken);
+    return outline.width() > 2 ? outline : QRect();
 }
 
-QPixmap BackdropPicture(QSize size, qreal pixelRatio) {
+QPixmap BackdropPicture(QSize size, qreal pixelRatio, int secondWider, int thirdWider) {
     if (size.isEmpty())
         size = kBackdropDesign;
     QPixmap pm(size * pixelRatio);
@@ -71,9 +73,10 @@ QPixmap BackdropPicture(QSize size, qreal pixelRatio) {
     const auto place = [&](int x, int y, int w, int h) { return DesignPlace(size, x, y, w, h); };
     // Panels behind the three columns, the advert and the message line.
     Bevel(p, place(6, 4, 190, 44));
-    Bevel(p, place(218, 4, 196, 44));
-    Bevel(p, place(422, 4, 196, 44));
-    Bevel(p, AdvertOutline(size));
+    Bevel(p, place(218, 4, 196, 44).adjusted(0, 0, secondWider, 0));
+    Bevel(p, place(422, 4, 196, 44).adjusted(secondWider, 0, secondWider + thirdWider, 0));
+    if (const QRect advert = AdvertOutline(size, secondWider + thirdWider); !advert.isEmpty())
+        Bevel(p, advert);
     Bevel(p, place(6, 51, 800, 17));
     // Raised outer edge.
     p.setPen(QColor(0x7A, 0x84, 0x9E));

@@ -8,10 +8,12 @@ namespace brivana {
 // shown at (its design is 1044 x 87, also the size for an empty one; the
 // panels keep their places in proportion, their outlines stay one pixel
 // wide).
-QPixmap BackdropPicture(QSize size, qreal pixelRatio);
+// `secondWider` and `thirdWider` widen the second and third columns' panels
+// (pixels; the third moves right by the first), the advert's narrowing by both.
+QPixmap BackdropPicture(QSize size, qreal pixelRatio, int secondWider = 0, int thirdWider = 0);
 // The sunken outline behind the advertisement on a backdrop of `size`: the
-// rectangle its one-pixel lines are drawn on.
-QRect AdvertOutline(QSize size);
+// rectangle its one-pixel lines are drawn on (empty when nothing is left of it).
+QRect AdvertOutline(QSize size, int taken = 0);
 QPixmap LogoPicture();      // 35 x 36
 QPixmap ClosePicture();     // 16 x 14: a cross on a small button face
 QPixmap ArrowUpPicture();   // 8 x 12: green up arrow on grey

@@ -200,6 +200,8 @@ void frmBanner::ResetControls() {
     SetColours(lblStockTime_, QColor(0x00, 0xFF, 0x00));
     lblStockTime_->setAlignment(Qt::AlignCenter);
     lblStockTime_->setText(QStringLiteral("day,hour,minute,seconds"));
+    // Where the trade time and its caption do not fit, the time shows alone.
+    static_cast<FittingLabel*>(lblStockTime_)->setLeadingCaption(QStringLiteral("Trade Time:"));
 
     lblDataDisplay_->setFont(DesignFont(8.25));
     SetColours(lblDataDisplay_, Qt::white);
@@ -268,9 +270,12 @@ void frmBanner::ResetControls() {
 // The backdrop is drawn at the size the layout gave it, not stretched from
 // its design (drawn once per load: the layout is its only size).
 void frmBanner::FitBackdrop() {
-    imgBackGround_->setPicture(BackdropPicture(imgBackGround_->size(), devicePixelRatioF()));
+    imgBackGround_->setPicture(BackdropPicture(imgBackGround_->size(), devicePixelRatioF(),
+                                               valuesFit_.secondWider, valuesFit_.thirdWider));
     // The day's chart stays inside the advert's outline, where it meets picAdv.
-    const QRect inside = AdvertOutline(imgBackGround_->size()).adjusted(1, 1, -1, -1);
+    const QRect inside =
+        AdvertOutline(imgBackGround_->size(), valuesFit_.secondWider + valuesFit_.thirdWider)
+            .adjusted(1, 1, -1, -1);
     picAdv_->setChartArea(
         inside.translated(imgBackGround_->pos() - picAdv_->pos()).intersected(picAdv_->rect()));
 }
@@ -403,6 +408,12 @@ void frmBanner::LayoutBanner() {
         if (auto* fitting = dynamic_cast<FittingLabel*>(w))
             fitting->setTextRoom(fitted.room(c));
     }
+    laidOut_ = fitted;
+    laidOutReady_ = true;
+    for (size_t i = 0; i < kValueControls.size(); ++i)
+        valuePoints_[i] = control(kValueControls[i])->font().pointSizeF();
+    valuesFit_ = {};
+    FitValues();
     FitBackdrop();
     cmd_close_->raise(); // nothing covers the close image
 }
@@ -464,10 +475,24 @@ QString frmBanner::caption(Field field) const {
 
 void frmBanner::setCaption(Field field, const QString& text) {
     QLabel* l = label(field);
+    if (l->text() == text)
+        return;
     if (auto* self = dynamic_cast<SelfSizingLabel*>(l))
         self->setCaption(text);
     else
         l->setText(text);
+    switch (field) {
+    case Field::lblLiveQuoteValue:
+    case Field::lblBidValue:
+    case Field::lblAskValue:
+    case Field::lblVolumeValue:
+    case Field::lblWarnBottom:
+    case Field::lblWarnTop:
+        FitValues();
+        break;
+    default:
+        break;
+    }
 }
 
 void frmBanner::setArrow(Arrow arrow) {

@@ -4,6 +4,7 @@
 // refresh and advert reload every 100th tick, alerts every third.
 #include "banner/banner_display.h"
 #include "banner/banner_fonts.h"
+#include "banner/banner_layout.h"
 #include "banner/banner_logic.h"
 #include "banner/tick_scheduler.h"
 
@@ -75,6 +76,10 @@ class frmBanner : public QWidget,
     void ReloadInPlace();
     void LayoutBanner();
     void FitBackdrop();
+    // Places the values so that each shows whole (their captions, font and
+    // then the advertisement giving way), after the layout and whenever a
+    // value's text changes.
+    void FitValues();
     void cboStockID_Click();
     void SelectSymbol(int index);
 
@@ -131,6 +136,11 @@ class frmBanner : public QWidget,
     QPushButton* cmdAddStock_ = nullptr;
     AdvertPanel* picAdv_ = nullptr;
     QTimer* tmBannerControl_ = nullptr;
+
+    BannerPixels laidOut_{};               // the layout before the values' room is made
+    bool laidOutReady_ = false;
+    std::array<double, 6> valuePoints_{}; // the values' font sizes as laid out
+    ValuesFit valuesFit_;
 };
 
 } // namespace brivana

@@ -32,6 +32,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -62,15 +63,20 @@ struct FakeDocking : BannerDocking {
     int screenChangeOnArrange = 0;      // this ArrangeDesktop call reports a new screen size
     std::function<void(int)> onArrange; // runs at the start of each ArrangeDesktop
 
+    ScreenMetrics metrics{768, 1024, 30, 12, 64};
+    QRect docked{0, 674, 1024, 67};
+
     void ReadScreenMetrics() override {
         calls << "metrics";
-        state.screenMetrics = {768, 1024, 30, 12, 64};
+        const double ratio = state.screenMetrics.PixelRatio;
+        state.screenMetrics = metrics;
+        state.screenMetrics.PixelRatio = ratio;
     }
     void PlaceBanner(quintptr window) override {
         calls << "place";
         placed = window;
     }
-    QRect BannerGeometry() const override { return QRect(0, 674, 1024, 67); }
+    QRect BannerGeometry() const override { return docked; }
     bool ArrangeDesktop() override {
         ++arranges;
         calls << "arrange";
@@ -371,12 +377,11 @@ TEST_F(BannerWindowTest, StoredAndPageTextIsShownAsPlainText) {
 }
 
 TEST_F(BannerWindowTest, LongValuesStayInTheirOwnRoomAndTheCloseImageStaysFree) {
+    const std::string wide = "1234567890.123456789";
+    portal.page("AAA", QuotePage(wide, "22.00", wide, wide, wide));
     frmBanner& b = make();
     b.Show();
     ASSERT_TRUE(b.IsLoaded());
-    const QString wide = QStringLiteral("1234567890.123456789");
-    for (const char* name : {"lblLiveQuoteValue", "lblBidValue", "lblAskValue", "lblVolumeValue"})
-        static_cast<SelfSizingLabel*>(find<QLabel>(name))->setCaption(wide);
     const auto right = [this](const char* name) {
         const QRect r = find<QWidget>(name)->geometry();
         return r.left() + r.width();
@@ -384,12 +389,56 @@ TEST_F(BannerWindowTest, LongValuesStayInTheirOwnRoomAndTheCloseImageStaysFree) 
     const auto left = [this](const char* name) { return find<QWidget>(name)->geometry().left(); };
     EXPECT_LE(right("lblLiveQuoteValue"), left("imgArrow"));
     EXPECT_LE(right("lblBidValue"), left("lblAskValue"));
-    EXPECT_LE(right("lblAskValue"), right("lblBidAsk"));
-    EXPECT_LE(right("lblVolumeValue"), right("lblChart"));
-    EXPECT_EQ(text("lblBidValue"), wide); // cut short on screen only
+    EXPECT_LE(right("lblAskValue"), left("lblAlert"));
+    EXPECT_LE(right("lblVolumeValue"), left("picAdv"));
+    EXPECT_EQ(text("lblBidValue"), QString::fromStdString(wide));
     EXPECT_LE(right("cmdAddStock"), left("cmd_close"));
     EXPECT_EQ(b.childAt(find<QWidget>("cmd_close")->geometry().center()),
               find<QWidget>("cmd_close"));
+}
+
+TEST_F(BannerWindowTest, EveryValueShowsWholeAtEveryScreenSize) {
+    // The longest values: a price in the millions with four decimals, a
+    // twelve-digit volume, thresholds as long.
+    ASSERT_TRUE(store->SaveThresholds("9999999.9999", "9999999.9999", "AAA").ok());
+    portal.page("AAA", QuotePage("9,999,999.9999", "9,999,998.0000", "999,999,999,999",
+                                 "9,999,999.9998", "9,999,999.9999"));
+    struct Screen {
+        int16_t width, height, divisor;
+    };
+    for (Screen s : {Screen{640, 480, 9}, Screen{800, 600, 9}, Screen{1024, 768, 12},
+                     Screen{1920, 1080, 13}, Screen{3840, 2160, 18}}) {
+        SCOPED_TRACE(testing::Message() << s.width << "x" << s.height);
+        if (qApp->devicePixelRatio() > 1 && s.width < 1920)
+            continue; // at scale 2 the screens with room for a banner
+        const int16_t band = int16_t(std::lround(double(s.height) / s.divisor));
+        docking.metrics = {s.height, s.width, 30, s.divisor, band};
+        docking.docked =
+            QRect(0, s.height - 30 - band, s.width, int(std::lround(band * 1.05)));
+        frmBanner& b = make();
+        b.Show();
+        ASSERT_TRUE(b.IsLoaded());
+        EXPECT_EQ(text("lblLiveQuoteValue"), "9,999,999.9999");
+        EXPECT_EQ(text("lblVolumeValue"), "999,999,999,999");
+        QList<QRect> boxes;
+        for (Control c : kValueControls) {
+            auto* value = find<FittingLabel>(ControlName(c).toLatin1().constData());
+            SCOPED_TRACE(ControlName(c).toStdString());
+            const int room = value->textRoom() < 0 ? value->contentsRect().width()
+                                                   : value->textRoom() - 2;
+            EXPECT_LE(QFontMetrics(value->font()).horizontalAdvance(value->text()),
+                      std::min(room, value->contentsRect().width()));
+            EXPECT_TRUE(b.rect().contains(value->geometry()));
+            EXPECT_TRUE(value->isVisibleTo(&b));
+            for (const QRect& other : boxes)
+                EXPECT_FALSE(other.intersects(value->geometry()));
+            boxes << value->geometry();
+        }
+        // The trade time shows whole, with its caption where there is room.
+        auto* time = find<QLabel>("lblStockTime");
+        EXPECT_LE(QFontMetrics(time->font()).horizontalAdvance("10:42AM"), time->width());
+        banner.reset();
+    }
 }
 
 TEST_F(BannerWindowTest, WithoutDockingTheBannerPlacesItselfAcrossTheScreenBottom) {

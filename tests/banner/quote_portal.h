@@ -12,14 +12,19 @@
 namespace brivana::test {
 
 inline std::string QuotePage(const std::string& last, const std::string& prev,
-                             const std::string& volume = "1,234,567") {
+                             const std::string& volume = "1,234,567",
+                             const std::string& bid = " 22.10 ", const std::string& ask = "22.30") {
     return "<html><body><table>"
            "<tr><th>Last Trade:</th><td><b>" +
            last +
            "</b></td></tr>"
            "<tr><th>Trade Time:</th><td>10:42AM</td></tr>"
-           "<tr><th>Bid:</th><td> 22.10 </td></tr>"
-           "<tr><th>Ask:</th><td>22.30</td></tr>"
+           "<tr><th>Bid:</th><td>" +
+           bid +
+           "</td></tr>"
+           "<tr><th>Ask:</th><td>" +
+           ask +
+           "</td></tr>"
            "<tr><th>Volume:</th><td>" +
            volume +
            "</td></tr>"

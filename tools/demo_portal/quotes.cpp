@@ -140,6 +140,10 @@ const std::vector<Listing>& Listings() {
         // every two hours.
         {"STLW", "Stillwater Holdings", "NYSE", "America/New_York", 31.20, 450'000, Walk::Flat},
         {"PNDL", "Pendulum Motors", "NASDAQ", "America/New_York", 18.35, 1'300'000, Walk::Swing},
+        // The longest values the banner is made to show whole: a price in
+        // the millions and a volume in the hundreds of billions.
+        {"VASTX", "Vastmere Holdings", "NYSE", "America/New_York", 9'600'000.00,
+         1'500'000'000'000},
     };
     return listings;
 }

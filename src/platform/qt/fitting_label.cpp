@@ -42,13 +42,15 @@ void FittingLabel::PaintOneLine(QPaintEvent* event) {
     if (room_ >= 0)
         area.setRight(std::min(area.right(), room_ - contentsMargins().right() - 1));
     const QFontMetrics fm(font());
-    const QString whole = text();
+    QString whole = text();
     if (area.width() <= 0)
         return;
     if (!pixmap().isNull() || fm.horizontalAdvance(whole) <= area.width()) {
         QLabel::paintEvent(event);
         return;
     }
+    if (!leadingCaption_.isEmpty() && whole.startsWith(leadingCaption_))
+        whole = whole.mid(leadingCaption_.size()).trimmed();
     QPainter p(this);
     style()->drawItemText(&p, area, int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(),
                           fm.elidedText(whole, Qt::ElideRight, area.width()), foregroundRole());

@@ -23,6 +23,10 @@ class FittingLabel : public QLabel {
     // Pixels from the box's left edge the text may use; -1: the whole box.
     virtual void setTextRoom(int pixels);
     int textRoom() const { return room_; }
+    // One line: a caption at the start of the text ("Trade Time:") that is
+    // left out when the whole text does not fit, so that what follows it
+    // shows whole.
+    void setLeadingCaption(const QString& caption) { leadingCaption_ = caption; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +39,7 @@ class FittingLabel : public QLabel {
 
     Lines lines_;
     int room_ = -1;
+    QString leadingCaption_;
 };
 
 } // namespace brivana

@@ -1,0 +1,64 @@
+// Room for the values: each shows whole at every banner size.
+#include "banner/banner_widgets.h"
+#include "banner/frm_banner.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+namespace brivana {
+
+void frmBanner::FitValues() {
+    if (!laidOutReady_)
+        return;
+    // Each step of the values' font, first with the advertisement as laid
+    // out, then with the advertisement giving way.
+    constexpr double kSteps[] = {1.0, 0.9, 0.8};
+    const auto sized = [this](size_t i, double step) {
+        QFont f = control(kValueControls[i])->font();
+        f.setPointSizeF(valuePoints_[i] * step);
+        return f;
+    };
+    const auto width = [&](size_t i, double step) {
+        const QString text = static_cast<QLabel*>(control(kValueControls[i]))->text();
+        return text.isEmpty() ? 0 : QFontMetrics(sized(i, step)).horizontalAdvance(text);
+    };
+    BannerPixels placed;
+    ValuesFit fit;
+    double chosen = kSteps[0];
+    for (bool advertGivesWay : {false, true}) {
+        for (double step : kSteps) {
+            placed = laidOut_;
+            chosen = step;
+            fit = brivana::FitValues(placed,
+                                     {width(0, step), width(1, step), width(2, step),
+                                      width(3, step), width(4, step), width(5, step)},
+                                     advertGivesWay);
+            if (fit.fits)
+                break;
+        }
+        if (fit.fits)
+            break;
+    }
+    for (size_t i = 0; i < kValueControls.size(); ++i) {
+        QWidget* w = control(kValueControls[i]);
+        if (w->font().pointSizeF() != valuePoints_[i] * chosen)
+            w->setFont(sized(i, chosen));
+    }
+    for (Control c : {Control::lblLiveQuote, Control::lblBidAsk, Control::lblAlert,
+                      Control::lblChart, Control::lblLiveQuoteValue, Control::lblBidValue,
+                      Control::lblAskValue, Control::lblVolumeValue, Control::lblWarnBottom,
+                      Control::lblWarnTop, Control::imgArrow, Control::imgSound, Control::picAdv}) {
+        QWidget* w = control(c);
+        w->setGeometry(placed[c]);
+        if (auto* fitting = dynamic_cast<FittingLabel*>(w))
+            fitting->setTextRoom(placed.room(c));
+    }
+    picAdv_->setVisible(placed[Control::picAdv].width() > 0);
+    if (fit.secondWider != valuesFit_.secondWider || fit.thirdWider != valuesFit_.thirdWider) {
+        valuesFit_ = fit;
+        FitBackdrop();
+    }
+    valuesFit_ = fit;
+}
+
+} // namespace brivana
