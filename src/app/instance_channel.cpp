@@ -25,6 +25,11 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 const QByteArray ShowRequest = QByteArrayLiteral("show\n");
+const QByteArray PanelRequest = QByteArrayLiteral("panel\n");
+
+const QByteArray& RequestLine(HandOver request) {
+    return request == HandOver::OpenControlPanel ? PanelRequest : ShowRequest;
+}
 const QByteArray ShownAnswer = QByteArrayLiteral("shown\n");
 // Longest line a request may be; a longer one ends the connection.
 constexpr qsizetype kMaxLine = 64;
@@ -67,7 +72,7 @@ enum class Attempt {
 };
 
 // One connection to the running copy: the request, then its answer.
-Attempt AskOnce(const sockaddr_un& address, Clock::time_point deadline) {
+Attempt AskOnce(const sockaddr_un& address, const QByteArray& line, Clock::time_point deadline) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return Attempt::GiveUp;
@@ -79,8 +84,7 @@ Attempt AskOnce(const sockaddr_un& address, Clock::time_point deadline) {
             result = Attempt::GiveUp;
     } else if (!SameUser(fd)) {
         result = Attempt::GiveUp; // a listener of another user is not asked
-    } else if (::send(fd, ShowRequest.constData(), size_t(ShowRequest.size()), MSG_NOSIGNAL) ==
-               ShowRequest.size()) {
+    } else if (::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL) == line.size()) {
         QByteArray answer;
         pollfd readable{fd, POLLIN, 0};
         while (answer.size() < ShownAnswer.size() &&
@@ -134,8 +138,8 @@ InstanceChannel::~InstanceChannel() {
     }
 }
 
-bool InstanceChannel::listen(std::function<void()> onShow) {
-    onShow_ = std::move(onShow);
+bool InstanceChannel::listen(std::function<void(HandOver)> onRequest) {
+    onRequest_ = std::move(onRequest);
     sockaddr_un address;
     if (!Address(path_, address))
         return false;
@@ -219,12 +223,15 @@ bool InstanceChannel::read(Peer* peer) {
             if (end < 0 && peer->pending.size() <= kMaxLine)
                 continue;
             // One short line, the request; anything else ends the connection.
-            if (peer->pending.first(end + 1) == ShowRequest) {
+            const QByteArray line = peer->pending.first(end + 1);
+            if (line == ShowRequest || line == PanelRequest) {
                 ::send(peer->fd, ShownAnswer.constData(), size_t(ShownAnswer.size()),
                        MSG_NOSIGNAL | MSG_DONTWAIT);
-                // Shown from the event loop, once this connection is done with.
-                if (onShow_)
-                    QTimer::singleShot(0, this, [this] { onShow_(); });
+                // Done from the event loop, once this connection is done with.
+                const HandOver request =
+                    line == PanelRequest ? HandOver::OpenControlPanel : HandOver::ShowBanner;
+                if (onRequest_)
+                    QTimer::singleShot(0, this, [this, request] { onRequest_(request); });
             }
         }
         drop(peer); // answered, refused, closed by the peer, or failed
@@ -247,13 +254,13 @@ void InstanceChannel::drop(Peer* peer) {
     std::erase_if(peers_, [peer](const auto& p) { return p.get() == peer; });
 }
 
-bool InstanceChannel::askToShow(int timeoutMs) const {
+bool InstanceChannel::ask(HandOver request, int timeoutMs) const {
     sockaddr_un address;
     if (!Address(path_, address))
         return false;
     const Clock::time_point deadline = Clock::now() + milliseconds(timeoutMs);
     for (;;) {
-        const Attempt attempt = AskOnce(address, deadline);
+        const Attempt attempt = AskOnce(address, RequestLine(request), deadline);
         if (attempt != Attempt::TryAgain)
             return attempt == Attempt::Shown;
         const int left = MillisecondsLeft(deadline);
@@ -263,8 +270,9 @@ bool InstanceChannel::askToShow(int timeoutMs) const {
     }
 }
 
-int HandOverToRunningCopy(const InstanceChannel& channel, MessageBox& messages, int timeoutMs) {
-    if (channel.askToShow(timeoutMs))
+int HandOverToRunningCopy(const InstanceChannel& channel, MessageBox& messages, int timeoutMs,
+                          HandOver request) {
+    if (channel.ask(request, timeoutMs))
         return 0;
     const QString text =
         kAppTitle +

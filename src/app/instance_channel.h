@@ -4,7 +4,8 @@
 // runtime folder; a later start, which finds the lock taken, asks that copy
 // to bring its banner back and ends.
 //
-// The exchange: the later start connects, writes "show\n" and waits for
+// The exchange: the later start connects, writes "show\n" (bring the
+// banner back) or "panel\n" (open the control panel) and waits for
 // "shown\n"; the running copy answers and closes. The running copy serves a
 // few connections at a time, each for a short while: a peer that stays
 // silent, or sends anything else, cannot hold the event loop or the
@@ -22,6 +23,9 @@ namespace brivana {
 
 class MessageBox;
 
+// What a later start asks of the running copy.
+enum class HandOver { ShowBanner, OpenControlPanel };
+
 class InstanceChannel : public QObject {
   public:
     // The socket in UserRuntimeFolder(); none when that folder is not safe.
@@ -35,15 +39,19 @@ class InstanceChannel : public QObject {
     // accepted, unless its request is already there.
     static constexpr std::size_t kMaxPeers = 4;
 
-    // The running copy: `onShow` runs, on the event loop, for every later
+    // The running copy: `onRequest` runs, on the event loop, for every later
     // start. False when the socket cannot be made (the program runs on).
-    bool listen(std::function<void()> onShow);
+    bool listen(std::function<void(HandOver)> onRequest);
+    bool listen(std::function<void()> onShow) {
+        return listen([show = std::move(onShow)](HandOver) { show(); });
+    }
 
-    // A later start: asks the running copy to show its banner. True when the
-    // running copy answered. A socket that is not there yet or not listening
-    // (a copy still starting) is tried again until `timeoutMs` milliseconds
-    // have passed.
-    bool askToShow(int timeoutMs = 5000) const;
+    // A later start: asks the running copy to show its banner (or to do
+    // what `request` says). True when the running copy answered. A socket
+    // that is not there yet or not listening (a copy still starting) is
+    // tried again until `timeoutMs` milliseconds have passed.
+    bool askToShow(int timeoutMs = 5000) const { return ask(HandOver::ShowBanner, timeoutMs); }
+    bool ask(HandOver request, int timeoutMs = 5000) const;
 
     QString path() const { return path_; }
 
@@ -66,7 +74,7 @@ class InstanceChannel : public QObject {
     int listener_ = -1;
     QSocketNotifier* incoming_ = nullptr;
     std::vector<std::unique_ptr<Peer>> peers_;
-    std::function<void()> onShow_;
+    std::function<void(HandOver)> onRequest_;
     std::chrono::milliseconds idleLimit_{2000};
 };
 
@@ -75,6 +83,6 @@ class InstanceChannel : public QObject {
 // the same line goes to the log). Returns the exit status: 0 when the
 // running copy answered.
 int HandOverToRunningCopy(const InstanceChannel& channel, MessageBox& messages,
-                          int timeoutMs = 5000);
+                          int timeoutMs = 5000, HandOver request = HandOver::ShowBanner);
 
 } // namespace brivana

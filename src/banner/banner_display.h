@@ -54,6 +54,9 @@ class BannerDisplay {
     virtual void setArrow(Arrow arrow) = 0;
     // `indicator` is Field::lblWarnBottom or Field::lblWarnTop.
     virtual void setBackColour(Field indicator, BackColour colour) = 0;
+    // Whether an indicator's threshold is crossed (it blinks meanwhile), for
+    // those who hear the banner rather than see it.
+    virtual void setCrossed(Field /*indicator*/, bool /*crossed*/) {}
     // imgSound takes the picture of picEnSound (true) or picDisSound (false).
     virtual void setSoundPicture(bool soundOn) = 0;
     // Arrow with hourglass while true, the plain arrow after.

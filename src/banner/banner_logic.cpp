@@ -463,12 +463,15 @@ void BannerLogic::CheckAlerts(int16_t count) {
     if (!last) {
         display_.setBackColour(Field::lblWarnBottom, BackColour::Red);
         display_.setBackColour(Field::lblWarnTop, BackColour::Green);
+        display_.setCrossed(Field::lblWarnBottom, false);
+        display_.setCrossed(Field::lblWarnTop, false);
         return;
     }
 
     // An indicator past its threshold blinks in its colour, sharing the
     // blink phase with the other, and may sound the alert.
     const auto indicate = [&](Field indicator, BackColour colour, bool crossed) {
+        display_.setCrossed(indicator, crossed);
         if (!crossed) {
             display_.setBackColour(indicator, colour);
             return;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <QAccessibleWidget>
 #include <QBuffer>
 #include <QEvent>
 #include <QFile>
@@ -62,7 +63,35 @@ void SelfSizingLabel::changeEvent(QEvent* event) {
         FitToText();
 }
 
+namespace {
+
+// A clickable image is a button to a screen reader: named, and pressed by
+// its press action.
+class ClickableImageAccessible : public QAccessibleWidget {
+  public:
+    explicit ClickableImageAccessible(ImageControl* image)
+        : QAccessibleWidget(image, QAccessible::Button) {}
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        auto* image = static_cast<ImageControl*>(widget());
+        if (action == pressAction() && image->onClick)
+            image->onClick();
+    }
+};
+
+QAccessibleInterface* ClickableImageFactory(const QString&, QObject* object) {
+    auto* image = dynamic_cast<ImageControl*>(object);
+    return image && image->onClick ? new ClickableImageAccessible(image) : nullptr;
+}
+
+} // namespace
+
 ImageControl::ImageControl(QWidget* parent, bool stretch) : QLabel(parent) {
+    static const bool factory = [] {
+        QAccessible::installFactory(ClickableImageFactory);
+        return true;
+    }();
+    (void)factory;
     setScaledContents(stretch);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFrameStyle(QFrame::NoFrame);

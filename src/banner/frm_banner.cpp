@@ -12,7 +12,10 @@
 #include "platform/url_opener.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QFrame>
 #include <QPushButton>
 #include <QTimer>
@@ -26,6 +29,10 @@ namespace {
 const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kGreen(0x00, 0xC0, 0x00);
 const QString kDesignFont = QStringLiteral("MS Sans Serif");
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("Banner", text);
+}
 
 QFont DesignFont(double points, bool bold = false) {
     QFont f(kDesignFont);
@@ -135,7 +142,7 @@ void frmBanner::CreateControls() {
 
     cboStockID_ = new SymbolComboBox(this);
     add(Control::cboStockID, cboStockID_);
-    cmdAddStock_ = new QPushButton(QStringLiteral("Control Panel"), this);
+    cmdAddStock_ = new QPushButton(Tr("Control Panel"), this);
     add(Control::cmdAddStock, cmdAddStock_);
     auto* cmd_minmize = new QPushButton(QStringLiteral("_"), this);
     add(Control::cmd_minmize, cmd_minmize);
@@ -215,15 +222,16 @@ void frmBanner::ResetControls() {
         indicator->setBackColour(back);
     }
 
-    const std::pair<Control, const char*> headings[] = {{Control::lblLiveQuote, "Live Quote"},
-                                                        {Control::lblBidAsk, "Bid & ASK"},
-                                                        {Control::lblAlert, "Alert"},
-                                                        {Control::lblChart, "Volume"}};
+    const std::pair<Control, const char*> headings[] = {
+        {Control::lblLiveQuote, QT_TRANSLATE_NOOP("Banner", "Live Quote")},
+        {Control::lblBidAsk, QT_TRANSLATE_NOOP("Banner", "Bid & ASK")},
+        {Control::lblAlert, QT_TRANSLATE_NOOP("Banner", "Alert")},
+        {Control::lblChart, QT_TRANSLATE_NOOP("Banner", "Volume")}};
     for (auto [c, text] : headings) {
         auto* l = static_cast<QLabel*>(control(c));
         l->setFont(DesignFont(13.5));
         SetColours(l, Qt::white);
-        l->setText(QString::fromLatin1(text));
+        l->setText(Tr(text));
     }
 
     cmdAddStock_->setFont(DesignFont(8.25));
@@ -242,8 +250,9 @@ void frmBanner::ResetControls() {
     picLogo_->setPicture(LogoPicture());
     picLogo_->setCursor(Qt::PointingHandCursor);
     cmd_close_->setPicture(ClosePicture());
-    cmd_close_->setToolTip(QStringLiteral("close the banner"));
-    cmd_close_->setAccessibleName(QStringLiteral("Close"));
+    cmd_close_->setToolTip(Tr("close the banner"));
+    cmd_close_->setAccessibleName(Tr("Close"));
+    picLogo_->setAccessibleName(Tr("Home page"));
     cmd_close_->setFrameStyle(QFrame::NoFrame);
     picAdv_->setMovie(QString());
 
@@ -420,6 +429,20 @@ void frmBanner::LayoutBanner() {
 
 // ---- Event handlers -------------------------------------------------------------
 
+void frmBanner::contextMenuEvent(QContextMenuEvent* event) {
+    if (contextMenu_)
+        contextMenu_->popup(event->globalPos());
+    event->accept();
+}
+
+void frmBanner::ShowSymbol(const QString& symbol) {
+    Show();
+    logic_.LoadSymbolList();
+    const int index = cboStockID_->findText(symbol, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        SelectSymbol(index);
+}
+
 void frmBanner::SelectSymbol(int index) {
     // Setting the selection in code raises Click, as the user's choice does.
     cboStockID_->setCurrentIndex(index);
@@ -489,6 +512,10 @@ void frmBanner::setCaption(Field field, const QString& text) {
     case Field::lblWarnBottom:
     case Field::lblWarnTop:
         FitValues();
+        NameValues();
+        break;
+    case Field::lblStockTime:
+        NameValues();
         break;
     default:
         break;
@@ -496,6 +523,10 @@ void frmBanner::setCaption(Field field, const QString& text) {
 }
 
 void frmBanner::setArrow(Arrow arrow) {
+    if (arrow != arrow_) {
+        arrow_ = arrow;
+        NameValues();
+    }
     if (arrow == Arrow::None)
         imgArrow_->clearPicture();
     else

@@ -17,6 +17,7 @@ class QTimer;
 class QPushButton;
 class QFrame;
 class QLabel;
+class QMenu;
 
 namespace brivana {
 
@@ -53,6 +54,10 @@ class frmBanner : public QWidget,
     // Another quote source (or its key) is in use: the selected symbol's
     // quote and the advertisement panel are asked for again at once.
     void SourceChanged();
+    // Shows a watch-list symbol's quote (loading the banner if need be).
+    void ShowSymbol(const QString& symbol);
+    // Opens on a right click on the banner (where there may be no tray).
+    void setContextMenu(QMenu* menu) { contextMenu_ = menu; }
 
     // Plays a WAV file when a plain file of that name (letter case ignored)
     // exists; true when it was started.
@@ -66,6 +71,7 @@ class frmBanner : public QWidget,
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     void CreateControls();
@@ -88,6 +94,9 @@ class frmBanner : public QWidget,
     void setCaption(Field field, const QString& text) override;
     void setArrow(Arrow arrow) override;
     void setBackColour(Field indicator, BackColour colour) override;
+    void setCrossed(Field indicator, bool crossed) override;
+    // Names the values for a screen reader: each with its caption.
+    void NameValues();
     void setSoundPicture(bool soundOn) override;
     void setBusyPointer(bool busy) override;
     void setAdvertMovie(const QString& path) override;
@@ -141,6 +150,9 @@ class frmBanner : public QWidget,
     bool laidOutReady_ = false;
     std::array<double, 6> valuePoints_{}; // the values' font sizes as laid out
     ValuesFit valuesFit_;
+    QMenu* contextMenu_ = nullptr;
+    bool lowCrossed_ = false, highCrossed_ = false;
+    Arrow arrow_ = Arrow::None;
 };
 
 } // namespace brivana

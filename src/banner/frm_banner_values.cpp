@@ -2,10 +2,50 @@
 #include "banner/banner_widgets.h"
 #include "banner/frm_banner.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 
 namespace brivana {
+
+namespace {
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("Banner", text);
+}
+
+} // namespace
+
+void frmBanner::setCrossed(Field indicator, bool crossed) {
+    bool& flag = indicator == Field::lblWarnBottom ? lowCrossed_ : highCrossed_;
+    if (flag == crossed)
+        return;
+    flag = crossed;
+    NameValues();
+}
+
+void frmBanner::NameValues() {
+    // Each value with its caption ("Last trade 41.25"); nothing to say, no name.
+    const auto name = [](QWidget* w, const QString& pattern, const QString& value) {
+        const QString text = value.trimmed();
+        w->setAccessibleName(text.isEmpty() ? QString() : pattern.arg(text));
+    };
+    name(lblLiveQuoteValue_, Tr("Last trade %1"), lblLiveQuoteValue_->text());
+    name(lblBidValue_, Tr("Bid %1"), lblBidValue_->text());
+    name(lblAskValue_, Tr("Ask %1"), lblAskValue_->text());
+    name(lblVolumeValue_, Tr("Volume %1"), lblVolumeValue_->text());
+    QString time = lblStockTime_->text();
+    if (time.startsWith(QLatin1String("Trade Time:")))
+        time = time.mid(11);
+    name(lblStockTime_, Tr("Trade time %1"), time);
+    name(lblWarnBottom_, lowCrossed_ ? Tr("low alert %1, crossed") : Tr("low alert %1"),
+         lblWarnBottom_->text());
+    name(lblWarnTop_, highCrossed_ ? Tr("high alert %1, crossed") : Tr("high alert %1"),
+         lblWarnTop_->text());
+    imgArrow_->setAccessibleName(arrow_ == Arrow::Up     ? Tr("up")
+                                 : arrow_ == Arrow::Down ? Tr("down")
+                                                         : QString());
+}
 
 void frmBanner::FitValues() {
     if (!laidOutReady_)

@@ -444,12 +444,15 @@ QString frmMngStock::soundText() const {
     return cboSound->currentText();
 }
 
-void OpenControlPanel(AppState& state, Services& services, QWidget* banner) {
+void OpenControlPanel(AppState& state, Services& services, QWidget* banner,
+                      const std::function<void(QWidget*)>& opened) {
     if (!state.StockDatabase)
         return;
     // The banner may go away while the panel is open (the tray's exit): the
     // guard then knows the panel went with it.
     QPointer<frmMngStock> panel = new frmMngStock(state, services, banner);
+    if (opened)
+        opened(panel);
     panel->exec();
     delete panel.data();
 }

@@ -3,6 +3,7 @@
 // sound, edited in a modal dialog that is built anew at every opening.
 #include "control_panel/control_panel.h"
 
+#include <functional>
 #include <QCoreApplication>
 #include <QDialog>
 #include <memory>
@@ -105,6 +106,8 @@ class frmMngStock : public QDialog, private ControlPanelView {
 
 // Opens the control panel modally over the banner and returns when the user
 // has closed it. The banner's timer keeps ticking meanwhile.
-void OpenControlPanel(AppState& state, Services& services, QWidget* banner);
+// `opened` hears of the panel once it is made.
+void OpenControlPanel(AppState& state, Services& services, QWidget* banner,
+                      const std::function<void(QWidget*)>& opened = {});
 
 } // namespace brivana

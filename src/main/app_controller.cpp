@@ -8,6 +8,7 @@
 #include "platform/keyring.h"
 #include "signin/frm_signin.h"
 #include "signin/source_key_window.h"
+#include "store/store.h"
 #include "tray/frm_start.h"
 
 #include <QApplication>
@@ -90,15 +91,21 @@ void AppController::BringBack() {
     }
 }
 
+void AppController::BringControlPanel() {
+    if (banner_)
+        OpenControlPanel();
+    else
+        BringBack(); // not signed in yet: the sign-in window comes first
+}
+
 void AppController::ShowBanner() {
     // Signed in: from now on the program lives on in the tray when the banner
     // is closed, and ends only through the tray menu.
     QApplication::setQuitOnLastWindowClosed(false);
     if (!banner_) {
-        banner_ =
-            std::make_unique<frmBanner>(state_, services_, start_.get(), [this](QWidget* banner) {
-                OpenControlPanel(state_, services_, banner);
-            });
+        banner_ = std::make_unique<frmBanner>(state_, services_, start_.get(),
+                                              [this](QWidget*) { OpenControlPanel(); });
+        banner_->setContextMenu(start_->menu());
     }
     // Loads it again when it was closed.
     banner_->Show();
@@ -114,6 +121,36 @@ void AppController::ShowAndHideStart() {
 void AppController::CloseBanner() {
     if (banner_)
         banner_->Unload();
+}
+
+void AppController::OpenControlPanel() {
+    if (panel_) { // open already: to the front
+        panel_->raise();
+        panel_->activateWindow();
+        return;
+    }
+    if (!banner_)
+        ShowBanner();
+    // The panel is modal: this returns when it closes.
+    brivana::OpenControlPanel(state_, services_, banner_.get(),
+                              [this](QWidget* panel) { panel_ = panel; });
+}
+
+QStringList AppController::WatchList() const {
+    QStringList symbols;
+    if (!state_.StockDatabase)
+        return symbols;
+    const auto rows = state_.StockDatabase->Stocks();
+    if (rows.ok()) {
+        for (const StockRow& row : rows.value)
+            symbols << row.StockID;
+    }
+    return symbols;
+}
+
+void AppController::ShowSymbol(const QString& symbol) {
+    ShowBanner();
+    banner_->ShowSymbol(symbol);
 }
 
 void AppController::EndApplication() {

@@ -7,6 +7,7 @@
 #include "tray/tray_host.h"
 
 #include <QPointer>
+#include <QWidget>
 #include <memory>
 
 namespace brivana {
@@ -26,14 +27,19 @@ class AppController : public SignInHandover, public TrayHost {
     // since it is then the only window.
     void Start();
     // A later start of the program asked for it: the banner after a sign-in
-    // (loaded again when it was closed), else the sign-in window.
+    // (loaded again when it was closed), else the sign-in window; or the
+    // control panel (after a sign-in).
     void BringBack();
+    void BringControlPanel();
 
     // SignInHandover and TrayHost
     void ShowBanner() override;
     void ShowAndHideStart() override;
     void CloseBanner() override;
     void EndApplication() override;
+    void OpenControlPanel() override;
+    QStringList WatchList() const override;
+    void ShowSymbol(const QString& symbol) override;
 
   private:
     // The key of a keyed source: from the keyring, else asked for.
@@ -51,6 +57,7 @@ class AppController : public SignInHandover, public TrayHost {
     std::unique_ptr<frmBanner> banner_;
     QPointer<frmSignin> signin_; // until it closes
     bool keyWindowOpen_ = false;
+    QPointer<QWidget> panel_; // the control panel while it is open
 };
 
 } // namespace brivana

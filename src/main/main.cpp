@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <sys/prctl.h>
 
@@ -59,8 +60,12 @@ int main(int argc, char** argv) {
                 messages, store);
     // The running copy brings its banner back; when it cannot be reached,
     // the user hears of it and the status says so.
+    // "--control-panel" (the desktop entry's action) asks for the control panel.
+    const HandOver request = QCoreApplication::arguments().contains(QLatin1String("--control-panel"))
+                                 ? HandOver::OpenControlPanel
+                                 : HandOver::ShowBanner;
     if (outcome == StartupOutcome::AlreadyRunning)
-        return HandOverToRunningCopy(channel, messages);
+        return HandOverToRunningCopy(channel, messages, 5000, request);
     if (outcome != StartupOutcome::Ready)
         return ExitStatus(outcome);
 
@@ -84,7 +89,14 @@ int main(int argc, char** argv) {
     }
 
     AppController controller(state, services);
-    channel.listen([&controller] { controller.BringBack(); });
+    channel.listen([&controller](HandOver asked) {
+        if (asked == HandOver::OpenControlPanel)
+            controller.BringControlPanel();
+        else
+            controller.BringBack();
+    });
     controller.Start();
+    if (request == HandOver::OpenControlPanel)
+        QTimer::singleShot(0, [&controller] { controller.BringControlPanel(); });
     return app.exec();
 }

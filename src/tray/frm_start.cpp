@@ -12,6 +12,7 @@
 #include "tray/tray_picture.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
@@ -24,14 +25,18 @@ const QString frmStart::kDisconnectedTip = QStringLiteral("Brivana--Disconnected
 
 namespace {
 
-// One picture serves both states; only the tip tells them apart.
-QIcon TrayPicture() {
+QString Tr(const char* text) {
+    return QCoreApplication::translate("TrayMenu", text);
+}
+
+// Connected and disconnected look different, and the tip says which.
+QIcon TrayPicture(bool connected) {
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48}) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
-        PaintTrayPicture(p, size);
+        PaintTrayPicture(p, size, connected);
         p.end();
         icon.addPixmap(pixmap);
     }
@@ -48,16 +53,18 @@ frmStart::frmStart(AppState& state, Services& services, TrayHost& host, QWidget*
     setAttribute(Qt::WA_DontShowOnScreen);
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    imgConn = TrayPicture();
-    imgDisConn = imgConn;
+    imgConn = TrayPicture(true);
+    imgDisConn = TrayPicture(false);
 
     file = new QMenu(QStringLiteral("Vexa"), this);
     file->setObjectName(QStringLiteral("file"));
-    const char* captions[] = {"Brivana Online", "-", "Visible Banner", "-", "Exit Applications"};
+    const char* captions[] = {QT_TRANSLATE_NOOP("TrayMenu", "Brivana Online"), "-",
+                              QT_TRANSLATE_NOOP("TrayMenu", "Visible Banner"), "-",
+                              QT_TRANSLATE_NOOP("TrayMenu", "Exit Applications")};
     for (int index = 1; index <= 5; ++index) {
-        const QString caption = QString::fromLatin1(captions[index - 1]);
-        QAction* entry =
-            caption == QLatin1String("-") ? file->addSeparator() : file->addAction(caption);
+        const QString caption = Tr(captions[index - 1]);
+        QAction* entry = caption == QLatin1String("-") ? file->addSeparator()
+                                                       : file->addAction(caption);
         entry->setObjectName(QStringLiteral("sub_menu_file_%1").arg(index));
         entry->setData(index);
         if (!entry->isSeparator())
@@ -68,6 +75,14 @@ frmStart::frmStart(AppState& state, Services& services, TrayHost& host, QWidget*
     QFont bold = sub_menu_file[1]->font();
     bold.setBold(true);
     sub_menu_file[1]->setFont(bold);
+    // The control panel after the banner; the watch list's symbols after
+    // them, each showing its quote on the banner.
+    controlPanel_ = new QAction(Tr("Control Panel"), file);
+    controlPanel_->setObjectName(QStringLiteral("mnuControlPanel"));
+    file->insertAction(sub_menu_file[4], controlPanel_);
+    connect(controlPanel_, &QAction::triggered, this, [this] { host_.OpenControlPanel(); });
+    symbolsEnd_ = file->insertSeparator(sub_menu_file[5]);
+    connect(file, &QMenu::aboutToShow, this, [this] { ListSymbols(); });
 
     trayIcon_ = new QSystemTrayIcon(this);
     trayIcon_->setObjectName(QStringLiteral("TrayIcon"));
@@ -174,6 +189,23 @@ void frmStart::ShowTrayMenu() {
     // takes from; the menu belongs at the taskbar's edge, on the screen.
     if (file->pos() != at)
         file->move(at);
+}
+
+void frmStart::ListSymbols() {
+    for (QAction* old : std::as_const(symbols_)) {
+        file->removeAction(old);
+        old->deleteLater();
+    }
+    symbols_.clear();
+    for (const QString& symbol : host_.WatchList()) {
+        auto* entry = new QAction(symbol, file);
+        entry->setObjectName(QStringLiteral("mnuSymbol"));
+        // A symbol's "&" is shown as it is, not taken for a shortcut.
+        entry->setText(QString(symbol).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        connect(entry, &QAction::triggered, this, [this, symbol] { host_.ShowSymbol(symbol); });
+        file->insertAction(symbolsEnd_, entry);
+        symbols_ << entry;
+    }
 }
 
 void frmStart::sub_menu_file_Click(int index) {

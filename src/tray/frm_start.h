@@ -37,6 +37,8 @@ class frmStart : public QWidget, public TrayIndicator {
     // when the window loaded. Called once the banner is shown.
     void TellTrayMissing();
     void ShowTrayMenu();
+    // The tray's menu, also the banner's context menu.
+    QMenu* menu() const { return file; }
     // Removes the icon, closes the banner and this window, and ends the
     // application.
     void ExitApplication();
@@ -53,6 +55,8 @@ class frmStart : public QWidget, public TrayIndicator {
     void RemoveTrayIcon();
     void TrayIcon_Activated(QSystemTrayIcon::ActivationReason reason);
     void sub_menu_file_Click(int index);
+    // The watch list's symbols, listed afresh each time the menu opens.
+    void ListSymbols();
 
     AppState& state_;
     Services& services_;
@@ -68,6 +72,9 @@ class frmStart : public QWidget, public TrayIndicator {
     QSystemTrayIcon* trayIcon_;
     QMenu* file;
     std::array<QAction*, 6> sub_menu_file{}; // entries 1 to 5
+    QAction* controlPanel_ = nullptr;
+    QAction* symbolsEnd_ = nullptr; // the separator after the symbols
+    QList<QAction*> symbols_;
 };
 
 } // namespace brivana

@@ -8,7 +8,8 @@ class QPainter;
 namespace brivana {
 
 // Paints the picture into a square of `size` pixels at the painter's origin.
-void PaintTrayPicture(QPainter& p, int size);
+// Disconnected, the disc is grey and a red bar crosses it.
+void PaintTrayPicture(QPainter& p, int size, bool connected = true);
 
 // The same picture as an SVG document.
 QString TrayPictureSvg();

@@ -24,6 +24,10 @@ struct RecordingHost : TrayHost {
     void ShowBanner() override { calls << QStringLiteral("ShowBanner"); }
     void CloseBanner() override { calls << QStringLiteral("CloseBanner"); }
     void EndApplication() override { calls << QStringLiteral("EndApplication"); }
+    void OpenControlPanel() override { calls << QStringLiteral("OpenControlPanel"); }
+    QStringList WatchList() const override { return watchList; }
+    void ShowSymbol(const QString& symbol) override { calls << "ShowSymbol " + symbol; }
+    QStringList watchList;
 };
 
 struct CountingDocking : BannerDocking {
@@ -92,31 +96,40 @@ TEST_F(FrmStartTest, TrayStateSetsTheTipAndLoadsTheWindowFirst) {
 
     EXPECT_FALSE(start.SetTrayState(false)) << "no tray took the change";
     EXPECT_EQ(icon()->toolTip(), QStringLiteral("Brivana--Disconnected"));
-    EXPECT_EQ(icon()->icon().cacheKey(), picture) << "one picture for both states";
+    EXPECT_NE(icon()->icon().cacheKey(), picture) << "disconnected looks different";
 
     start.SetTrayState(true);
     EXPECT_EQ(icon()->toolTip(), QStringLiteral("Brivana--Connected"));
     EXPECT_TRUE(messages.shown.isEmpty()) << "no message box inside a refresh";
 }
 
-TEST_F(FrmStartTest, MenuHasFiveEntriesWithTheFirstInBold) {
-    const QMenu* menu = start.findChild<QMenu*>(QStringLiteral("file"));
+TEST_F(FrmStartTest, MenuOffersTheBannerTheControlPanelAndTheWatchListsSymbols) {
+    QMenu* menu = start.findChild<QMenu*>(QStringLiteral("file"));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title(), QStringLiteral("Vexa"));
-    ASSERT_EQ(menu->actions().size(), 5);
-    const QStringList captions = {QStringLiteral("Brivana Online"), QString(),
-                                  QStringLiteral("Visible Banner"), QString(),
-                                  QStringLiteral("Exit Applications")};
-    for (int i = 1; i <= 5; ++i) {
-        EXPECT_EQ(menu->actions()[i - 1], entry(i));
-        EXPECT_EQ(entry(i)->isSeparator(), i == 2 || i == 4);
-        EXPECT_EQ(entry(i)->text(), captions[i - 1]);
-    }
     EXPECT_TRUE(entry(1)->font().bold());
+    const auto captions = [menu] {
+        QStringList shown;
+        for (const QAction* a : menu->actions())
+            shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return shown;
+    };
 
+    // The symbols are listed as the menu opens, afresh each time.
+    host.watchList = {QStringLiteral("AAA"), QStringLiteral("B&B")};
     start.ShowTrayMenu();
     EXPECT_EQ(menu->defaultAction(), entry(1));
-    const_cast<QMenu*>(menu)->hide();
+    EXPECT_EQ(captions(), (QStringList{"Brivana Online", "-", "Visible Banner", "Control Panel",
+                                       "-", "AAA", "B&&B", "-", "Exit Applications"}));
+    menu->hide();
+    host.watchList = {QStringLiteral("CCC")};
+    start.ShowTrayMenu();
+    EXPECT_EQ(captions(), (QStringList{"Brivana Online", "-", "Visible Banner", "Control Panel",
+                                       "-", "CCC", "-", "Exit Applications"}));
+    menu->actions()[5]->trigger();
+    start.findChild<QAction*>(QStringLiteral("mnuControlPanel"))->trigger();
+    EXPECT_EQ(host.calls, (QStringList{"ShowSymbol CCC", "OpenControlPanel"}));
+    menu->hide();
 }
 
 TEST_F(FrmStartTest, EntriesOpenTheHomePageShowTheBannerAndExit) {
