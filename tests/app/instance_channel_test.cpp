@@ -117,6 +117,19 @@ TEST_F(InstanceChannelTest, ALaterStartReachesTheRunningCopy) {
     EXPECT_EQ(running.peerCount(), 0u);
 }
 
+TEST_F(InstanceChannelTest, ALaterStartAsksForTheBannerOrTheControlPanel) {
+    InstanceChannel running("brivana");
+    std::vector<HandOver> asked;
+    ASSERT_TRUE(running.listen([&](HandOver request) { asked.push_back(request); }));
+
+    InstanceChannel later("brivana");
+    EXPECT_TRUE(AskAside([&] { return later.ask(HandOver::OpenControlPanel); }));
+    EXPECT_TRUE(WaitUntil([&] { return asked.size() == 1; }, 5000));
+    EXPECT_TRUE(AskAside(later));
+    EXPECT_TRUE(WaitUntil([&] { return asked.size() == 2; }, 5000));
+    EXPECT_EQ(asked, (std::vector<HandOver>{HandOver::OpenControlPanel, HandOver::ShowBanner}));
+}
+
 TEST_F(InstanceChannelTest, NobodyListeningIsReportedAndAStaleSocketIsTakenOver) {
     InstanceChannel later("brivana");
     EXPECT_FALSE(later.askToShow(200));

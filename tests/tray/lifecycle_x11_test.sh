@@ -185,6 +185,26 @@ no_window '^frmBanner$' || fail "a single click brought the banner back"
 xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
 until_true 20 has_window '^frmBanner$' || fail "a double click did not bring the banner back"
 
+# The menu's "Control Panel", chosen with the keyboard, opens the control
+# panel; Escape closes it. A later start with --control-panel opens it too.
+panel_title='^Brivana Control Panel   $'
+xdotool mousemove "$x" "$y" mousedown 3
+until_true 10 menu_in_place || fail "no menu above the taskbar on the right button"
+xdotool mouseup 3
+# Brivana Online, Visible Banner, Control Panel.
+xdotool key --delay 50 Down Down Down Return
+until_true 20 has_window "$panel_title" || fail "the menu's Control Panel did not open the control panel"
+xdotool windowactivate --sync "$(window_id "$panel_title")" key Escape
+until_true 10 no_window "$panel_title" || fail "Escape did not close the control panel"
+"$app/brivana" --control-panel >"$work/third.out" 2>&1 &
+third_pid=$!
+pids+=($third_pid)
+until_true 20 gone "$third_pid" || fail "the start with --control-panel did not end"
+ended_well "$third_pid" "the start with --control-panel" "$work/third.out"
+until_true 20 has_window "$panel_title" || fail "--control-panel did not open the running copy's control panel"
+xdotool windowactivate --sync "$(window_id "$panel_title")" key Escape
+until_true 10 no_window "$panel_title" || fail "Escape did not close the control panel"
+
 # The menu opens as soon as the right button goes down, above the taskbar at
 # the bottom right corner; its last entry ends the program.
 xdotool mousemove "$x" "$y" mousedown 3
@@ -194,4 +214,4 @@ xdotool key --delay 50 Up Return
 until_true 20 gone "$app_pid" || fail "Exit Applications did not end the process"
 ended_well "$app_pid" "the program" "$work/app.out"
 until_true 10 icon_absent || fail "the icon stayed after exit"
-echo "PASS: sign-in, tray icon, tip, banner back on a second start and a double click, exit from the menu"
+echo "PASS: sign-in, tray icon, tip, banner back on a second start and a double click, control panel from the menu and from --control-panel, exit from the menu"
