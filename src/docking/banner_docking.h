@@ -13,7 +13,7 @@ class BannerDocking {
     // Recomputes AppState::screenMetrics.
     virtual void ReadScreenMetrics() = 0;
     // Docks the banner's own window (native id) on the banner line, full
-    // width of the monitor, round(BannerHeight * 1.05) tall; marks it a dock
+    // width of the monitor, BannerHeight tall; marks it a dock
     // on every workspace with a reservation of the bottom band. Call it after
     // the native window exists and before it is first shown.
     virtual void PlaceBanner(quintptr bannerWindow) = 0;

@@ -37,8 +37,7 @@ int16_t DesktopTracker::BannerDivisorFor(int16_t screenHeight) {
 }
 
 int32_t DesktopTracker::BannerWindowHeight(int16_t bannerHeight) {
-    const double factor = 1.0 + 5.0 / 100.0;
-    return to32(docking::roundHalfEven(bannerHeight * factor));
+    return bannerHeight; // the band it reserves above the taskbar, no more
 }
 
 QString DesktopTracker::TitleOf(const TopWindow& window, int& length) {

@@ -57,7 +57,8 @@ class DesktopTracker : public BannerDocking {
 
     // The banner's divisor for a screen height.
     static int16_t BannerDivisorFor(int16_t screenHeight);
-    // The banner window's height for a banner height: 5 % more, rounded half to even.
+    // The banner window's height for a banner height: the band it reserves,
+    // so that it never covers the top of the taskbar below it.
     static int32_t BannerWindowHeight(int16_t bannerHeight);
     // The docked banner window on a screen whose top-left corner is at
     // (originX, originY): full width, ending where the taskbar starts. An

@@ -414,7 +414,7 @@ TEST_F(BannerWindowTest, EveryValueShowsWholeAtEveryScreenSize) {
         const int16_t band = int16_t(std::lround(double(s.height) / s.divisor));
         docking.metrics = {s.height, s.width, 30, s.divisor, band};
         docking.docked =
-            QRect(0, s.height - 30 - band, s.width, int(std::lround(band * 1.05)));
+            QRect(0, s.height - 30 - band, s.width, band);
         frmBanner& b = make();
         b.Show();
         ASSERT_TRUE(b.IsLoaded());
@@ -450,7 +450,7 @@ TEST_F(BannerWindowTest, WithoutDockingTheBannerPlacesItselfAcrossTheScreenBotto
     EXPECT_EQ(m.ScreenWidth, screen.width());
     EXPECT_EQ(m.BannerHeight, int(RoundHalfEven(double(m.ScreenHeight) / m.BannerDivisor)));
     EXPECT_EQ(b.geometry(), QRect(0, m.ScreenHeight - m.BannerHeight - m.TaskbarHeight,
-                                  m.ScreenWidth, int(RoundHalfEven(m.BannerHeight * 1.05))));
+                                  m.ScreenWidth, m.BannerHeight));
     EXPECT_EQ(text("lblLiveQuoteValue"), "23.50");
 }
 

@@ -102,7 +102,7 @@ TEST(FitBanner, TextStaysInsideTheBannerAndClearOfItsNeighbours) {
         for (const Scale& scale : scales) {
             if (scale.factor > 1 && screen.width < 1920)
                 continue; // two device pixels per pixel: large screens only
-            // The docked window: the screen's width, about 1.05 banner heights.
+            // The docked window: the screen's width, one banner height.
             const int h = screen.height;
             const int divisor = h < 700    ? 9
                                 : h < 800  ? 12
@@ -113,7 +113,7 @@ TEST(FitBanner, TextStaysInsideTheBannerAndClearOfItsNeighbours) {
                                            : 18;
             const int W = int(screen.width / scale.factor);
             const int H =
-                int(RoundHalfEven(RoundHalfEven(double(h) / divisor) * 1.05) / scale.factor);
+                int(RoundHalfEven(double(h) / divisor) / scale.factor);
             SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) +
                          " scale " + std::to_string(scale.factor) + " dpi " +
                          std::to_string(int(scale.dpi)) + ": banner " + std::to_string(W) + "x" +

@@ -46,15 +46,15 @@ TEST_P(BannerHeightTest, FollowsTheScreenHeight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommonScreens, BannerHeightTest,
-                         ::testing::Values(HeightRow{600, 9, 67, 70}, HeightRow{699, 9, 78, 82},
-                                           HeightRow{700, 12, 58, 61}, HeightRow{768, 12, 64, 67},
-                                           HeightRow{798, 12, 66, 69}, // 66.5 to even
-                                           HeightRow{800, 13, 62, 65}, HeightRow{900, 13, 69, 72},
-                                           HeightRow{1024, 14, 73, 77}, HeightRow{1050, 14, 75, 79},
-                                           HeightRow{1099, 14, 78, 82}, // 78.5 to even
-                                           HeightRow{1100, 15, 73, 77}, HeightRow{1200, 17, 71, 75},
-                                           HeightRow{1299, 17, 76, 80}, HeightRow{1300, 18, 72, 76},
-                                           HeightRow{1440, 18, 80, 84}));
+                         ::testing::Values(HeightRow{600, 9, 67, 67}, HeightRow{699, 9, 78, 78},
+                                           HeightRow{700, 12, 58, 58}, HeightRow{768, 12, 64, 64},
+                                           HeightRow{798, 12, 66, 66}, // 66.5 to even
+                                           HeightRow{800, 13, 62, 62}, HeightRow{900, 13, 69, 69},
+                                           HeightRow{1024, 14, 73, 73}, HeightRow{1050, 14, 75, 75},
+                                           HeightRow{1099, 14, 78, 78}, // 78.5 to even
+                                           HeightRow{1100, 15, 73, 73}, HeightRow{1200, 17, 71, 71},
+                                           HeightRow{1299, 17, 76, 76}, HeightRow{1300, 18, 72, 72},
+                                           HeightRow{1440, 18, 80, 80}));
 
 // Scaled up (device pixels per toolkit pixel), the banner keeps the
 // proportions of the height the user sees: 1080 device pixels at a ratio of
@@ -113,9 +113,9 @@ TEST_F(DockingTest, MetricsAndPlacementOnA1024x768Screen) {
 
     tracker.PlaceBanner(Banner);
     // One request: placed on the line, full width, reserving taskbar + banner.
-    const std::vector<FakeCall> expected{{FakeCall::Dock, Banner, {0, 674, 1024, 741}, 94}};
+    const std::vector<FakeCall> expected{{FakeCall::Dock, Banner, {0, 674, 1024, 738}, 94}};
     EXPECT_EQ(desk.calls, expected);
-    EXPECT_EQ(tracker.BannerGeometry(), QRect(0, 674, 1024, 67));
+    EXPECT_EQ(tracker.BannerGeometry(), QRect(0, 674, 1024, 64));
 
     desk.calls.clear();
     tracker.RestoreWindows();
@@ -453,7 +453,7 @@ TEST_F(DockingTest, ATaskbarThatChangesDocksTheBannerAgain) {
     desk.setTaskbar(WindowRect{0, 718, 1024, 768});
     EXPECT_FALSE(tracker.ArrangeDesktop());
     EXPECT_EQ(desk.calls,
-              (std::vector<FakeCall>{{FakeCall::Dock, Banner, {0, 654, 1024, 721}, 114}}));
+              (std::vector<FakeCall>{{FakeCall::Dock, Banner, {0, 654, 1024, 718}, 114}}));
     EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(1, 20, 80, 400, 574)}));
     EXPECT_TRUE(tick().empty());
 
@@ -464,7 +464,7 @@ TEST_F(DockingTest, ATaskbarThatChangesDocksTheBannerAgain) {
     EXPECT_FALSE(tracker.ArrangeDesktop());
     ASSERT_EQ(desk.calls.size(), 1u);
     EXPECT_EQ(desk.calls[0].kind, FakeCall::Dock);
-    EXPECT_EQ(tracker.BannerGeometry(), QRect(1024, 654, 1024, 67));
+    EXPECT_EQ(tracker.BannerGeometry(), QRect(1024, 654, 1024, 64));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "x11_test_client.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QWidget>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -143,7 +144,7 @@ TEST_F(X11DockingTest, BannerDocksAboveTheTaskbarAndReservesItsBand) {
     EXPECT_EQ(m.BannerHeight, 64);
 
     const int height = DesktopTracker::BannerWindowHeight(m.BannerHeight);
-    EXPECT_EQ(height, 67);
+    EXPECT_EQ(height, 64); // the band, not more: the taskbar's top stays in sight
     // (A window manager that puts a new dock by its own rules is asked again
     // at a tick.)
     EXPECT_TRUE(tickUntil([&] {
@@ -324,6 +325,56 @@ TEST_F(X11DockingTest, TheBannerDocksOnThePrimaryMonitor) {
     tracker->RestoreWindows();
 }
 
+// Monitors of other sizes and places, split before the desktop started
+// (scripts/with-desktop with BRIVANA_MONITORS, as scripts/test runs it): the
+// banner docks directly above the taskbar at the primary monitor's bottom,
+// whatever lies beside, above or below it; its own reservation is never
+// taken for a panel's, so it stays there tick after tick.
+TEST_F(X11DockingTest, TheBannerDocksAtThePrimaryMonitorsBottomInThisLayout) {
+    // "*A 1024/270x768/203+0+0;B ...": the primary's geometry.
+    const QString layout = qEnvironmentVariable("BRIVANA_MONITORS");
+    const QRegularExpressionMatch primary =
+        QRegularExpression(QStringLiteral("\\*\\S+ (\\d+)/\\d+x(\\d+)/\\d+\\+(\\d+)\\+(\\d+)"))
+            .match(layout);
+    if (!primary.hasMatch())
+        GTEST_SKIP() << "no monitor layout (BRIVANA_MONITORS)";
+    const int width = primary.captured(1).toInt(), height = primary.captured(2).toInt();
+    const int left = primary.captured(3).toInt(), top = primary.captured(4).toInt();
+    SCOPED_TRACE(layout.toStdString());
+
+    // A window on the other monitor: beside the primary, or above or below it.
+    const bool beside = client.box(client.root()).width > width;
+    const int otherX = beside && left == 0 ? width + 10 : 10;
+    const int otherY = beside ? 40 : (top > 0 ? 10 : height + 10);
+    const xcb_window_t other = showWindow("Elsewhere", otherX, otherY, 200, 200);
+    const xcb_window_t here = showWindow("Primary", left + 40, top + 250, 300, height - 300);
+    const xcb_window_t banner = showBanner();
+    const ScreenMetrics& m = state.screenMetrics;
+    EXPECT_EQ(m.ScreenWidth, width);
+    EXPECT_EQ(m.ScreenHeight, height);
+    EXPECT_LT(m.TaskbarHeight, 100); // a taskbar's height only, not the banner's too
+    const auto docked = [&] {
+        const XTestClient::Box b = client.box(banner);
+        return b.x == left && b.y == top + line() && b.width == width;
+    };
+    EXPECT_TRUE(tickUntil(docked));
+    EXPECT_TRUE(tickUntil([&] { return frame(here).bottom <= top + line(); }));
+    EXPECT_TRUE(settle());
+    for (int i = 0; i < 5; ++i) { // tick after tick, it stays
+        tracker->ArrangeDesktop();
+        x11->sync();
+        client.syncWithWindowManager();
+    }
+    EXPECT_TRUE(docked()) << "y " << client.box(banner).y << ", taskbar " << m.TaskbarHeight;
+    EXPECT_EQ(frame(other).top, otherY);
+    const std::vector<uint32_t> strut =
+        client.cardinals(banner, client.ewmh()._NET_WM_STRUT_PARTIAL);
+    ASSERT_EQ(strut.size(), 12u);
+    EXPECT_EQ(strut[10], uint32_t(left));
+    EXPECT_EQ(strut[11], uint32_t(left + width - 1));
+    tracker->RestoreWindows();
+}
+
 // The banner as the program makes it: a Qt window, docked before it is shown.
 TEST_F(X11DockingTest, AQtWindowDocksWhereThePlacementSays) {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -343,9 +394,9 @@ TEST_F(X11DockingTest, AQtWindowDocksWhereThePlacementSays) {
         QCoreApplication::processEvents();
         const XTestClient::Box b = client.box(id);
         return client.viewable(id) && b.x == 0 && b.y == line() && b.width == 1024 &&
-               b.height == 67;
+               b.height == 64;
     }));
-    EXPECT_EQ(banner.geometry(), QRect(0, line(), 1024, 67));
+    EXPECT_EQ(banner.geometry(), QRect(0, line(), 1024, 64));
     tracker->RestoreWindows();
 }
 
