@@ -5,7 +5,7 @@ reader finds it: by the accessibility tree over AT-SPI.
     accessible.py <window title> <role> <accessible name>
 
 prints "x y w h" of the first showing control of that role and name ("*":
-any; the role "combo box offering": a drop-down list with an entry of that
+any; a name may end in "*": any name that starts so; the role "combo box offering": a drop-down list with an entry of that
 name) inside the showing top-level window of that title, in pixels from the
 window's top-left corner; exits 1 when there is none. The position is
 relative because the toolkit's idea of where the window stands on the
@@ -39,7 +39,11 @@ def offers(combo, name):
 def matches(acc, role, name):
     if role == "combo box offering":
         return acc.getRoleName() == "combo box" and offers(acc, name)
-    return role in ("*", acc.getRoleName()) and name in ("*", acc.name)
+    if name.endswith("*"):
+        named = (acc.name or "").startswith(name[:-1])
+    else:
+        named = acc.name == name
+    return role in ("*", acc.getRoleName()) and named
 
 
 def find(acc, role, name):

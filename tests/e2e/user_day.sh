@@ -200,25 +200,19 @@ more_requests() { [ "$(requests "$1")" -gt "$2" ]; }
 sql() { sqlite3 -batch -noheader "$app/Data/Brivana.mdb" "$1" 2>/dev/null; }
 sql_is() { [ "$(sql "$1")" = "$2" ]; }
 
-# --- the banner's layout ---------------------------------------------------------
-# Boxes of the two threshold indicators, in pixels inside the banner, from
-# the banner's proportional layout for its size (W x H pixels). They are
-# sampled for their colour; their accessible names are their captions, which
-# the day changes, so they are not found by name like the controls clicked.
-banner_layout() {
-  awk -v W="$1" -v H="$2" -v t="$tpp" '
-    function rint(v) { return sprintf("%.0f", v) + 0 }
-    BEGIN {
-      FW = W * t; FH = H * t
-      M = rint(FW * 175 / 17280); RH = rint(FH * (290 / 960)); Y1 = rint(FH * (90 / 960))
-      LbL = M; LbW = FW * 12000 / 15360
-      CW = rint(LbW / (4 + 300 / 2745)); G = rint(LbW / (4 + 105 / 2745) * (135 / 2745))
-      liveL = LbL + CW + G * (1 + 80 / 100); alertL = liveL + CW + G
-      wT = Y1 + RH * 5 / 285; wW = CW * 600 / 2745; wH = RH * 200 / 285
-      wbL = alertL + CW * 720 / 2745; wtL = alertL + CW * 1600 / 2745
-      printf "warnBottom %d %d %d %d\n", wbL / t, wT / t, wW / t, wH / t
-      printf "warnTop %d %d %d %d\n", wtL / t, wT / t, wW / t, wH / t
-    }'
+# --- the banner's indicators ----------------------------------------------------
+# Boxes of the two threshold indicators, in pixels inside the banner, found
+# as a screen reader finds them: by their names ("low alert 40", "high alert
+# 45, crossed"). They are sampled for their colour; found again before each
+# sampling, since the banner makes room for longer values.
+locate_indicators() {
+  local x y w h c name
+  for c in warnBottom warnTop; do
+    name='low alert *'
+    [ "$c" = warnTop ] && name='high alert *'
+    read -r x y w h <<<"$(named frmBanner label "$name")" || return 1
+    echo "$c $((x - bx)) $((y - by)) $w $h"
+  done >"$work/layout"
 }
 # indicator_colours <png of the banner>: "bottom top" colours of the two
 # threshold indicators, each the most frequent colour inside its box (its
@@ -235,6 +229,7 @@ indicator_colours() {
 # apart; prints one "bottom top" line per screenshot.
 sample_indicators() {
   local i png
+  locate_indicators || fail "no threshold indicators named \"low alert\" and \"high alert\" on the banner"
   for i in $(seq 1 "$1"); do
     png="$work/$2-$i.png"
     import -window root -crop "${bw}x${bh}+${bx}+${by}" +repage "$png" 2>/dev/null
@@ -333,9 +328,7 @@ signin=$(signin_window)
 no_window '^frmBanner$' || fail "the banner shows before anyone signed in"
 icon_absent || fail "a tray icon before anyone signed in"
 read -r _ _ signin_w signin_h <<<"$(client "$signin")"
-# Twips per pixel, from the sign-in window's client width (5895 twips).
-tpp=$(awk -v w="$signin_w" 'BEGIN {printf "%.4f", 5895 / w}')
-note "sign-in window ${signin_w}x${signin_h} px: $tpp twips per pixel"
+note "sign-in window ${signin_w}x${signin_h} px"
 # A terminal the user already has open, reaching across the future band.
 start_xterm e2e-terminal-1 60x12+150+$((line - 120))
 term1=$terminal
@@ -365,11 +358,10 @@ banner=$(banner_window)
   fail "the password is stored in the clear in the database"
 
 step "the banner docks above the taskbar"
-want_h=$(awk -v b="$banner_h" 'BEGIN {printf "%.0f", b * (1 + 5 / 100)}')
+want_h=$banner_h # the band it reserves above the taskbar, no taller
 docked() { [ "$(client "$(banner_window)")" = "0 $line $screen_w $want_h" ]; }
 poll 5 docked || flaw "banner at $(client "$banner") (x y w h), expected 0 $line $screen_w $want_h"
 read -r bx by bw bh <<<"$(client "$banner")"
-banner_layout "$bw" "$bh" >"$work/layout"
 note "banner at $bx,$by size ${bw}x${bh}"
 
 step "the first symbol's quote is shown"
@@ -415,6 +407,18 @@ steady=$(sample_indicators 6 steady | sort -u)
 keep_samples steady
 [ "$steady" = "FF0000 00C000" ] ||
   flaw "indicators not steady red and green (bottom top per screenshot): $(echo $steady)"
+
+step "a screen reader finds the banner's values by their captions and its close image as a button"
+for spoken in 'label|Last trade *' 'label|Volume *' 'label|Trade time *' 'label|low alert *' \
+  'label|high alert *' '*|up' 'push button|Close' 'push button|Control Panel'; do
+  role=${spoken%%|*} name=${spoken#*|}
+  if [ "$name" = up ]; then # the arrow points up or down, as the quote goes
+    named frmBanner '*' up >/dev/null || named frmBanner '*' down >/dev/null ||
+      fail "no arrow named \"up\" or \"down\" on the banner"
+    continue
+  fi
+  named frmBanner "$role" "$name" >/dev/null || fail "no $role named \"$name\" on the banner"
+done
 
 step "the control panel opens from the banner's \"Control Panel\" button"
 click_named frmBanner 'push button' 'Control Panel'
@@ -551,7 +555,7 @@ awk -v h="${heard:-0}" -v c="$chosen" 'BEGIN {d = h - c; exit !(d < 0.1 && d > -
   flaw "the sound heard (${heard:-?}s audible) is not female.WAV (${chosen}s audible)"
 
 step "the banner's close picture closes it; the program stays in the tray"
-click_named frmBanner image Close
+click_named frmBanner 'push button' Close
 poll 10 no_window '^frmBanner$' || fail "the banner did not close on its close picture"
 alive "$app_pid" || fail "closing the banner ended the process"
 icon_present || fail "the tray icon went away with the banner"
