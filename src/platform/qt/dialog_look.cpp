@@ -22,6 +22,9 @@ void PutInScrollArea(QWidget& window, QWidget* content) {
     scroll->setObjectName(QStringLiteral("scrContent"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // Tab goes from control to control; the area scrolls to the one that
+    // takes the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(content);
     // The window's own background (and the skin's) shows through.
     scroll->viewport()->setAutoFillBackground(false);
