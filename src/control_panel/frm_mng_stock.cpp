@@ -108,16 +108,25 @@ QLineEdit* ThresholdBox(QWidget* parent, const char* name, const char* colour) {
     return box;
 }
 
-// The watch list asks for room for its columns and a few entries.
+// The watch list asks for room for its columns and a few entries; the
+// stretching name column for `nameRoom` pixels.
 class WatchList : public QTreeWidget {
   public:
-    using QTreeWidget::QTreeWidget;
+    WatchList(QWidget* parent, int nameColumn) : QTreeWidget(parent), nameColumn_(nameColumn) {}
+    int nameRoom = 0;
     QSize sizeHint() const override {
+        int columns = nameRoom;
+        for (int i = 0; i < header()->count(); ++i)
+            if (i != nameColumn_)
+                columns += header()->sectionSize(i);
         const int frame = 2 * frameWidth();
         const int rows = 7 * std::max(fontMetrics().height() + 4, sizeHintForRow(0));
-        return {header()->length() + verticalScrollBar()->sizeHint().width() + frame,
+        return {columns + verticalScrollBar()->sizeHint().width() + frame,
                 header()->sizeHint().height() + rows + frame};
     }
+
+  private:
+    int nameColumn_;
 };
 
 struct Column {
@@ -131,14 +140,14 @@ constexpr Column kColumns[] = {{QT_TRANSLATE_NOOP("frmMngStock", "Stock Symbol")
                                {QT_TRANSLATE_NOOP("frmMngStock", "Top"), true}};
 constexpr int kNameColumn = 1;
 
-// A column is as wide as its heading and `sample`, whichever is wider.
-void WidenColumn(QTreeWidget* list, int column, const QString& sample) {
+// A column starts as wide as its heading and `sample`, whichever is wider;
+// the entries widen it further (setWatchList).
+void SizeColumn(QTreeWidget* list, int column, const QString& sample = QString()) {
     const QStyle* style = list->style();
     const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-    const int wanted = std::max(list->header()->sectionSizeHint(column),
-                                list->fontMetrics().horizontalAdvance(sample) + 2 * margin);
-    if (list->header()->sectionSize(column) < wanted)
-        list->header()->resizeSection(column, wanted);
+    list->header()->resizeSection(
+        column, std::max(list->header()->sectionSizeHint(column),
+                         list->fontMetrics().horizontalAdvance(sample) + 2 * margin));
 }
 
 } // namespace
@@ -176,6 +185,9 @@ void frmMngStock::BuildControls() {
     fraSource = Named(new QWidget(content), "fraSource");
     auto* sourceCaption = SkinLabel(fraSource, "lblSource", tr("Quote source:"));
     cboSource = Captioned(ListBox(fraSource, "cboSource"), sourceCaption);
+    // The whole row: the skin's frame leaves a box sized to its entry short of
+    // room for the last letters.
+    cboSource->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     lblSourceNote = Named(new FittingLabel(fraSource), "lblSourceNote");
     lblSourceNote->setTextFormat(Qt::PlainText); // the file's words, as they are
     lblSourceNote->setAccessibleName(tr("Terms and limits of the quote source"));
@@ -184,7 +196,7 @@ void frmMngStock::BuildControls() {
     auto* sourceLayout = new QGridLayout(fraSource);
     sourceLayout->setContentsMargins(0, 0, 0, 0);
     sourceLayout->addWidget(sourceCaption, 0, 0);
-    sourceLayout->addWidget(cboSource, 0, 1, Qt::AlignLeft);
+    sourceLayout->addWidget(cboSource, 0, 1);
     sourceLayout->addWidget(lblSourceNote, 1, 1);
     sourceLayout->setColumnStretch(1, 1);
 
@@ -232,7 +244,8 @@ void frmMngStock::BuildControls() {
     // The watch list, the selected symbol's details and thresholds, and the
     // alert sound.
     Frame2 = Named(new QGroupBox(content), "Frame2");
-    lvStock = Named(new WatchList(Frame2), "lvStock");
+    auto* watchList = Named(new WatchList(Frame2, kNameColumn), "lvStock");
+    lvStock = watchList;
     lvStock->setRootIsDecorated(false);
     lvStock->setItemsExpandable(false);
     lvStock->setUniformRowHeights(true);
@@ -247,12 +260,11 @@ void frmMngStock::BuildControls() {
         if (kColumns[i].right)
             lvStock->headerItem()->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
     }
-    // Room for a whole symbol, market and threshold; the name takes the rest.
-    WidenColumn(lvStock, 0, QStringLiteral("WWWW.WW"));
-    WidenColumn(lvStock, kNameColumn, QStringLiteral("Wwwwwwwwww Wwwww"));
-    WidenColumn(lvStock, 2, QStringLiteral("WWWWWW"));
-    WidenColumn(lvStock, 3, WidestThreshold(locale()));
-    WidenColumn(lvStock, 4, WidestThreshold(locale()));
+    // The name takes the width the other columns leave, room for a short
+    // name at least.
+    for (int i = 0; i < int(std::size(kColumns)); ++i)
+        SizeColumn(lvStock, i, i == kNameColumn ? QStringLiteral("Wwwwwwwwww Wwwww") : QString());
+    watchList->nameRoom = lvStock->header()->sectionSize(kNameColumn);
     lvStock->header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
     lvStock->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     lvStock->setMinimumHeight(lvStock->header()->sizeHint().height() +
@@ -300,7 +312,6 @@ void frmMngStock::BuildControls() {
     thresholds->addWidget(topCaption);
     thresholds->addWidget(txtAlertTop);
     thresholds->addStretch(1);
-    details->addLayout(thresholds, 3, 0, 1, 2);
     details->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdSave);
@@ -316,6 +327,9 @@ void frmMngStock::BuildControls() {
     listLayout->addWidget(lvStock, 0, 0, 1, 2);
     listLayout->addLayout(details, 1, 0);
     listLayout->addLayout(sound, 1, 1, Qt::AlignTop);
+    // The thresholds below, across the frame: on a narrow screen the details
+    // and the sound setting still stand side by side.
+    listLayout->addLayout(thresholds, 2, 0, 1, 2);
     listLayout->setColumnStretch(0, 1);
     listLayout->setRowStretch(0, 1);
 
@@ -506,6 +520,7 @@ void frmMngStock::setWatchList(const std::vector<WatchEntry>& entries, int selec
         if (column != kNameColumn && lvStock->header()->sectionSize(column) < wanted)
             lvStock->header()->resizeSection(column, wanted);
     }
+    lvStock->updateGeometry(); // the list asks for the room of its columns
     if (selected >= 0 && selected < items.size()) {
         QTreeWidgetItem* chosen = items[selected];
         lvStock->setCurrentItem(chosen);

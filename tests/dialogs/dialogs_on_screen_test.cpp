@@ -111,7 +111,10 @@ class DialogsOnScreenTest : public ::testing::Test {
                 << Text(w->geometry()) << " in " << w->parentWidget()->objectName().toStdString()
                 << " " << Text(w->parentWidget()->rect());
         }
-        return content->width() > view->width() || content->height() > view->height();
+        // Even the narrowest screen takes the content's width: it scrolls up
+        // and down only.
+        EXPECT_LE(content->width(), view->width());
+        return content->height() > view->height();
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -47,16 +48,8 @@ QMargins FrameAround(const QWidget& window) {
     return {line / 2, 2 * line + 4, line / 2, line / 2};
 }
 
-} // namespace
-
-void FitOnScreen(QWidget& window) {
-    QScreen* screen = window.screen();
-    if (!screen)
-        return;
-    const QRect room = screen->availableGeometry();
-    const QMargins frame = FrameAround(window);
-    const QSize most = room.size().shrunkBy(frame);
-
+// The size the window's content asks for, within `most`.
+QSize FittingSize(const QWidget& window, const QSize& most) {
     QSize want = window.sizeHint();
     auto* scroll = window.findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
     if (scroll && scroll->widget()) {
@@ -69,14 +62,70 @@ void FitOnScreen(QWidget& window) {
         if (want.width() > most.width())
             want.rheight() += bar;
     }
-    const QSize size = want.boundedTo(most).expandedTo(QSize(1, 1));
-    window.setFixedSize(size);
+    return want.boundedTo(most).expandedTo(QSize(1, 1));
+}
 
+void Fit(QWidget& window) {
+    QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QMargins frame = FrameAround(window);
+    const QSize size = FittingSize(window, room.size().shrunkBy(frame));
+    window.setFixedSize(size);
     QRect outer(QPoint(), size.grownBy(frame));
     outer.moveCenter(room.center());
     outer.moveLeft(std::max(outer.left(), room.left()));
     outer.moveTop(std::max(outer.top(), room.top()));
-    window.move(outer.topLeft());
+    // The window's own area, inside the frame.
+    window.setGeometry(outer.marginsRemoved(frame));
+}
+
+// Until the window manager has framed a window just shown, looks every
+// tenth of a second (for two seconds at most); once the frame is there,
+// fits the window again if the frame runs off the screen (a title bar taller
+// than guessed, or a window manager that placed the window itself).
+class FrameWatch : public QObject {
+  public:
+    explicit FrameWatch(QWidget& window) : QObject(&window), window_(window) {
+        timer_.setInterval(100);
+        connect(&timer_, &QTimer::timeout, this, [this] { Look(); });
+    }
+    void Start() {
+        looks_ = 0;
+        timer_.start();
+    }
+
+  private:
+    void Look() {
+        if (!window_.isVisible() || ++looks_ > 20) {
+            timer_.stop();
+            return;
+        }
+        if (window_.frameGeometry() == window_.geometry())
+            return; // not framed yet
+        timer_.stop();
+        QScreen* screen = window_.screen();
+        if (screen && !screen->availableGeometry().contains(window_.frameGeometry()))
+            Fit(window_);
+    }
+
+    QWidget& window_;
+    QTimer timer_;
+    int looks_ = 0;
+};
+
+} // namespace
+
+void FitOnScreen(QWidget& window) {
+    Fit(window);
+    FrameWatch* watch = nullptr;
+    for (QObject* child : window.children())
+        if ((watch = dynamic_cast<FrameWatch*>(child)))
+            break;
+    if (!watch)
+        watch = new FrameWatch(window);
+    watch->Start();
 }
 
 } // namespace brivana
