@@ -333,9 +333,11 @@ signin=$(signin_window)
 no_window '^frmBanner$' || fail "the banner shows before anyone signed in"
 icon_absent || fail "a tray icon before anyone signed in"
 read -r _ _ signin_w signin_h <<<"$(client "$signin")"
-# Twips per pixel, from the sign-in window's client width (5895 twips).
-tpp=$(awk -v w="$signin_w" 'BEGIN {printf "%.4f", 5895 / w}')
-note "sign-in window ${signin_w}x${signin_h} px: $tpp twips per pixel"
+# Twips per pixel of the banner's layout: from the desktop's resolution
+# (Xft.dpi, else 96) and the scale.
+dpi=$(xrdb -query 2>/dev/null | awk '/^Xft.dpi:/ {print $2}' || true)
+tpp=$(awk -v d="${dpi:-96}" -v s="${QT_SCALE_FACTOR:-1}" 'BEGIN {printf "%.4f", 1440 / d / s}')
+note "sign-in window ${signin_w}x${signin_h} px; $tpp twips per pixel"
 # A terminal the user already has open, reaching across the future band.
 start_xterm e2e-terminal-1 60x12+150+$((line - 120))
 term1=$terminal
