@@ -47,8 +47,10 @@ QLabel* ValueLabel(QWidget* parent, const char* name, int lines) {
     auto* label = Named(new FittingLabel(parent, FittingLabel::Lines::AsManyAsFit), name);
     label->setTextFormat(Qt::PlainText); // names and markets are shown as they are stored
     label->setFixedHeight(lines * label->fontMetrics().height() + 2);
+    // Whatever it shows, the label asks for no more room: a long name is
+    // cut, it does not push the controls above it aside.
     label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 12);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return label;
 }
 
