@@ -480,9 +480,23 @@ TEST_F(FrmMngStockTest, KeyboardAloneLooksUpMovesInWorkOrderSavesAndCloses) {
     // then the sound.
     const QStringList order = {"cmdFind",     "cmdAdd",  "lvStock", "txtAlertBottom",
                                "txtAlertTop", "cmdSave", "cmdDel",  "optSound"};
+    auto* list = Find<QTreeWidget>(*panel, "lvStock");
+    const QImage listBefore = list->grab().toImage();
     for (const QString& next : order) {
         QTest::keyClick(panel->focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(focused(), next);
+        if (next == "lvStock") {
+            // The list shows that the keyboard is in it: its border, and its
+            // current entry.
+            EXPECT_TRUE(list->currentItem() && list->currentItem()->isSelected());
+            const QImage listNow = list->grab().toImage();
+            const QPoint border(0, list->height() / 2);
+            EXPECT_NE(listNow.pixelColor(border), listBefore.pixelColor(border));
+            const QPoint entry =
+                list->viewport()->mapTo(list, list->visualItemRect(list->currentItem()).topLeft()) +
+                QPoint(1, 1);
+            EXPECT_NE(listNow.pixelColor(entry), listBefore.pixelColor(entry));
+        }
     }
     QTest::keyClick(panel->focusWidget(), Qt::Key_Tab);
     if (focused() == "optSound") // the second option of the group
