@@ -42,15 +42,31 @@ QLabel* SkinLabel(QWidget* parent, const char* name, const QString& caption) {
 }
 
 // A value shown under or beside its caption, cut with "…" where it is too
-// long; `lines` lines high.
-QLabel* ValueLabel(QWidget* parent, const char* name, int lines) {
-    auto* label = Named(new FittingLabel(parent, FittingLabel::Lines::AsManyAsFit), name);
+// long. Whatever it shows, it asks for the same room (a long name does not
+// push the controls around it aside): `chars` average characters, and no
+// less than half that.
+class ValueText : public FittingLabel {
+  public:
+    ValueText(QWidget* parent, int chars)
+        : FittingLabel(parent, FittingLabel::Lines::AsManyAsFit), chars_(chars) {}
+    QSize sizeHint() const override {
+        return {fontMetrics().averageCharWidth() * chars_, FittingLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().averageCharWidth() * chars_ / 2,
+                FittingLabel::minimumSizeHint().height()};
+    }
+
+  private:
+    int chars_;
+};
+
+// A value label `lines` lines high.
+QLabel* ValueLabel(QWidget* parent, const char* name, int lines, int chars) {
+    auto* label = Named(new ValueText(parent, chars), name);
     label->setTextFormat(Qt::PlainText); // names and markets are shown as they are stored
     label->setFixedHeight(lines * label->fontMetrics().height() + 2);
-    // Whatever it shows, the label asks for no more room: a long name is
-    // cut, it does not push the controls above it aside.
-    label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 12);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return label;
 }
 
@@ -215,8 +231,8 @@ void frmMngStock::BuildControls() {
     cmdAdd = Button(Frame1, "cmdAdd", tr("Add Stock"));
     auto* nameCaption = SkinLabel(Frame1, "SkinLabel3", tr("Stock Name:"));
     auto* marketCaption = SkinLabel(Frame1, "SkinLabel4", tr("Market:"));
-    sknlblStockName = ValueLabel(Frame1, "sknlblStockName", 2);
-    sknlblMarket = ValueLabel(Frame1, "sknlblMarket", 2);
+    sknlblStockName = ValueLabel(Frame1, "sknlblStockName", 2, 24);
+    sknlblMarket = ValueLabel(Frame1, "sknlblMarket", 2, 24);
     // An exchange's name may be long: the box has a row of its own.
     cboExchange->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* symbol = new QHBoxLayout;
@@ -273,11 +289,11 @@ void frmMngStock::BuildControls() {
                               3 * (fontMetrics().height() + 4));
 
     auto* idCaption = SkinLabel(Frame2, "SkinLabel7", tr("Stock ID:"));
-    sknStockID = ValueLabel(Frame2, "sknStockID", 1);
+    sknStockID = ValueLabel(Frame2, "sknStockID", 1, 30);
     auto* detailNameCaption = SkinLabel(Frame2, "SkinLabel5", tr("Stock Name:"));
-    sknStockName = ValueLabel(Frame2, "sknStockName", 1);
+    sknStockName = ValueLabel(Frame2, "sknStockName", 1, 30);
     auto* detailMarketCaption = SkinLabel(Frame2, "SkinLabel6", tr("Market:"));
-    sknMarket = ValueLabel(Frame2, "sknMarket", 1);
+    sknMarket = ValueLabel(Frame2, "sknMarket", 1, 30);
     cmdSave = Button(Frame2, "cmdSave", tr("Save"));
     cmdDel = Button(Frame2, "cmdDel", tr("Delete Symbol"));
     auto* bottomCaption = SkinLabel(Frame2, "SkinLabel1", tr("Bottom"));
