@@ -25,8 +25,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # the trade times of quote sources are shown in.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libsecret-1-0, libxml2, tzdata")
 # The keyring that remembers the password, the sound output of the alerts and
-# the animated-picture formats of the advertisement.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | libkf5wallet-bin, libcanberra-pulse, qt6-image-formats-plugins")
+# the animated-picture formats of the advertisement, Qt's own texts (the
+# buttons of a message box) in the desktop's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | libkf5wallet-bin, libcanberra-pulse, qt6-image-formats-plugins, qt6-translations-l10n")
 # Directories the package makes are world-readable like every other under /usr.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -1,5 +1,6 @@
 #include "app/app_paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +40,7 @@ bool MakePrivateDir(const QString& path, QString& error) {
     if (QDir().mkpath(path) &&
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return true;
-    error = QStringLiteral("Cannot create the folder %1.").arg(path);
+    error = QCoreApplication::translate("Startup", "Cannot create the folder %1.").arg(path);
     return false;
 }
 
@@ -63,7 +64,8 @@ bool CopyIfMissing(const QString& from, const QString& to, QString& error) {
     QFile source(from);
     QSaveFile copy(to);
     const auto fail = [&](const QString& why) {
-        error = QStringLiteral("Cannot copy %1 to %2: %3").arg(from, to, why);
+        error =
+            QCoreApplication::translate("Startup", "Cannot copy %1 to %2: %3").arg(from, to, why);
         return false;
     };
     if (!source.open(QIODevice::ReadOnly))

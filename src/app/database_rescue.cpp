@@ -12,10 +12,6 @@ namespace brivana {
 
 namespace {
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("Startup", text);
-}
-
 // The engine keeps what a write in progress needs in files named after the
 // database: they belong to the file they lie beside.
 constexpr const char* kJournals[] = {"-journal", "-wal", "-shm"};
@@ -34,17 +30,22 @@ bool Taken(const QString& name) {
 // What the user can do when the program cannot make a fresh database itself.
 QString WhatToDo(const AppPaths& paths, bool missing) {
     if (paths.installed)
-        return Tr("The template %1, which a fresh database is copied from, is missing too: "
-                  "install %2 again.")
+        return QCoreApplication::translate(
+                   "Startup",
+                   "The template %1, which a fresh database is copied from, is missing too: "
+                   "install %2 again.")
             .arg(QDir::toNativeSeparators(paths.databaseTemplate()), kAppTitle);
-    const QString build =
-        Tr("build the program again, which makes a fresh database there, or put a copy of a "
-           "working Brivana.mdb in its place.");
+    const QString build = QCoreApplication::translate(
+        "Startup",
+        "build the program again, which makes a fresh database there, or put a copy of a "
+        "working Brivana.mdb in its place.");
     if (missing)
-        return Tr("To start, %1").arg(build);
-    return Tr("To start with a fresh database, rename that file or move it elsewhere; then %1 "
-              "With a template Brivana.mdb beside the program (%2), %3 would offer to do this "
-              "itself.")
+        return QCoreApplication::translate("Startup", "To start, %1").arg(build);
+    return QCoreApplication::translate(
+               "Startup",
+               "To start with a fresh database, rename that file or move it elsewhere; then %1 "
+               "With a template Brivana.mdb beside the program (%2), %3 would offer to do this "
+               "itself.")
         .arg(build, QDir::toNativeSeparators(paths.databaseTemplate()), kAppTitle);
 }
 
@@ -57,7 +58,8 @@ bool MakeFreshCopy(const AppPaths& paths, QString& error) {
     // QFile::copy writes a temporary file and renames it into place; it
     // never replaces a file.
     if (!from.copy(target)) {
-        error = Tr("A fresh database could not be copied from %1 to %2: %3")
+        error = QCoreApplication::translate(
+                    "Startup", "A fresh database could not be copied from %1 to %2: %3")
                     .arg(QDir::toNativeSeparators(from.fileName()),
                          QDir::toNativeSeparators(target), from.errorString());
         return false;
@@ -104,7 +106,7 @@ QString DatabaseFaultText(StoreFault fault, const QString& path) {
     case StoreFault::Other:
         break;
     }
-    return Tr(text).arg(QDir::toNativeSeparators(path));
+    return QCoreApplication::translate("Startup", text).arg(QDir::toNativeSeparators(path));
 }
 
 QString AsideName(const QString& path, const QDateTime& when) {
@@ -122,7 +124,7 @@ bool PutAside(const QString& path, const QString& aside, QString& error) {
         QFile file(from);
         if (file.rename(to))
             return true;
-        error = Tr("%1 could not be renamed to %2: %3")
+        error = QCoreApplication::translate("Startup", "%1 could not be renamed to %2: %3")
                     .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
                          file.errorString());
         return false;
@@ -146,11 +148,16 @@ std::unique_ptr<Store> OfferFreshDatabase(const AppPaths& paths, StoreFault faul
     const QString said =
         engineText.isEmpty()
             ? QString()
-            : QStringLiteral("\n\n") + Tr("(The database engine said: %1)").arg(engineText);
+            : QStringLiteral("\n\n") +
+                  QCoreApplication::translate("Startup", "(The database engine said: %1)")
+                      .arg(engineText);
     if (fault == StoreFault::InUse) {
         // Another program's work in progress is not put aside.
-        messages.show(wrong + QLatin1Char(' ') +
-                      Tr("Close that program, then start %1 again.").arg(kAppTitle) + said);
+        messages.show(
+            wrong + QLatin1Char(' ') +
+            QCoreApplication::translate("Startup", "Close that program, then start %1 again.")
+                .arg(kAppTitle) +
+            said);
         return nullptr;
     }
     const bool missing = fault == StoreFault::Missing;
@@ -161,11 +168,14 @@ std::unique_ptr<Store> OfferFreshDatabase(const AppPaths& paths, StoreFault faul
 
     const QString aside = missing ? QString() : AsideName(path, now);
     const QString question =
-        missing ? Tr("Start with a fresh database, copied from %1? No ends %2.")
+        missing ? QCoreApplication::translate(
+                      "Startup", "Start with a fresh database, copied from %1? No ends %2.")
                       .arg(QDir::toNativeSeparators(paths.databaseTemplate()), kAppTitle)
-                : Tr("Put it aside as %1 and start with a fresh database? The file put aside "
-                     "stays as it is, beside the fresh one. No ends %2 and leaves the file "
-                     "alone.")
+                : QCoreApplication::translate(
+                      "Startup",
+                      "Put it aside as %1 and start with a fresh database? The file put aside "
+                      "stays as it is, beside the fresh one. No ends %2 and leaves the file "
+                      "alone.")
                       .arg(QFileInfo(aside).fileName(), kAppTitle);
     if (!messages.ask(wrong + QStringLiteral("\n\n") + question + said))
         return nullptr;
@@ -178,14 +188,16 @@ std::unique_ptr<Store> OfferFreshDatabase(const AppPaths& paths, StoreFault faul
     const QString kept =
         missing ? QString()
                 : QStringLiteral("\n\n") +
-                      Tr("The file put aside is %1.").arg(QDir::toNativeSeparators(aside));
+                      QCoreApplication::translate("Startup", "The file put aside is %1.")
+                          .arg(QDir::toNativeSeparators(aside));
     if (!MakeFreshCopy(paths, error)) {
         messages.show(error + kept);
         return nullptr;
     }
     auto store = Store::Open(path, error);
     if (!store)
-        messages.show(Tr("The fresh database %1 cannot be opened either: %2")
+        messages.show(QCoreApplication::translate(
+                          "Startup", "The fresh database %1 cannot be opened either: %2")
                           .arg(QDir::toNativeSeparators(path), error) +
                       kept);
     return store;

@@ -3,6 +3,7 @@
 #include "app/single_instance.h"
 #include "platform/message_box.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -275,11 +276,13 @@ int HandOverToRunningCopy(const InstanceChannel& channel, MessageBox& messages, 
     if (channel.ask(request, timeoutMs))
         return 0;
     const QString text =
-        kAppTitle +
-        QStringLiteral(" is already running, but it could not be reached to bring its "
-                       "banner back (through %1). If it does not respond, end it and "
-                       "start %2 again.")
-            .arg(channel.path().isEmpty() ? QStringLiteral("no socket") : channel.path(),
+        QCoreApplication::translate("Startup",
+                                    "%1 is already running, but it could not be reached to bring "
+                                    "its banner back (through %2). If it does not respond, end it "
+                                    "and start %3 again.")
+            .arg(kAppTitle,
+                 channel.path().isEmpty() ? QCoreApplication::translate("Startup", "no socket")
+                                          : channel.path(),
                  kAppTitle);
     qWarning("%s", qPrintable(text));
     messages.show(text);

@@ -2,6 +2,7 @@
 
 #include "platform/app_title.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -19,9 +20,11 @@ namespace {
 constexpr mode_t kPrivate = S_IRWXU; // the user alone reads, writes and enters it
 
 QString Refused(const QString& path, const QString& why) {
-    return kAppTitle + QStringLiteral(" cannot start: the folder %1, where it keeps its lock, %2. "
-                                      "Remove it, or set XDG_RUNTIME_DIR to a folder of your own.")
-                           .arg(path, why);
+    return QCoreApplication::translate("Startup",
+                                       "%1 cannot start: the folder %2, where it keeps its lock, "
+                                       "%3. Remove it, or set XDG_RUNTIME_DIR to a folder of your "
+                                       "own.")
+        .arg(kAppTitle, path, why);
 }
 
 // The user's own folder at `path`, made when missing. Refused unless it is a
@@ -29,18 +32,19 @@ QString Refused(const QString& path, const QString& why) {
 RuntimeFolder PrivateFolder(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     if (::mkdir(name.constData(), kPrivate) != 0 && errno != EEXIST)
-        return {path, Refused(path, QStringLiteral("cannot be created (%1)")
+        return {path, Refused(path, QCoreApplication::translate("Startup", "cannot be created (%1)")
                                         .arg(QString::fromLocal8Bit(std::strerror(errno))))};
     struct stat seen {};
     if (::lstat(name.constData(), &seen) != 0)
-        return {path, Refused(path, QStringLiteral("cannot be read (%1)")
+        return {path, Refused(path, QCoreApplication::translate("Startup", "cannot be read (%1)")
                                         .arg(QString::fromLocal8Bit(std::strerror(errno))))};
     if (S_ISLNK(seen.st_mode))
-        return {path, Refused(path, QStringLiteral("is a link"))};
+        return {path, Refused(path, QCoreApplication::translate("Startup", "is a link"))};
     if (!S_ISDIR(seen.st_mode))
-        return {path, Refused(path, QStringLiteral("is not a folder"))};
+        return {path, Refused(path, QCoreApplication::translate("Startup", "is not a folder"))};
     if (seen.st_uid != ::getuid())
-        return {path, Refused(path, QStringLiteral("belongs to another user"))};
+        return {path,
+                Refused(path, QCoreApplication::translate("Startup", "belongs to another user"))};
     if ((seen.st_mode & 07777) != kPrivate) {
         // Put right through the folder just checked, not through its name.
         const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -51,7 +55,8 @@ RuntimeFolder PrivateFolder(const QString& path) {
         if (fd >= 0)
             ::close(fd);
         if (!fixed)
-            return {path, Refused(path, QStringLiteral("is open to other users and its "
+            return {path, Refused(path, QCoreApplication::translate(
+                                            "Startup", "is open to other users and its "
                                                        "permissions cannot be changed"))};
     }
     return {path, {}};

@@ -3,6 +3,8 @@
 #include "platform/regular_file.h"
 #include "platform/xml/xml_document.h"
 
+#include <QCoreApplication>
+
 namespace brivana {
 
 namespace {
@@ -23,8 +25,9 @@ QString Trimmed(QString text) {
 } // namespace
 
 QString ConfigProblemText(const QString& path, const QString& why) {
-    return QStringLiteral("The site configuration %1 was not used: %2. The quote banner stays "
-                          "disconnected until the file is mended.")
+    return QCoreApplication::translate("Startup",
+                                       "The site configuration %1 was not used: %2. The quote "
+                                       "banner stays disconnected until the file is mended.")
         .arg(path, why);
 }
 
@@ -133,13 +136,14 @@ SiteConfig LoadSiteConfig(const QString& path, QString* problem) {
     case FileRead::Missing:
         break;
     case FileRead::NotRegular:
-        why = QStringLiteral("it is not a regular file");
+        why = QCoreApplication::translate("Startup", "it is not a regular file");
         break;
     case FileRead::TooLarge:
-        why = QStringLiteral("it is larger than %1 MiB").arg(kMaxConfigBytes / (1024 * 1024));
+        why = QCoreApplication::translate("Startup", "it is larger than %1 MiB")
+                  .arg(kMaxConfigBytes / (1024 * 1024));
         break;
     case FileRead::Unreadable:
-        why = QStringLiteral("it cannot be read");
+        why = QCoreApplication::translate("Startup", "it cannot be read");
         break;
     }
     if (!why.isEmpty() && problem)

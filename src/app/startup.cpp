@@ -7,6 +7,10 @@
 #include "platform/message_box.h"
 #include "store/store.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
 namespace brivana {
 
 StartupOutcome Startup(AppState& state, const AppPaths& paths, SingleInstance& instance,
@@ -14,11 +18,11 @@ StartupOutcome Startup(AppState& state, const AppPaths& paths, SingleInstance& i
     if (!instance.acquire()) {
         if (!instance.cannotCreate())
             return StartupOutcome::AlreadyRunning;
-        messages.show(kAppTitle +
-                      QStringLiteral(" cannot start: it could not create its lock file in "
-                                     "the folder %1. Check that this folder exists and that you "
-                                     "may write to it.")
-                          .arg(instance.directory()));
+        messages.show(QCoreApplication::translate(
+                          "Startup", "%1 cannot start: it could not create its lock file in the "
+                                     "folder %2. Check that this folder exists and that you may "
+                                     "write to it.")
+                          .arg(kAppTitle, instance.directory()));
         return StartupOutcome::LockFailed;
     }
 
@@ -50,6 +54,18 @@ StartupOutcome Startup(AppState& state, const AppPaths& paths, SingleInstance& i
 int ExitStatus(StartupOutcome outcome) {
     return outcome == StartupOutcome::DatabaseFailed || outcome == StartupOutcome::LockFailed ? 1
                                                                                               : 0;
+}
+
+void InstallTranslations(QCoreApplication& app, const QLocale& locale) {
+    const auto install = [&app, &locale](const QString& name, const QString& folder) {
+        auto* translator = new QTranslator(&app);
+        if (translator->load(locale, name, QStringLiteral("_"), folder))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    };
+    install(QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    install(QStringLiteral("brivana"), QStringLiteral(":/i18n"));
 }
 
 } // namespace brivana

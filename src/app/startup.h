@@ -6,7 +6,10 @@
 // wrong with it; where a fresh copy of the template can be made, the user
 // may put the file aside and start with one (database_rescue.h).
 #include "app/app_state.h"
+#include <QLocale>
 #include <memory>
+
+class QCoreApplication;
 
 namespace brivana {
 
@@ -33,5 +36,13 @@ StartupOutcome Startup(AppState& state, const AppPaths& paths, SingleInstance& i
                        MessageBox& messages, std::unique_ptr<Store>& store);
 
 int ExitStatus(StartupOutcome outcome);
+
+// Shows the program in the language of `locale` (the desktop's): its own
+// texts from the translations built into it, Qt's own (the buttons of a
+// message box, for instance) from Qt's translations where the system has
+// them. A language without a translation keeps the English texts. The
+// translators belong to `app`; call once the application object exists,
+// before any window is made.
+void InstallTranslations(QCoreApplication& app, const QLocale& locale = QLocale::system());
 
 } // namespace brivana

@@ -422,7 +422,7 @@ void ControlPanel::SymbolNotFound() {
     view_.setBusy(false); // no busy pointer over a box that waits for the user
     auto then = std::move(lookup_->then);
     lookup_.reset();
-    messages_.show(kSymbolNotFound);
+    messages_.show(tr(kSymbolNotFound));
     if (then)
         then(false);
 }
@@ -626,7 +626,7 @@ void ControlPanel::AddStock() {
         return;
     }
     if (count.value >= kMaxWatchedSymbols) {
-        messages_.show(kWatchListFull);
+        messages_.show(tr(kWatchListFull));
         return;
     }
     if (!ComposeSymbol())

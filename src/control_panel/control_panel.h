@@ -25,9 +25,12 @@ struct AppState;
 class MessageBox;
 class Store;
 
-inline const QString kSymbolNotFound = QStringLiteral("Stock Symbol Not Found. ");
-inline const QString kWatchListFull =
-    QStringLiteral("You just have 20 stock symbols access right.");
+// What the user is told when a look-up finds no symbol, and when the watch
+// list is full (source texts: shown through ControlPanel's translation).
+inline constexpr const char* kSymbolNotFound =
+    QT_TRANSLATE_NOOP("ControlPanel", "Stock Symbol Not Found. ");
+inline constexpr const char* kWatchListFull =
+    QT_TRANSLATE_NOOP("ControlPanel", "You just have 20 stock symbols access right.");
 inline constexpr int kMaxWatchedSymbols = 20;
 
 // Market and company name as a look-up page shows them: the market is the

@@ -4,13 +4,13 @@
 #include "app/services.h"
 #include "platform/qt/dialog_look.h"
 #include "platform/qt/fitting_label.h"
-#include "platform/qt/twips.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,32 +19,64 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShowEvent>
+#include <QStyleOptionFrame>
 #include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace brivana {
 
 namespace {
 
-template <class W> W* Place(W* widget, const char* name, const QRect& where) {
+template <class W> W* Named(W* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(where);
     return widget;
 }
 
-QLabel* SkinLabel(QWidget* parent, const char* name, const QString& caption, const QRect& where) {
-    auto* label = Place(new QLabel(caption, parent), name, where);
+QLabel* SkinLabel(QWidget* parent, const char* name, const QString& caption) {
+    auto* label = Named(new QLabel(caption, parent), name);
     label->setTextFormat(Qt::PlainText); // names and symbols are shown as they are stored
     return label;
 }
 
-QLabel* ValueLabel(QWidget* parent, const char* name, const QRect& where) {
-    auto* label = Place(new FittingLabel(parent, FittingLabel::Lines::AsManyAsFit), name, where);
+// A value shown under or beside its caption, cut with "…" where it is too
+// long. Whatever it shows, it asks for the same room (a long name does not
+// push the controls around it aside): `chars` average characters, and no
+// less than half that.
+class ValueText : public FittingLabel {
+  public:
+    ValueText(QWidget* parent, int chars)
+        : FittingLabel(parent, FittingLabel::Lines::AsManyAsFit), chars_(chars) {}
+    QSize sizeHint() const override {
+        return {fontMetrics().averageCharWidth() * chars_, FittingLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().averageCharWidth() * chars_ / 2,
+                FittingLabel::minimumSizeHint().height()};
+    }
+
+  private:
+    int chars_;
+};
+
+// A value label `lines` lines high.
+QLabel* ValueLabel(QWidget* parent, const char* name, int lines, int chars) {
+    auto* label = Named(new ValueText(parent, chars), name);
     label->setTextFormat(Qt::PlainText); // names and markets are shown as they are stored
+    label->setFixedHeight(lines * label->fontMetrics().height() + 2);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return label;
 }
 
-// A drop-down list opens wide enough for its longest entry.
+// A drop-down list opens wide enough for its longest entry, and the closed
+// box shows the longest entry whole.
+QComboBox* ListBox(QWidget* parent, const char* name) {
+    auto* box = Named(new QComboBox(parent), name);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return box;
+}
 void FitPopup(QComboBox* box) {
     QAbstractItemView* view = box->view();
     const int frame = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
@@ -61,46 +93,92 @@ template <class W> W* Captioned(W* box, QLabel* caption) {
     return box;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& where) {
-    auto* button = Place(new QPushButton(caption, parent), name, where);
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
+    auto* button = Named(new QPushButton(caption, parent), name);
     // Enter presses the focused button (keyPressEvent); no button stands in
     // as the dialog's default for Enter typed elsewhere.
     button->setAutoDefault(false);
     return button;
 }
 
-QLineEdit* ThresholdBox(QWidget* parent, const char* name, const char* colour, const QRect& where) {
-    auto* box = Place(new QLineEdit(QStringLiteral("00000"), parent), name, where);
+// The widest threshold a user types, in the desktop's way of writing numbers.
+QString WidestThreshold(const QLocale& locale) {
+    return locale.toString(-9999999.9999, 'f', 4);
+}
+
+QLineEdit* ThresholdBox(QWidget* parent, const char* name, const char* colour) {
+    auto* box = Named(new QLineEdit(QStringLiteral("00000"), parent), name);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // A widget's own style sheet wins over the skin's.
     box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: #000000; }")
                            .arg(QLatin1String(colour)));
+    // Wide enough for the widest threshold, with room for the cursor.
+    const QFontMetrics fm = box->fontMetrics();
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    const QSize text(fm.horizontalAdvance(WidestThreshold(box->locale())) +
+                         2 * fm.averageCharWidth(),
+                     fm.height());
+    box->setMinimumWidth(
+        box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, box).width());
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return box;
 }
 
+// The watch list asks for room for its columns and a few entries; the
+// stretching name column for `nameRoom` pixels.
+class WatchList : public QTreeWidget {
+  public:
+    WatchList(QWidget* parent, int nameColumn) : QTreeWidget(parent), nameColumn_(nameColumn) {}
+    int nameRoom = 0;
+    QSize sizeHint() const override {
+        int columns = nameRoom;
+        for (int i = 0; i < header()->count(); ++i)
+            if (i != nameColumn_)
+                columns += header()->sectionSize(i);
+        const int frame = 2 * frameWidth();
+        const int rows = 7 * std::max(fontMetrics().height() + 4, sizeHintForRow(0));
+        return {columns + verticalScrollBar()->sizeHint().width() + frame,
+                header()->sizeHint().height() + rows + frame};
+    }
+
+  private:
+    int nameColumn_;
+};
+
 struct Column {
     const char* heading;
-    double width;
     bool right;
 };
-constexpr Column kColumns[] = {{"Stock Symbol", 1200, false},
-                               {"Stock Name", 2000, false},
-                               {"Market", 1200, false},
-                               {"Bottom", 700, true},
-                               {"Top", 700, true}};
+constexpr Column kColumns[] = {{QT_TRANSLATE_NOOP("frmMngStock", "Stock Symbol"), false},
+                               {QT_TRANSLATE_NOOP("frmMngStock", "Stock Name"), false},
+                               {QT_TRANSLATE_NOOP("frmMngStock", "Market"), false},
+                               {QT_TRANSLATE_NOOP("frmMngStock", "Bottom"), true},
+                               {QT_TRANSLATE_NOOP("frmMngStock", "Top"), true}};
+constexpr int kNameColumn = 1;
+
+// A column starts as wide as its heading and `sample`, whichever is wider;
+// the entries widen it further (setWatchList).
+void SizeColumn(QTreeWidget* list, int column, const QString& sample = QString()) {
+    const QStyle* style = list->style();
+    const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    list->header()->resizeSection(
+        column, std::max(list->header()->sectionSizeHint(column),
+                         list->fontMetrics().horizontalAdvance(sample) + 2 * margin));
+}
 
 } // namespace
 
 frmMngStock::frmMngStock(AppState& state, Services& services, QWidget* parent)
     : QDialog(parent), state_(state) {
     setObjectName(QStringLiteral("frmMngStock"));
+    // The title is not translated: scripts and the desktop's own rules find
+    // the window by it.
     setWindowTitle(QStringLiteral("Brivana Control Panel   "));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowModality(Qt::ApplicationModal);
-    UseDialogFont(*this);
-    const Twips t(logicalDpiX(), logicalDpiY());
-    setFixedSize(t.x(7185), t.y(7125));
     BuildControls();
 
     logic_ = std::make_unique<ControlPanel>(state, services.web, services.messages,
@@ -111,59 +189,81 @@ frmMngStock::frmMngStock(AppState& state, Services& services, QWidget* parent)
 
 frmMngStock::~frmMngStock() = default;
 
+void frmMngStock::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        FitOnScreen(*this);
+    QDialog::showEvent(event);
+}
+
 void frmMngStock::BuildControls() {
-    const Twips t(logicalDpiX(), logicalDpiY());
+    auto* content = Named(new QWidget(this), "fraContent");
 
     // The quote source first, as it decides what a look-up finds: its list,
     // and below it a line on the chosen source's terms and limits.
-    fraSource = Place(new QWidget(this), "fraSource", t.rect(45, 0, 7095, 660));
-    auto* sourceCaption = new QLabel(tr("Quote source:"), fraSource);
-    sourceCaption->setObjectName(QStringLiteral("lblSource"));
-    sourceCaption->setTextFormat(Qt::PlainText);
-    cboSource = Captioned(new QComboBox(fraSource), sourceCaption);
-    cboSource->setObjectName(QStringLiteral("cboSource"));
-    cboSource->setFixedHeight(t.y(315));
-    lblSourceNote = new FittingLabel(fraSource);
-    lblSourceNote->setObjectName(QStringLiteral("lblSourceNote"));
+    fraSource = Named(new QWidget(content), "fraSource");
+    auto* sourceCaption = SkinLabel(fraSource, "lblSource", tr("Quote source:"));
+    cboSource = Captioned(ListBox(fraSource, "cboSource"), sourceCaption);
+    // The whole row: the skin's frame leaves a box sized to its entry short of
+    // room for the last letters.
+    cboSource->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    lblSourceNote = Named(new FittingLabel(fraSource), "lblSourceNote");
     lblSourceNote->setTextFormat(Qt::PlainText); // the file's words, as they are
-    lblSourceNote->setFixedHeight(t.y(255));
     lblSourceNote->setAccessibleName(tr("Terms and limits of the quote source"));
+    lblSourceNote->setMinimumWidth(fontMetrics().averageCharWidth() * 20);
+    lblSourceNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* sourceLayout = new QGridLayout(fraSource);
-    sourceLayout->setContentsMargins(t.x(90), t.y(45), t.x(60), 0);
-    sourceLayout->setHorizontalSpacing(t.x(90));
-    sourceLayout->setVerticalSpacing(t.y(30));
-    sourceLayout->setColumnMinimumWidth(0, t.x(630));
-    sourceLayout->setColumnStretch(1, 1);
+    sourceLayout->setContentsMargins(0, 0, 0, 0);
     sourceLayout->addWidget(sourceCaption, 0, 0);
     sourceLayout->addWidget(cboSource, 0, 1);
     sourceLayout->addWidget(lblSourceNote, 1, 1);
-    sourceLayout->setRowStretch(2, 1);
+    sourceLayout->setColumnStretch(1, 1);
 
-    Frame1 = Place(new QGroupBox(QStringLiteral("Find Symbol"), this), "Frame1",
-                   t.rect(45, 660, 7125, 2130));
-    auto* countryCaption =
-        SkinLabel(Frame1, "SkinLabel8", QStringLiteral("Country:"), t.rect(90, 270, 630, 255));
-    cboCountry = Captioned(Place(new QComboBox(Frame1), "cboCountry", t.rect(720, 270, 1455, 315)),
-                           countryCaption);
-    auto* exchangeCaption =
-        SkinLabel(Frame1, "SkinLabel9", QStringLiteral("Exchange:"), t.rect(2475, 270, 810, 255));
-    cboExchange = Captioned(
-        Place(new QComboBox(Frame1), "cboExchange", t.rect(3285, 270, 3750, 315)), exchangeCaption);
-    auto* symbolCaption =
-        SkinLabel(Frame1, "SkinLabel10", QStringLiteral("Symbol:"), t.rect(90, 720, 630, 255));
-    txtStockID = Captioned(Place(new QLineEdit(Frame1), "txtStockID", t.rect(720, 720, 1455, 285)),
-                           symbolCaption);
-    cmdFind =
-        Button(Frame1, "cmdFind", QStringLiteral("Look up Symbol"), t.rect(2475, 720, 2010, 330));
-    cmdAdd = Button(Frame1, "cmdAdd", QStringLiteral("Add Stock"), t.rect(4635, 720, 1335, 330));
-    SkinLabel(Frame1, "SkinLabel3", QStringLiteral("Stock Name:"), t.rect(90, 1350, 1215, 255));
-    SkinLabel(Frame1, "SkinLabel4", QStringLiteral("Market:"), t.rect(3510, 1350, 1215, 255));
-    sknlblStockName = ValueLabel(Frame1, "sknlblStockName", t.rect(90, 1665, 3015, 390));
-    sknlblMarket = ValueLabel(Frame1, "sknlblMarket", t.rect(3510, 1665, 3015, 390));
+    // Finding a symbol: the market, the symbol and its look-up, and what the
+    // look-up found.
+    Frame1 = Named(new QGroupBox(tr("Find Symbol"), content), "Frame1");
+    auto* countryCaption = SkinLabel(Frame1, "SkinLabel8", tr("Country:"));
+    cboCountry = Captioned(ListBox(Frame1, "cboCountry"), countryCaption);
+    auto* exchangeCaption = SkinLabel(Frame1, "SkinLabel9", tr("Exchange:"));
+    cboExchange = Captioned(ListBox(Frame1, "cboExchange"), exchangeCaption);
+    auto* symbolCaption = SkinLabel(Frame1, "SkinLabel10", tr("Symbol:"));
+    txtStockID = Captioned(Named(new QLineEdit(Frame1), "txtStockID"), symbolCaption);
+    cmdFind = Button(Frame1, "cmdFind", tr("Look up Symbol"));
+    cmdAdd = Button(Frame1, "cmdAdd", tr("Add Stock"));
+    auto* nameCaption = SkinLabel(Frame1, "SkinLabel3", tr("Stock Name:"));
+    auto* marketCaption = SkinLabel(Frame1, "SkinLabel4", tr("Market:"));
+    sknlblStockName = ValueLabel(Frame1, "sknlblStockName", 2, 24);
+    sknlblMarket = ValueLabel(Frame1, "sknlblMarket", 2, 24);
+    // An exchange's name may be long: the box has a row of its own.
+    cboExchange->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* symbol = new QHBoxLayout;
+    symbol->addWidget(txtStockID);
+    symbol->addWidget(cmdFind);
+    symbol->addWidget(cmdAdd);
+    symbol->addStretch(1);
+    auto* found = new QGridLayout;
+    found->setContentsMargins(0, 0, 0, 0);
+    found->setVerticalSpacing(0);
+    found->addWidget(nameCaption, 0, 0);
+    found->addWidget(marketCaption, 0, 1);
+    found->addWidget(sknlblStockName, 1, 0);
+    found->addWidget(sknlblMarket, 1, 1);
+    found->setColumnStretch(0, 1);
+    found->setColumnStretch(1, 1);
+    auto* findLayout = new QGridLayout(Frame1);
+    findLayout->addWidget(countryCaption, 0, 0);
+    findLayout->addWidget(cboCountry, 0, 1, Qt::AlignLeft);
+    findLayout->addWidget(exchangeCaption, 1, 0);
+    findLayout->addWidget(cboExchange, 1, 1);
+    findLayout->addWidget(symbolCaption, 2, 0);
+    findLayout->addLayout(symbol, 2, 1);
+    findLayout->addLayout(found, 3, 0, 1, 2);
+    findLayout->setColumnStretch(1, 1);
 
-    // The list gives up the room of the source's row.
-    Frame2 = Place(new QGroupBox(this), "Frame2", t.rect(45, 2910, 7125, 4170));
-    lvStock = Place(new QTreeWidget(Frame2), "lvStock", t.rect(45, 270, 7035, 2325));
+    // The watch list, the selected symbol's details and thresholds, and the
+    // alert sound.
+    Frame2 = Named(new QGroupBox(content), "Frame2");
+    auto* watchList = Named(new WatchList(Frame2, kNameColumn), "lvStock");
+    lvStock = watchList;
     lvStock->setRootIsDecorated(false);
     lvStock->setItemsExpandable(false);
     lvStock->setUniformRowHeights(true);
@@ -174,43 +274,88 @@ void frmMngStock::BuildControls() {
     lvStock->header()->setStretchLastSection(false);
     lvStock->header()->setSectionsMovable(false);
     for (int i = 0; i < int(std::size(kColumns)); ++i) {
-        lvStock->headerItem()->setText(i, QLatin1String(kColumns[i].heading));
+        lvStock->headerItem()->setText(i, tr(kColumns[i].heading));
         if (kColumns[i].right)
             lvStock->headerItem()->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
-        lvStock->header()->resizeSection(i, t.x(kColumns[i].width));
     }
+    // The name takes the width the other columns leave, room for a short
+    // name at least.
+    for (int i = 0; i < int(std::size(kColumns)); ++i)
+        SizeColumn(lvStock, i, i == kNameColumn ? QStringLiteral("Wwwwwwwwww Wwwww") : QString());
+    watchList->nameRoom = lvStock->header()->sectionSize(kNameColumn);
+    lvStock->header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+    lvStock->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    lvStock->setMinimumHeight(lvStock->header()->sizeHint().height() +
+                              3 * (fontMetrics().height() + 4));
 
-    SkinLabel(Frame2, "SkinLabel7", QStringLiteral("Stock ID:"), t.rect(270, 2715, 990, 255));
-    sknStockID = ValueLabel(Frame2, "sknStockID", t.rect(1260, 2715, 2970, 255));
-    SkinLabel(Frame2, "SkinLabel5", QStringLiteral("Stock Name:"), t.rect(270, 3075, 990, 255));
-    sknStockName = ValueLabel(Frame2, "sknStockName", t.rect(1260, 3075, 2970, 255));
-    SkinLabel(Frame2, "SkinLabel6", QStringLiteral("Market:"), t.rect(270, 3435, 990, 255));
-    sknMarket = ValueLabel(Frame2, "sknMarket", t.rect(1260, 3435, 2250, 255));
-    cmdSave = Button(Frame2, "cmdSave", QStringLiteral("Save"), t.rect(4185, 2715, 1155, 330));
-    cmdDel =
-        Button(Frame2, "cmdDel", QStringLiteral("Delete Symbol"), t.rect(5445, 2715, 1605, 330));
-    txtAlertBottom = Captioned(
-        ThresholdBox(Frame2, "txtAlertBottom", "#ff0000", t.rect(870, 3795, 735, 285)),
-        SkinLabel(Frame2, "SkinLabel1", QStringLiteral("Bottom"), t.rect(270, 3795, 555, 285)));
-    txtAlertTop = Captioned(
-        ThresholdBox(Frame2, "txtAlertTop", "#00ff00", t.rect(2130, 3795, 735, 285)),
-        SkinLabel(Frame2, "SkinLabel2", QStringLiteral("Top"), t.rect(1755, 3795, 735, 285)));
+    auto* idCaption = SkinLabel(Frame2, "SkinLabel7", tr("Stock ID:"));
+    sknStockID = ValueLabel(Frame2, "sknStockID", 1, 30);
+    auto* detailNameCaption = SkinLabel(Frame2, "SkinLabel5", tr("Stock Name:"));
+    sknStockName = ValueLabel(Frame2, "sknStockName", 1, 30);
+    auto* detailMarketCaption = SkinLabel(Frame2, "SkinLabel6", tr("Market:"));
+    sknMarket = ValueLabel(Frame2, "sknMarket", 1, 30);
+    cmdSave = Button(Frame2, "cmdSave", tr("Save"));
+    cmdDel = Button(Frame2, "cmdDel", tr("Delete Symbol"));
+    auto* bottomCaption = SkinLabel(Frame2, "SkinLabel1", tr("Bottom"));
+    txtAlertBottom = Captioned(ThresholdBox(Frame2, "txtAlertBottom", "#ff0000"), bottomCaption);
+    auto* topCaption = SkinLabel(Frame2, "SkinLabel2", tr("Top"));
+    txtAlertTop = Captioned(ThresholdBox(Frame2, "txtAlertTop", "#00ff00"), topCaption);
 
     // The two option buttons are one group; the index is the button's id.
     optSound = new QButtonGroup(this);
     optSound->setObjectName(QStringLiteral("optSound"));
     optSound->setExclusive(true);
-    auto* enable = Place(new QRadioButton(QStringLiteral("Enable Alert Sound"), Frame2), "optSound",
-                         t.rect(3600, 3480, 1725, 195));
-    auto* disable = Place(new QRadioButton(QStringLiteral("Disable Alert Sound"), Frame2),
-                          "optSound", t.rect(3600, 3840, 2130, 195));
+    auto* enable = Named(new QRadioButton(tr("Enable Alert Sound"), Frame2), "optSound");
+    auto* disable = Named(new QRadioButton(tr("Disable Alert Sound"), Frame2), "optSound");
     enable->setProperty("index", 0);
     disable->setProperty("index", 1);
     optSound->addButton(enable, 0);
     optSound->addButton(disable, 1);
-    cboSound = Place(new QComboBox(Frame2), "cboSound", t.rect(5445, 3480, 1455, 315));
-    cboSound->setAccessibleName(QStringLiteral("Alert Sound"));
-    lvStock->setAccessibleName(QStringLiteral("Watch List"));
+    cboSound = ListBox(Frame2, "cboSound");
+    cboSound->setAccessibleName(tr("Alert Sound"));
+    lvStock->setAccessibleName(tr("Watch List"));
+
+    auto* details = new QGridLayout;
+    details->setContentsMargins(0, 0, 0, 0);
+    details->addWidget(idCaption, 0, 0);
+    details->addWidget(sknStockID, 0, 1);
+    details->addWidget(detailNameCaption, 1, 0);
+    details->addWidget(sknStockName, 1, 1);
+    details->addWidget(detailMarketCaption, 2, 0);
+    details->addWidget(sknMarket, 2, 1);
+    auto* thresholds = new QHBoxLayout;
+    thresholds->addWidget(bottomCaption);
+    thresholds->addWidget(txtAlertBottom);
+    thresholds->addSpacing(fontMetrics().averageCharWidth() * 2);
+    thresholds->addWidget(topCaption);
+    thresholds->addWidget(txtAlertTop);
+    thresholds->addStretch(1);
+    details->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdDel);
+    auto* sound = new QGridLayout;
+    sound->setContentsMargins(0, 0, 0, 0);
+    sound->addLayout(buttons, 0, 0, 1, 2, Qt::AlignRight);
+    sound->addWidget(enable, 1, 0);
+    sound->addWidget(cboSound, 1, 1);
+    sound->addWidget(disable, 2, 0);
+    sound->setRowStretch(3, 1);
+    auto* listLayout = new QGridLayout(Frame2);
+    listLayout->addWidget(lvStock, 0, 0, 1, 2);
+    listLayout->addLayout(details, 1, 0);
+    listLayout->addLayout(sound, 1, 1, Qt::AlignTop);
+    // The thresholds below, across the frame: on a narrow screen the details
+    // and the sound setting still stand side by side.
+    listLayout->addLayout(thresholds, 2, 0, 1, 2);
+    listLayout->setColumnStretch(0, 1);
+    listLayout->setRowStretch(0, 1);
+
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->addWidget(fraSource);
+    contentLayout->addWidget(Frame1);
+    contentLayout->addWidget(Frame2, 1);
+    PutInScrollArea(*this, content);
 
     // Tab follows the work: choose the source, find a symbol, add it, pick it
     // in the list, set its thresholds and save them, then the sound.
@@ -386,6 +531,14 @@ void frmMngStock::setWatchList(const std::vector<WatchEntry>& entries, int selec
         items << item;
     }
     lvStock->addTopLevelItems(items);
+    // Every value whole: a column grows to its longest entry.
+    const QAbstractItemView* view = lvStock;
+    for (int column = 0; column < int(std::size(kColumns)); ++column) {
+        const int wanted = view->sizeHintForColumn(column);
+        if (column != kNameColumn && lvStock->header()->sectionSize(column) < wanted)
+            lvStock->header()->resizeSection(column, wanted);
+    }
+    lvStock->updateGeometry(); // the list asks for the room of its columns
     if (selected >= 0 && selected < items.size()) {
         QTreeWidgetItem* chosen = items[selected];
         lvStock->setCurrentItem(chosen);

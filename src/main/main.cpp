@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
         qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(kAppTitle);
+    // The desktop's language, before anything is shown or said.
+    InstallTranslations(app);
 
     const QString executableName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     QtMessageBox messages;

@@ -10,17 +10,22 @@ QString CredentialCache::PasswordNotRemembered(Keyring::Status cause) {
     QString why;
     switch (cause) {
     case Keyring::Status::Unavailable:
-        why = QStringLiteral("this desktop has no keyring to keep it in");
+        why = tr("this desktop has no keyring to keep it in");
         break;
     case Keyring::Status::Refused:
-        why = QStringLiteral("the desktop keyring stayed locked or the request was declined");
+        why = tr("the desktop keyring stayed locked or the request was declined");
         break;
     default:
-        why = QStringLiteral("the desktop keyring reported an error");
+        why = tr("the desktop keyring reported an error");
         break;
     }
-    return QStringLiteral("Your sign-in name and password were not remembered: ") + why +
-           QStringLiteral(". Please type them at the next sign-in.");
+    return tr("Your sign-in name and password were not remembered: %1. Please type them at the "
+              "next sign-in.")
+        .arg(why);
+}
+
+QString CredentialCache::NotRemembered(const QString& error) {
+    return tr("Your sign-in name and password could not be remembered: %1").arg(error);
 }
 
 CredentialCache::CredentialCache(Store* store, Keyring& keyring, MessageBox& messages)
@@ -56,8 +61,7 @@ void CredentialCache::Save(const QString& name, const QString& password) {
         return;
     const auto row = store_->LoginSetting();
     if (!row.ok()) {
-        messages_.show(QStringLiteral("Your sign-in name and password could not be remembered: ") +
-                       row.error);
+        messages_.show(NotRemembered(row.error));
         return;
     }
     if (!row.value)
@@ -90,9 +94,7 @@ void CredentialCache::Save(const QString& name, const QString& password) {
                     keyring->write(key, previousSecret, {});
                 else
                     keyring->remove(key, {});
-                messages->show(
-                    QStringLiteral("Your sign-in name and password could not be remembered: ") +
-                    saved.error);
+                messages->show(NotRemembered(saved.error));
                 return;
             }
             // One remembered password at a time: drop the one kept for another name.

@@ -6,6 +6,7 @@
 // sign-in.
 #include "platform/keyring.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <functional>
 
@@ -20,6 +21,8 @@ struct Credentials {
 };
 
 class CredentialCache {
+    Q_DECLARE_TR_FUNCTIONS(CredentialCache)
+
   public:
     // What the user is told when the password could not go to the keyring,
     // worded by the cause (at most once per run).
@@ -45,6 +48,9 @@ class CredentialCache {
     void Save(const QString& name, const QString& password);
 
   private:
+    // What the user is told when the store could not keep the name.
+    static QString NotRemembered(const QString& error);
+
     Store* store_;
     Keyring& keyring_;
     MessageBox& messages_;

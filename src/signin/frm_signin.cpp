@@ -4,7 +4,6 @@
 #include "app/services.h"
 #include "platform/message_box.h"
 #include "platform/qt/dialog_look.h"
-#include "platform/qt/twips.h"
 #include "platform/url_opener.h"
 #include "signin/credential_cache.h"
 #include "signin/sign_in.h"
@@ -12,7 +11,9 @@
 #include "web/text.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,20 +21,23 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
 
 #include <cmath>
 
 namespace brivana {
 
-const QString frmSignin::kRefusal =
-    QStringLiteral("Sorry, we could not sign you in because the sign-in name you entered does "
-                   "not exist or your password is incorrect.");
+QString frmSignin::Refusal() {
+    return tr("Sorry, we could not sign you in because the sign-in name you entered does not "
+              "exist or your password is incorrect.");
+}
 
-const QString frmSignin::kPasswordTooLong =
-    QStringLiteral("This password is too long: the Brivana service accepts passwords of at most "
-                   "%1 characters.")
+QString frmSignin::PasswordTooLong() {
+    return tr("This password is too long: the Brivana service accepts passwords of at most %1 "
+              "characters.")
         .arg(kMaxPasswordLength);
+}
 
 namespace {
 
@@ -66,27 +70,23 @@ frmSignin::frmSignin(AppState& state, Services& services, SignInHandover& handov
                           Qt::WindowCloseButtonHint),
       state_(state), services_(services), handover_(handover) {
     setObjectName(QStringLiteral("frmSignin"));
+    // The title is not translated: scripts and the desktop's own rules find
+    // the window by it.
     setWindowTitle(QStringLiteral("Sign-in Brivana "));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    UseDialogFont(*this);
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("fraContent"));
+    auto named = [](QWidget* w, const char* name) { w->setObjectName(QLatin1String(name)); };
 
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-    const Twips t(dpi, dpi);
-    auto place = [&](QWidget* w, const char* name, int left, int top, int width, int height) {
-        w->setObjectName(QString::fromLatin1(name));
-        w->setGeometry(t.rect(left, top, width, height));
-    };
-
-    SkinLabel1 = new QLabel(QStringLiteral("Account"), this);
-    place(SkinLabel1, "SkinLabel1", 225, 90, 915, 240);
-    txtUsername = new QLineEdit(this);
-    place(txtUsername, "txtUsername", 1350, 90, 1635, 285);
-    SkinLabel2 = new QLabel(QStringLiteral("Password"), this);
-    place(SkinLabel2, "SkinLabel2", 225, 495, 915, 240);
-    txtPassword = new QLineEdit(this);
-    place(txtPassword, "txtPassword", 1350, 495, 1635, 285);
+    SkinLabel1 = new QLabel(tr("Account"), content);
+    named(SkinLabel1, "SkinLabel1");
+    txtUsername = new QLineEdit(content);
+    named(txtUsername, "txtUsername");
+    SkinLabel2 = new QLabel(tr("Password"), content);
+    named(SkinLabel2, "SkinLabel2");
+    txtPassword = new QLineEdit(content);
+    named(txtPassword, "txtPassword");
     txtPassword->setEchoMode(QLineEdit::Password);
     // Room for more than the service takes, so that a longer password stays
     // whole in the box and Connect can say that it is too long.
@@ -97,22 +97,54 @@ frmSignin::frmSignin(AppState& state, Services& services, SignInHandover& handov
          {std::pair{SkinLabel1, txtUsername}, std::pair{SkinLabel2, txtPassword}}) {
         caption->setBuddy(box);
         box->setAccessibleName(caption->text());
+        box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 24);
     }
-    cmdNewUser = new QPushButton(QStringLiteral("New User?"), this);
-    place(cmdNewUser, "cmdNewUser", 3150, 495, 1260, 315);
+    cmdNewUser = new QPushButton(tr("New User?"), content);
+    named(cmdNewUser, "cmdNewUser");
     chkRmbPassword =
-        new QCheckBox(QStringLiteral("I want this computer remember my name and password"), this);
-    place(chkRmbPassword, "chkRmbPassword", 225, 810, 5295, 375);
+        new QCheckBox(tr("I want this computer remember my name and password"), content);
+    named(chkRmbPassword, "chkRmbPassword");
     chkRmbPassword->setChecked(true);
-    cmdConnect = new QPushButton(QStringLiteral("Connect"), this);
-    place(cmdConnect, "cmdConnect", 150, 1260, 1260, 315);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    place(cmdCancel, "cmdCancel", 1590, 1260, 1260, 315);
-    Cmd_forgot_password = new QPushButton(QStringLiteral("I Forgot the password !"), this);
-    place(Cmd_forgot_password, "Cmd_forgot_password", 3225, 1260, 2535, 315);
-    imgLogo = new QLabel(this);
-    place(imgLogo, "imgLogo", 4545, 0, 480, 480);
-    imgLogo->setPixmap(CornerPicture(imgLogo->width()));
+    cmdConnect = new QPushButton(tr("Connect"), content);
+    named(cmdConnect, "cmdConnect");
+    // Enter in the window signs in (keyPressEvent), wherever the focus is in
+    // its boxes.
+    cmdConnect->setDefault(true);
+    cmdCancel = new QPushButton(tr("Cancel"), content);
+    named(cmdCancel, "cmdCancel");
+    Cmd_forgot_password = new QPushButton(tr("I Forgot the password !"), content);
+    named(Cmd_forgot_password, "Cmd_forgot_password");
+    imgLogo = new QLabel(content);
+    named(imgLogo, "imgLogo");
+    // Two lines of text high, drawn for the screen's pixels.
+    const int logo = 2 * fontMetrics().height();
+    QPixmap picture = CornerPicture(qRound(logo * devicePixelRatioF()));
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    imgLogo->setPixmap(picture);
+    imgLogo->setFixedSize(logo, logo);
+
+    // The boxes with their captions, the picture in the top right corner; the
+    // remember box below; the buttons at the bottom.
+    auto* grid = new QGridLayout;
+    grid->addWidget(SkinLabel1, 0, 0);
+    grid->addWidget(txtUsername, 0, 1);
+    grid->addWidget(SkinLabel2, 1, 0);
+    grid->addWidget(txtPassword, 1, 1);
+    grid->addWidget(cmdNewUser, 1, 2);
+    grid->addWidget(imgLogo, 0, 3, 2, 1, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(chkRmbPassword, 2, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdConnect);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch(1);
+    buttons->addWidget(Cmd_forgot_password);
+    auto* layout = new QVBoxLayout(content);
+    layout->addLayout(grid);
+    layout->addSpacing(fontMetrics().height() / 2);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+    PutInScrollArea(*this, content);
 
     // The keyboard walks the controls in the order they stand in the window.
     setTabOrder(txtUsername, txtPassword);
@@ -127,14 +159,6 @@ frmSignin::frmSignin(AppState& state, Services& services, SignInHandover& handov
     connect(cmdNewUser, &QPushButton::clicked, this, [this] { cmdNewUser_Click(); });
     connect(Cmd_forgot_password, &QPushButton::clicked, this,
             [this] { Cmd_forgot_password_Click(); });
-
-    // Fixed single border, centred on the screen.
-    setFixedSize(t.x(5895), t.y(2010));
-    if (screen) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
 
     Form_Load();
 }
@@ -179,7 +203,7 @@ void frmSignin::cmdConnect_Click() {
     // The password is sent as typed or not at all: one the service cannot
     // take is refused here, never cut.
     if (TrimSpaces(txtPassword->text()).size() > kMaxPasswordLength) {
-        services_.messages.show(kPasswordTooLong, kAppTitle);
+        services_.messages.show(PasswordTooLong(), kAppTitle);
         return;
     }
     signingIn_ = true;
@@ -209,14 +233,31 @@ void frmSignin::SignInAnswered(bool accepted) {
             CredentialCache(store, keyring, messages).Save(name, password);
         return;
     }
-    services_.messages.show(kRefusal, kAppTitle);
+    services_.messages.show(Refusal(), kAppTitle);
     cmdConnect->setEnabled(true);
+}
+
+void frmSignin::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        FitOnScreen(*this);
+    QWidget::showEvent(event);
 }
 
 void frmSignin::keyPressEvent(QKeyEvent* event) {
     // Escape cancels, as in any dialog, also while a sign-in is pending.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         cmdCancel_Click();
+        return;
+    }
+    // Enter presses the focused button, and anywhere else Connect: the boxes
+    // pass it on to the window.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        auto* button = qobject_cast<QPushButton*>(focusWidget());
+        if (!button)
+            button = cmdConnect;
+        if (button->isEnabled())
+            button->click();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -4,6 +4,7 @@
 // remembered and hands over to the banner and the tray.
 #include "web/web_worker.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 class QCheckBox;
@@ -18,12 +19,15 @@ struct Services;
 class SignInHandover;
 
 class frmSignin : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(frmSignin)
+
   public:
-    static const QString kRefusal;
+    // What Connect says when the service refuses the name and password.
+    static QString Refusal();
     // The longest password the service takes (blanks at the ends removed, as
     // it is sent), and what Connect says about a longer one.
     static constexpr int kMaxPasswordLength = 256;
-    static const QString kPasswordTooLong;
+    static QString PasswordTooLong();
     // What the password box holds at most: far beyond the service's limit,
     // so a password is never cut to a length that would be sent.
     static constexpr int kPasswordBoxLength = 1 << 20;
@@ -40,6 +44,7 @@ class frmSignin : public QWidget {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void Form_Load();

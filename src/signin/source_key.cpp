@@ -12,11 +12,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSourceKey, "brivana.sourcekey")
 
-// A text of the check, in its own translation context (no Q_OBJECT here to give one).
-QString translated(const char* text) {
-    return QCoreApplication::translate("brivana::SourceKeyCheck", text);
-}
-
 } // namespace
 
 SourceKeyCheck::SourceKeyCheck(WebWorker& web, const QuoteSource& source)
@@ -56,8 +51,8 @@ void SourceKeyCheck::answered(const QString& address, const QString& key,
     } else {
         result.outcome = Outcome::Unreachable;
         result.reason = answer.status == 0
-                            ? translated("no answer")
-                            : translated("it answered with HTTP status %1").arg(answer.status);
+                            ? tr("no answer")
+                            : tr("it answered with HTTP status %1").arg(answer.status);
         qCWarning(lcSourceKey, "%s could not be reached: %s (%s)", qPrintable(source_.name),
                   qPrintable(result.reason), qPrintable(MaskKey(address, key)));
     }
@@ -68,16 +63,16 @@ QString SourceKeyNotRemembered(const QString& sourceName, Keyring::Status cause)
     QString why;
     switch (cause) {
     case Keyring::Status::Unavailable:
-        why = translated("this desktop has no keyring to keep it in");
+        why = SourceKeyCheck::tr("this desktop has no keyring to keep it in");
         break;
     case Keyring::Status::Refused:
-        why = translated("the desktop keyring stayed locked or the request was declined");
+        why = SourceKeyCheck::tr("the desktop keyring stayed locked or the request was declined");
         break;
     default:
-        why = translated("the desktop keyring reported an error");
+        why = SourceKeyCheck::tr("the desktop keyring reported an error");
         break;
     }
-    return translated(
+    return SourceKeyCheck::tr(
                "The key for %1 was not remembered: %2. It is used until Brivana ends; please give "
                "it again at the next start.")
         .arg(sourceName, why);

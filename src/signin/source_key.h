@@ -6,6 +6,7 @@
 #include "web/source_fetch.h"
 #include "web/web_worker.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -22,6 +23,8 @@ inline constexpr std::chrono::milliseconds kSourceKeyCheckTimeout{30'000};
 // or shown; an address it logs has the key masked. Destroying the check, or
 // starting another, abandons the request under way: its answer goes nowhere.
 class SourceKeyCheck {
+    Q_DECLARE_TR_FUNCTIONS(SourceKeyCheck)
+
   public:
     enum class Outcome {
         Accepted,    // a 2xx answer, whatever its body

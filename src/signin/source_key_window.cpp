@@ -19,55 +19,43 @@
 
 namespace brivana {
 
-namespace {
-
-// A text of the window, in its own translation context (no Q_OBJECT here to give one).
-QString translated(const char* text) {
-    return QCoreApplication::translate("brivana::SourceKeyWindow", text);
-}
-
-} // namespace
-
 SourceKeyWindow::SourceKeyWindow(AppState& state, Services& services, WebWorker& web,
                                  const QuoteSource& source, QWidget* parent)
     : QDialog(parent), state_(state), services_(services), source_(source), check_(web, source) {
     setObjectName(QStringLiteral("SourceKeyWindow"));
-    setWindowTitle(translated("Key for %1").arg(source_.name));
+    setWindowTitle(tr("Key for %1").arg(source_.name));
     setModal(true);
     const bool hasSignUpPage = !source_.signUpPage.isEmpty();
 
-    lblExplain =
-        new QLabel(hasSignUpPage ? translated("%1 needs a key of your own. A free key is had at "
-                                              "its sign-up page.")
-                                       .arg(source_.name)
-                                 : translated("%1 needs a key of your own.").arg(source_.name),
-                   this);
+    lblExplain = new QLabel(hasSignUpPage ? tr("%1 needs a key of your own. A free key is had at "
+                                               "its sign-up page.")
+                                                .arg(source_.name)
+                                          : tr("%1 needs a key of your own.").arg(source_.name),
+                            this);
     lblExplain->setObjectName(QStringLiteral("lblExplain"));
     lblExplain->setWordWrap(true);
     // Room for the sentence on a line or two, in the desktop's font.
     lblExplain->setMinimumWidth(fontMetrics().averageCharWidth() * 50);
 
-    lblKey = new QLabel(translated("&Key:"), this);
+    lblKey = new QLabel(tr("&Key:"), this);
     lblKey->setObjectName(QStringLiteral("lblKey"));
     txtKey = new QLineEdit(this);
     txtKey->setObjectName(QStringLiteral("txtKey"));
-    txtKey->setAccessibleName(translated("Key"));
+    txtKey->setAccessibleName(tr("Key"));
     txtKey->setEchoMode(QLineEdit::Password);
     lblKey->setBuddy(txtKey);
-    chkShowKey = new QCheckBox(translated("&Show"), this);
+    chkShowKey = new QCheckBox(tr("&Show"), this);
     chkShowKey->setObjectName(QStringLiteral("chkShowKey"));
-    chkShowKey->setAccessibleName(translated("Show the key"));
+    chkShowKey->setAccessibleName(tr("Show the key"));
 
     lblSignUp = new QLabel(this);
     lblSignUp->setObjectName(QStringLiteral("lblSignUp"));
-    lblSignUp->setAccessibleName(translated("Sign-up page"));
-    lblSignUp->setText(
-        QStringLiteral("<a href=\"%1\">%2</a>")
-            .arg(source_.signUpPage.toHtmlEscaped(),
-                 translated("Sign-up page of %1").arg(source_.name).toHtmlEscaped()));
+    lblSignUp->setAccessibleName(tr("Sign-up page"));
+    lblSignUp->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                           .arg(source_.signUpPage.toHtmlEscaped(),
+                                tr("Sign-up page of %1").arg(source_.name).toHtmlEscaped()));
     lblSignUp->setToolTip(source_.signUpPage);
-    lblSignUp->setAccessibleDescription(
-        translated("Opens %1 in the browser").arg(source_.signUpPage));
+    lblSignUp->setAccessibleDescription(tr("Opens %1 in the browser").arg(source_.signUpPage));
     lblSignUp->setTextFormat(Qt::RichText);
     // The page opens through the program's own opener. The mouse follows the
     // link; the keyboard stops once on the label, which shows its focus, and
@@ -80,25 +68,25 @@ SourceKeyWindow::SourceKeyWindow(AppState& state, Services& services, WebWorker&
     lblSignUp->installEventFilter(this);
     lblSignUp->setVisible(hasSignUpPage);
 
-    chkRemember = new QCheckBox(translated("&Remember the key in the desktop keyring"), this);
+    chkRemember = new QCheckBox(tr("&Remember the key in the desktop keyring"), this);
     chkRemember->setObjectName(QStringLiteral("chkRemember"));
-    chkRemember->setAccessibleName(translated("Remember the key in the desktop keyring"));
+    chkRemember->setAccessibleName(tr("Remember the key in the desktop keyring"));
     chkRemember->setChecked(true);
 
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setAccessibleName(translated("Status"));
+    lblStatus->setAccessibleName(tr("Status"));
     lblStatus->setWordWrap(true);
 
     buttons = new QDialogButtonBox(this);
     buttons->setObjectName(QStringLiteral("buttons"));
-    cmdOK = buttons->addButton(translated("OK"), QDialogButtonBox::AcceptRole);
+    cmdOK = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setAccessibleName(translated("OK"));
+    cmdOK->setAccessibleName(tr("OK"));
     cmdOK->setDefault(true);
-    cmdCancel = buttons->addButton(translated("Cancel"), QDialogButtonBox::RejectRole);
+    cmdCancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAccessibleName(translated("Cancel"));
+    cmdCancel->setAccessibleName(tr("Cancel"));
 
     auto* keyRow = new QGridLayout;
     keyRow->addWidget(lblKey, 0, 0);
@@ -165,13 +153,13 @@ void SourceKeyWindow::KeyChecked(const SourceKeyCheck::Result& result) {
         accept();
         return;
     case SourceKeyCheck::Outcome::Refused:
-        setStatus(translated("%1 refused this key.").arg(source_.name));
+        setStatus(tr("%1 refused this key.").arg(source_.name));
         txtKey->setFocus();
         txtKey->selectAll();
         break;
     case SourceKeyCheck::Outcome::Unreachable:
-        setStatus(translated("%1 could not be reached: %2. Try again later.")
-                      .arg(source_.name, result.reason));
+        setStatus(
+            tr("%1 could not be reached: %2. Try again later.").arg(source_.name, result.reason));
         txtKey->setFocus();
         break;
     }
@@ -183,7 +171,7 @@ void SourceKeyWindow::setBusy(bool busy) {
          std::initializer_list<QWidget*>{txtKey, chkShowKey, lblSignUp, chkRemember})
         control->setEnabled(!busy);
     txtKey_Change();
-    setStatus(busy ? translated("Checking the key\u2026") : QString());
+    setStatus(busy ? tr("Checking the key\u2026") : QString());
     if (busy)
         setCursor(Qt::BusyCursor);
     else

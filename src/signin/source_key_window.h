@@ -5,6 +5,7 @@
 #include "signin/source_key.h"
 #include "web/quote_source.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -22,6 +23,8 @@ struct Services;
 class WebWorker;
 
 class SourceKeyWindow : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(SourceKeyWindow)
+
   public:
     SourceKeyWindow(AppState& state, Services& services, WebWorker& web, const QuoteSource& source,
                     QWidget* parent = nullptr);

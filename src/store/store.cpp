@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include <QCoreApplication>
+
 namespace brivana {
 
 QString NumberText(double value) {
@@ -282,10 +284,11 @@ StoreStatus Store::SaveThresholds(const QString& bottom, const QString& top,
         if (texts[i]->isEmpty())
             continue;
         if (!IsPlainDecimal(*texts[i]))
-            return {QStringLiteral("A threshold is not a plain decimal number.")};
+            return {
+                QCoreApplication::translate("Store", "A threshold is not a plain decimal number.")};
         const double value = texts[i]->toDouble();
         if (!std::isfinite(value))
-            return {QStringLiteral("A threshold is out of range.")};
+            return {QCoreApplication::translate("Store", "A threshold is out of range.")};
         values[i] = value;
     }
     return {

@@ -99,12 +99,6 @@ class FrmMngStockTest : public ::testing::Test {
         return w;
     }
 
-    static int Px(double twips, int dpi) { return int(std::nearbyint(twips * dpi / 1440.0)); }
-    static QRect Rect(const QWidget& w, double l, double t, double width, double height) {
-        return {Px(l, w.logicalDpiX()), Px(t, w.logicalDpiY()), Px(width, w.logicalDpiX()),
-                Px(height, w.logicalDpiY())};
-    }
-
     static QRadioButton* Option(QWidget& panel, int index) {
         auto* group = panel.findChild<QButtonGroup*>(QStringLiteral("optSound"));
         return group ? qobject_cast<QRadioButton*>(group->button(index)) : nullptr;
@@ -146,18 +140,17 @@ QRect Occupied(const QWidget& w) {
 TEST_F(FrmMngStockTest, HasEveryControlWithItsCaptionPlaceAndFrame) {
     auto panel = Open();
     EXPECT_EQ(panel->windowTitle(), "Brivana Control Panel   ");
-    EXPECT_EQ(panel->size(), Rect(*panel, 0, 0, 7185, 7125).size());
     EXPECT_EQ(panel->minimumSize(), panel->maximumSize()); // fixed border
     EXPECT_FALSE(panel->windowFlags() &
                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(panel->isModal());
 
     const std::vector<ControlSpec> controls = {
-        {"fraSource", "QWidget", "frmMngStock", ""},
+        {"fraSource", "QWidget", "fraContent", ""},
         {"lblSource", "QLabel", "fraSource", "Quote source:"},
         {"cboSource", "QComboBox", "fraSource", "Own source (KeyData.xml)"},
         {"lblSourceNote", "QLabel", "fraSource", ""},
-        {"Frame1", "QGroupBox", "frmMngStock", "Find Symbol"},
+        {"Frame1", "QGroupBox", "fraContent", "Find Symbol"},
         {"SkinLabel8", "QLabel", "Frame1", "Country:"},
         {"cboCountry", "QComboBox", "Frame1", "United States"},
         {"SkinLabel9", "QLabel", "Frame1", "Exchange:"},
@@ -170,7 +163,7 @@ TEST_F(FrmMngStockTest, HasEveryControlWithItsCaptionPlaceAndFrame) {
         {"SkinLabel4", "QLabel", "Frame1", "Market:"},
         {"sknlblStockName", "QLabel", "Frame1", ""},
         {"sknlblMarket", "QLabel", "Frame1", ""},
-        {"Frame2", "QGroupBox", "frmMngStock", ""},
+        {"Frame2", "QGroupBox", "fraContent", ""},
         {"lvStock", "QTreeWidget", "Frame2", ""},
         {"SkinLabel7", "QLabel", "Frame2", "Stock ID:"},
         {"sknStockID", "QLabel", "Frame2", ""},
@@ -245,19 +238,28 @@ TEST_F(FrmMngStockTest, HasEveryControlWithItsCaptionPlaceAndFrame) {
 }
 
 TEST_F(FrmMngStockTest, WatchListColumnsAndThresholdBoxes) {
+    // The widest thresholds, beside a long symbol and market.
+    world.AddRow("BRK-B.TO", "9999999.9999", "-9999999.9999", "Name", "NASDAQ");
+    world.AddRow("ZED");
     auto panel = Open();
     auto* list = Find<QTreeWidget>(*panel, "lvStock");
     ASSERT_TRUE(list);
     const QStringList headings = {"Stock Symbol", "Stock Name", "Market", "Bottom", "Top"};
-    const double widths[] = {1200, 2000, 1200, 700, 700};
     ASSERT_EQ(list->columnCount(), 5);
     EXPECT_FALSE(list->rootIsDecorated());
+    const QAbstractItemView* view = list;
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(list->headerItem()->text(i), headings[i]);
-        EXPECT_EQ(list->header()->sectionSize(i), Px(widths[i], panel->logicalDpiX()));
         const bool right = i >= 3;
         EXPECT_EQ(bool(list->headerItem()->textAlignment(i) & Qt::AlignRight), right);
+        // Every value and heading whole (the name may be cut: it has a tip).
+        EXPECT_GE(list->header()->sectionSize(i), list->header()->sectionSizeHint(i)) << i;
+        if (i != 1) {
+            EXPECT_GE(list->header()->sectionSize(i), view->sizeHintForColumn(i)) << i;
+        }
     }
+    // The list shows its columns side by side, without scrolling sideways.
+    EXPECT_GE(list->viewport()->width(), list->header()->length());
 
     struct Box {
         const char* name;
@@ -265,7 +267,16 @@ TEST_F(FrmMngStockTest, WatchListColumnsAndThresholdBoxes) {
     };
     for (const Box& b : {Box{"txtAlertBottom", Qt::red}, Box{"txtAlertTop", Qt::green}}) {
         auto* box = Find<QLineEdit>(*panel, b.name);
-        EXPECT_EQ(box->text(), "00000");
+        // The widest threshold a user types fits whole: with the cursor at
+        // its end, its first digit is still in the box.
+        for (const char* widest : {"9,999,999.9999", "-9,999,999.9999"}) {
+            box->setText(QString::fromLatin1(widest));
+            box->end(false);
+            EXPECT_EQ(
+                box->cursorPositionAt(QPoint(box->contentsRect().left() + 1, box->height() / 2)), 0)
+                << widest;
+        }
+        box->setText("00000");
         EXPECT_TRUE(box->alignment() & Qt::AlignRight) << b.name;
         // The skin does not cover the box's own colour.
         const QImage shot = box->grab().toImage();
@@ -469,9 +480,23 @@ TEST_F(FrmMngStockTest, KeyboardAloneLooksUpMovesInWorkOrderSavesAndCloses) {
     // then the sound.
     const QStringList order = {"cmdFind",     "cmdAdd",  "lvStock", "txtAlertBottom",
                                "txtAlertTop", "cmdSave", "cmdDel",  "optSound"};
+    auto* list = Find<QTreeWidget>(*panel, "lvStock");
+    const QImage listBefore = list->grab().toImage();
     for (const QString& next : order) {
         QTest::keyClick(panel->focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(focused(), next);
+        if (next == "lvStock") {
+            // The list shows that the keyboard is in it: its border, and its
+            // current entry.
+            EXPECT_TRUE(list->currentItem() && list->currentItem()->isSelected());
+            const QImage listNow = list->grab().toImage();
+            const QPoint border(0, list->height() / 2);
+            EXPECT_NE(listNow.pixelColor(border), listBefore.pixelColor(border));
+            const QPoint entry =
+                list->viewport()->mapTo(list, list->visualItemRect(list->currentItem()).topLeft()) +
+                QPoint(1, 1);
+            EXPECT_NE(listNow.pixelColor(entry), listBefore.pixelColor(entry));
+        }
     }
     QTest::keyClick(panel->focusWidget(), Qt::Key_Tab);
     if (focused() == "optSound") // the second option of the group

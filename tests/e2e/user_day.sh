@@ -243,8 +243,11 @@ keep_samples() { "$convert" "$work/$1"-*.png -append "$art/$1-strip.png" 2>/dev/
 
 # --- the program -------------------------------------------------------------
 
+# The program in English, whatever the desktop's language: the day finds
+# controls by their English names and types English numbers.
 start_program() { # start_program <run number>
-  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 env -u QT_QPA_PLATFORM "$app/brivana" \
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 env -u QT_QPA_PLATFORM -u LANGUAGE LC_ALL=C.UTF-8 \
+    "$app/brivana" \
     >"$work/app-$1.log" 2>&1 &
   app_pid=$!
 }

@@ -92,12 +92,7 @@ TEST_F(FrmSigninTest, OpensWithItsControlsCaptionsAndSize) {
     EXPECT_EQ(control<QLineEdit>("txtPassword")->accessibleName(), QStringLiteral("Password"));
     EXPECT_FALSE(control<QLabel>("imgLogo")->pixmap().isNull());
 
-    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
-    EXPECT_EQ(window->size(), QSize(qRound(5895 * dpi / 1440), qRound(2010 * dpi / 1440)));
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
-    EXPECT_EQ(control<QPushButton>("cmdCancel")->geometry(),
-              QRect(qRound(1590 * dpi / 1440), qRound(1260 * dpi / 1440), qRound(1260 * dpi / 1440),
-                    qRound(315 * dpi / 1440)));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()); // fixed border
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
@@ -188,7 +183,7 @@ TEST_F(FrmSigninTest, RefusalShowsTheMessageAndKeepsTheWindow) {
         EXPECT_FALSE(enabledDuringRequest);
         EXPECT_TRUE(connect->isEnabled());
     }
-    EXPECT_EQ(messages.shown, (QStringList{frmSignin::kRefusal, frmSignin::kRefusal}));
+    EXPECT_EQ(messages.shown, (QStringList{frmSignin::Refusal(), frmSignin::Refusal()}));
     EXPECT_EQ(messages.titles,
               (QStringList{QStringLiteral("Brivanet"), QStringLiteral("Brivanet")}));
     EXPECT_TRUE(window->isVisible());
@@ -244,7 +239,7 @@ TEST_F(FrmSigninTest, PasswordIsSentWholeOrCalledTooLongNeverCut) {
     password->insert(pasted);
     EXPECT_EQ(password->text(), pasted);
     connect->click();
-    EXPECT_EQ(messages.shown, QStringList{frmSignin::kPasswordTooLong});
+    EXPECT_EQ(messages.shown, QStringList{frmSignin::PasswordTooLong()});
     EXPECT_TRUE(http.requested.isEmpty());
     EXPECT_TRUE(connect->isEnabled());
 
@@ -258,6 +253,41 @@ TEST_F(FrmSigninTest, PasswordIsSentWholeOrCalledTooLongNeverCut) {
     connect->click();
     ASSERT_EQ(http.requested.size(), 1);
     EXPECT_TRUE(http.requested[0].endsWith(QStringLiteral("&passwd=") + longest));
+}
+
+// Connect is the window's default: Enter signs in from either box and from
+// the remember box; on another button, Enter presses that button.
+TEST_F(FrmSigninTest, EnterSignsInWhereverTheFocusIsInTheBoxes) {
+    http.body = "no";
+    struct Case {
+        const char* focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& c : {Case{"txtPassword", Qt::Key_Return, Qt::NoModifier},
+                          Case{"txtPassword", Qt::Key_Enter, Qt::KeypadModifier},
+                          Case{"txtUsername", Qt::Key_Return, Qt::NoModifier},
+                          Case{"chkRmbPassword", Qt::Key_Enter, Qt::KeypadModifier}}) {
+        SCOPED_TRACE(c.focus);
+        http.requested.clear();
+        open();
+        EXPECT_TRUE(control<QPushButton>("cmdConnect")->isDefault());
+        type(QStringLiteral("demo"), QStringLiteral("pw"));
+        QWidget* focus = control<QWidget>(c.focus);
+        focus->setFocus();
+        QTest::keyClick(focus, c.key, c.modifiers);
+        EXPECT_EQ(http.requested.size(), 1);
+        EXPECT_TRUE(window->isVisible()); // refused: the window stays
+        delete window;
+    }
+    EXPECT_EQ(messages.shown.size(), 4);
+
+    open();
+    auto* cancel = control<QPushButton>("cmdCancel");
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(http.requested.size(), 1); // none more
 }
 
 TEST_F(FrmSigninTest, ButtonsOpenThePagesAndCancelCloses) {
