@@ -2,6 +2,85 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>Banner</name>
+    <message>
+        <source>Live Quote</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bid &amp; ASK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alert</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Control Panel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>close the banner</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Home page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last trade %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bid %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ask %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Volume %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trade time %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>low alert %1, crossed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>low alert %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>high alert %1, crossed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>high alert %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>down</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ControlPanel</name>
     <message>
         <source>%1 – no account</source>
@@ -321,6 +400,25 @@
     <message>
         <source>A threshold is out of range.</source>
         <translation>Eine Schwelle liegt außerhalb des zulässigen Bereichs.</translation>
+    </message>
+</context>
+<context>
+    <name>TrayMenu</name>
+    <message>
+        <source>Brivana Online</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Visible Banner</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exit Applications</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Control Panel</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

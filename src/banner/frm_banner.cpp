@@ -142,7 +142,7 @@ void frmBanner::CreateControls() {
 
     cboStockID_ = new SymbolComboBox(this);
     add(Control::cboStockID, cboStockID_);
-    cmdAddStock_ = new QPushButton(Tr("Control Panel"), this);
+    cmdAddStock_ = new QPushButton(QCoreApplication::translate("Banner", "Control Panel"), this);
     add(Control::cmdAddStock, cmdAddStock_);
     auto* cmd_minmize = new QPushButton(QStringLiteral("_"), this);
     add(Control::cmd_minmize, cmd_minmize);
@@ -250,9 +250,9 @@ void frmBanner::ResetControls() {
     picLogo_->setPicture(LogoPicture());
     picLogo_->setCursor(Qt::PointingHandCursor);
     cmd_close_->setPicture(ClosePicture());
-    cmd_close_->setToolTip(Tr("close the banner"));
-    cmd_close_->setAccessibleName(Tr("Close"));
-    picLogo_->setAccessibleName(Tr("Home page"));
+    cmd_close_->setToolTip(QCoreApplication::translate("Banner", "close the banner"));
+    cmd_close_->setAccessibleName(QCoreApplication::translate("Banner", "Close"));
+    picLogo_->setAccessibleName(QCoreApplication::translate("Banner", "Home page"));
     cmd_close_->setFrameStyle(QFrame::NoFrame);
     picAdv_->setMovie(QString());
 

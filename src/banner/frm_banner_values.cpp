@@ -8,14 +8,6 @@
 
 namespace brivana {
 
-namespace {
-
-QString Tr(const char* text) {
-    return QCoreApplication::translate("Banner", text);
-}
-
-} // namespace
-
 void frmBanner::setCrossed(Field indicator, bool crossed) {
     bool& flag = indicator == Field::lblWarnBottom ? lowCrossed_ : highCrossed_;
     if (flag == crossed)
@@ -30,20 +22,20 @@ void frmBanner::NameValues() {
         const QString text = value.trimmed();
         w->setAccessibleName(text.isEmpty() ? QString() : pattern.arg(text));
     };
-    name(lblLiveQuoteValue_, Tr("Last trade %1"), lblLiveQuoteValue_->text());
-    name(lblBidValue_, Tr("Bid %1"), lblBidValue_->text());
-    name(lblAskValue_, Tr("Ask %1"), lblAskValue_->text());
-    name(lblVolumeValue_, Tr("Volume %1"), lblVolumeValue_->text());
+    name(lblLiveQuoteValue_, QCoreApplication::translate("Banner", "Last trade %1"), lblLiveQuoteValue_->text());
+    name(lblBidValue_, QCoreApplication::translate("Banner", "Bid %1"), lblBidValue_->text());
+    name(lblAskValue_, QCoreApplication::translate("Banner", "Ask %1"), lblAskValue_->text());
+    name(lblVolumeValue_, QCoreApplication::translate("Banner", "Volume %1"), lblVolumeValue_->text());
     QString time = lblStockTime_->text();
     if (time.startsWith(QLatin1String("Trade Time:")))
         time = time.mid(11);
-    name(lblStockTime_, Tr("Trade time %1"), time);
-    name(lblWarnBottom_, lowCrossed_ ? Tr("low alert %1, crossed") : Tr("low alert %1"),
+    name(lblStockTime_, QCoreApplication::translate("Banner", "Trade time %1"), time);
+    name(lblWarnBottom_, lowCrossed_ ? QCoreApplication::translate("Banner", "low alert %1, crossed") : QCoreApplication::translate("Banner", "low alert %1"),
          lblWarnBottom_->text());
-    name(lblWarnTop_, highCrossed_ ? Tr("high alert %1, crossed") : Tr("high alert %1"),
+    name(lblWarnTop_, highCrossed_ ? QCoreApplication::translate("Banner", "high alert %1, crossed") : QCoreApplication::translate("Banner", "high alert %1"),
          lblWarnTop_->text());
-    imgArrow_->setAccessibleName(arrow_ == Arrow::Up     ? Tr("up")
-                                 : arrow_ == Arrow::Down ? Tr("down")
+    imgArrow_->setAccessibleName(arrow_ == Arrow::Up     ? QCoreApplication::translate("Banner", "up")
+                                 : arrow_ == Arrow::Down ? QCoreApplication::translate("Banner", "down")
                                                          : QString());
 }
 

@@ -20,8 +20,10 @@
 
 namespace brivana {
 
-const QString frmStart::kConnectedTip = QStringLiteral("Brivana--Connected");
-const QString frmStart::kDisconnectedTip = QStringLiteral("Brivana--Disconnected");
+const QString frmStart::kConnectedTip =
+    QStringLiteral(QT_TRANSLATE_NOOP("TrayMenu", "Brivana--Connected"));
+const QString frmStart::kDisconnectedTip =
+    QStringLiteral(QT_TRANSLATE_NOOP("TrayMenu", "Brivana--Disconnected"));
 
 namespace {
 
@@ -77,7 +79,7 @@ frmStart::frmStart(AppState& state, Services& services, TrayHost& host, QWidget*
     sub_menu_file[1]->setFont(bold);
     // The control panel after the banner; the watch list's symbols after
     // them, each showing its quote on the banner.
-    controlPanel_ = new QAction(Tr("Control Panel"), file);
+    controlPanel_ = new QAction(QCoreApplication::translate("TrayMenu", "Control Panel"), file);
     controlPanel_->setObjectName(QStringLiteral("mnuControlPanel"));
     file->insertAction(sub_menu_file[4], controlPanel_);
     connect(controlPanel_, &QAction::triggered, this, [this] { host_.OpenControlPanel(); });
@@ -132,7 +134,7 @@ void frmStart::TellTrayMissing() {
     if (!trayMissing_ || toldTrayMissing_)
         return;
     toldTrayMissing_ = true;
-    services_.messages.show(QStringLiteral("can't add the tray"));
+    services_.messages.show(QCoreApplication::translate("TrayMenu", "can't add the tray"));
 }
 
 bool frmStart::SetTrayState(bool connected) {
@@ -158,7 +160,8 @@ void frmStart::SetTrayNote(const QString& note) {
 }
 
 void frmStart::ShowTip() {
-    const QString state = shownConnected_.value_or(true) ? kConnectedTip : kDisconnectedTip;
+    const QString state =
+        Tr((shownConnected_.value_or(true) ? kConnectedTip : kDisconnectedTip).toLatin1());
     trayIcon_->setToolTip(note_.isEmpty() ? state : state + QLatin1Char('\n') + note_);
 }
 
@@ -166,7 +169,7 @@ void frmStart::RemoveTrayIcon() {
     const bool present = trayIcon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
     trayIcon_->hide();
     if (!present)
-        services_.messages.show(QStringLiteral("can't delete the tray"));
+        services_.messages.show(QCoreApplication::translate("TrayMenu", "can't delete the tray"));
 }
 
 void frmStart::TrayIcon_Activated(QSystemTrayIcon::ActivationReason reason) {
