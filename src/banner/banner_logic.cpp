@@ -576,8 +576,12 @@ void BannerLogic::StartAdvertDownload() {
     Begin([this] {
         return DownloadLater(web_,
                              state_.siteConfig.ServiceAddress + QStringLiteral("/advertise.swf"),
-                             AdvertPath(), kAdvertTimeout, [this](const QString&) {
-                                 ShowAdvertIfChanged();
+                             AdvertPath(), kAdvertTimeout, [this](const QString& result) {
+                                 // The copy on show, not replaced (the server
+                                 // said it is unchanged, or the download
+                                 // failed): not even read again.
+                                 if (result == kFileReplaced || !shownAdvert_)
+                                     ShowAdvertIfChanged();
                                  JobDone();
                              });
     });
