@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Start-up time and running cost of the real program on the current desktop
 # session (run it through scripts/with-session, which gives it a sound
-# server): the banner against the demo portal, idle and with an alert
-# blinking and sounding, beside a bare Qt program with the same 100 ms tick
-# (the floor), the same program showing the banner's advert, and a reference
-# bar. Prints one line or table row per figure.
+# server): the banner against the demo portal, idle with no advert, with an
+# alert blinking and sounding, and idle with the demo advert animating,
+# beside a bare Qt program with a 100 ms tick (the floor) and a reference
+# bar; then the floor showing the banner's advert; then the CPU a refresh
+# costs. Prints one line or table row per figure.
 #   desktop_figures.sh <build-dir> [idle seconds, default 60]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -82,36 +83,40 @@ sign_in() {
 }
 sign_in
 
-# Per-process figures from the kernel's per-thread accounting: CPU time and
-# the number of times a thread was put on a processor (wake-ups), summed over
-# every thread; private memory from smaps_rollup (resident pages that no other
-# process maps; VmRSS is mostly shared-library pages), in two parts: what the
-# program wrote (Private_Dirty: heap, stacks, relocated data) and library and
-# font pages it alone maps at the moment (Private_Clean: read from disk, shared
-# as soon as another program maps the same library, so it varies with what
-# else runs).
+# Per-process figures from the kernel's per-thread accounting, summed over
+# every thread: CPU time and the times a thread was put on a processor
+# (schedstat), and the context switches (voluntary and not) beside them. The
+# memory counted is what the program wrote: the private dirty pages of
+# smaps_rollup (heap, stacks, relocated data; the anonymous pages among them
+# shown apart). Pages of libraries and fonts read from disk are left out:
+# they are shared with any other program that maps them.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {print n + 0}'; }
 runs() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $3} END {print n + 0}'; }
-private_mb() { awk '/^Private_Dirty:/{d = $2} /^Private_Clean:/{c = $2} END {printf "%.1f MB (%.1f written + %.1f unshared library pages)", (d + c) / 1024, d / 1024, c / 1024}' "/proc/$1/smaps_rollup"; }
+switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches:/{n += $2} END {print n + 0}'; }
+written_mb() { awk '/^Private_Dirty:/{d = $2} /^Anonymous:/{a = $2} END {printf "%.1f MB (%.1f anonymous)", d / 1024, a / 1024}' "/proc/$1/smaps_rollup"; }
 
 # measure_side_by_side <state> name=pid...: the same $idle seconds for every
 # process; one row each, with the ratio to the first (the floor).
+declare -A cpu_of # CPU nanoseconds of each process in the last measurement, by name
 measure_side_by_side() {
   local state=$1; shift
-  local names=() ps=() c0=() r0=() i
+  local names=() ps=() c0=() r0=() x0=() i
   for arg in "$@"; do names+=("${arg%%=*}"); ps+=("${arg#*=}"); done
-  for i in "${!ps[@]}"; do c0+=("$(cpu_ns "${ps[$i]}")"); r0+=("$(runs "${ps[$i]}")"); done
+  for i in "${!ps[@]}"; do
+    c0+=("$(cpu_ns "${ps[$i]}")"); r0+=("$(runs "${ps[$i]}")"); x0+=("$(switches "${ps[$i]}")")
+  done
   sleep "$idle"
   local floor=""
   for i in "${!ps[@]}"; do
-    local c1 r1
-    c1=$(cpu_ns "${ps[$i]}"); r1=$(runs "${ps[$i]}")
+    local c1 r1 x1
+    c1=$(cpu_ns "${ps[$i]}"); r1=$(runs "${ps[$i]}"); x1=$(switches "${ps[$i]}")
+    cpu_of[${names[$i]}]=$((c1 - c0[i]))
     local share
     share=$(awk -v d=$((c1 - c0[i])) -v s="$idle" 'BEGIN{printf "%.3f", 100 * d / 1e9 / s}')
     [ -n "$floor" ] || floor=$share
     awk -v st="$state" -v n="${names[$i]}" -v sh="$share" -v f="$floor" -v w=$((r1 - r0[i])) \
-      -v s="$idle" -v pm="$(private_mb "${ps[$i]}")" \
-      'BEGIN{printf "| %s | %s | %s %% | %.2fx | %.1f | %s |\n", st, n, sh, (f > 0 ? sh / f : 0), w / s, pm}'
+      -v x=$((x1 - x0[i])) -v s="$idle" -v pm="$(written_mb "${ps[$i]}")" \
+      'BEGIN{printf "| %s | %s | %s %% | %.2fx | %.1f | %.1f | %s |\n", st, n, sh, (f > 0 ? sh / f : 0), w / s, x / s, pm}'
   done
 }
 
@@ -127,29 +132,42 @@ if command -v tint2 >/dev/null; then
   pids+=($tint_pid)
 fi
 sleep 3
-others=("bare Qt, 100 ms tick=$floor_pid" "banner=$pid")
-[ -n "$tint_pid" ] && others+=("tint2=$tint_pid")
+with_others() { # the floor, the banner as $pid, the reference bar
+  others=("bare Qt, 100 ms tick=$floor_pid" "banner=$pid")
+  [ -n "$tint_pid" ] && others+=("tint2=$tint_pid")
+  return 0
+}
 
-echo "Side by side over $idle s each (CPU from per-thread schedstat; ratio to the bare Qt floor):"
-echo "| state | process | CPU (of a core) | × floor | wake-ups/s | private memory |"
-echo "|---|---|---|---|---|---|"
-measure_side_by_side "no alert crossed" "${others[@]}"
+echo "Side by side over $idle s each (CPU and wake-ups from per-thread schedstat; ratio to the bare Qt floor):"
+echo "| state | process | CPU (of a core) | × floor | wake-ups/s | context switches/s | written memory |"
+echo "|---|---|---|---|---|---|---|"
 
-# Alert state: a high threshold every demo price is above, with the sound on.
-# The banner reads thresholds at each refresh, so wait for the next one.
-sqlite3 "$app/Data/Brivana.mdb" "UPDATE tblStockData SET LQAlrtTop = 0.01"
-sleep 12
-measure_side_by_side "high alert blinking, sound each refresh" "${others[@]}"
+# Idle with a still advertisement panel: a directory where the downloaded
+# copy goes, so no advert is ever shown. Nothing happens on the desktop but
+# the refresh every ten seconds.
 kill "$pid"; wait "$pid" 2>/dev/null || true
-
-# The share of the advert's animation: the idle state again with no advert
-# (a directory where the downloaded copy goes, so none is ever shown).
-sqlite3 "$app/Data/Brivana.mdb" "UPDATE tblStockData SET LQAlrtTop = 999"
 rm -f "$app/Data/Adv.swf"
 mkdir "$app/Data/Adv.swf"
 sign_in
-others=("bare Qt, 100 ms tick=$floor_pid" "banner=$pid")
-measure_side_by_side "no alert crossed, no advert" "${others[@]}"
+with_others
+measure_side_by_side "idle, no advert" "${others[@]}"
+# The banner's CPU in that state is almost all refreshes: one each ten seconds.
+per_refresh=$(awk -v d="${cpu_of[banner]}" -v s="$idle" 'BEGIN{printf "%.2f", d / 1e6 / (s / 10)}')
+
+# Alert state, still no advert: a high threshold every demo price is above,
+# with the sound on. The banner reads thresholds at each refresh, so wait
+# for the next one.
+sqlite3 "$app/Data/Brivana.mdb" "UPDATE tblStockData SET LQAlrtTop = 0.01"
+sleep 12
+measure_side_by_side "high alert blinking, sound each refresh, no advert" "${others[@]}"
+kill "$pid"; wait "$pid" 2>/dev/null || true
+
+# Idle with the demo advert animating.
+sqlite3 "$app/Data/Brivana.mdb" "UPDATE tblStockData SET LQAlrtTop = 999"
+rmdir "$app/Data/Adv.swf"
+sign_in
+with_others
+measure_side_by_side "idle, demo advert animating" "${others[@]}"
 kill "$pid"; wait "$pid" 2>/dev/null || true
 
 # The advert's animation on its own: the floor showing the banner's advert as
@@ -160,3 +178,5 @@ pids+=($movie_pid)
 sleep 3
 measure_side_by_side "banner closed" "bare Qt, 100 ms tick=$floor_pid" \
   "bare Qt, 100 ms tick, showing the advert=$movie_pid"
+echo
+echo "CPU per refresh (the banner's CPU while idle with no advert, over its $((idle / 10)) refreshes): $per_refresh ms"

@@ -458,14 +458,32 @@ const QuoteSource& BannerLogic::source() {
     return source_;
 }
 
-void BannerLogic::CheckAlerts(int16_t count) {
+BannerLogic::Crossing BannerLogic::ReadCrossing() {
+    Crossing c;
     const auto last = source().numbers.value(display_.caption(Field::lblLiveQuoteValue));
-    if (!last) {
+    if (!last)
+        return c;
+    c.numeric = true;
+    const auto low = ThresholdValue(display_.caption(Field::lblWarnBottom));
+    c.low = low && *last < *low;
+    const auto high = ThresholdValue(display_.caption(Field::lblWarnTop));
+    c.high = high && *last > *high;
+    return c;
+}
+
+bool BannerLogic::AlertsCrossed() {
+    const Crossing c = ReadCrossing();
+    return c.low || c.high;
+}
+
+bool BannerLogic::CheckAlerts(bool soundStep) {
+    const Crossing c = ReadCrossing();
+    if (!c.numeric) {
         display_.setBackColour(Field::lblWarnBottom, BackColour::Red);
         display_.setBackColour(Field::lblWarnTop, BackColour::Green);
         display_.setCrossed(Field::lblWarnBottom, false);
         display_.setCrossed(Field::lblWarnTop, false);
-        return;
+        return false;
     }
 
     // An indicator past its threshold blinks in its colour, sharing the
@@ -478,17 +496,15 @@ void BannerLogic::CheckAlerts(int16_t count) {
         }
         display_.setBackColour(indicator, BlinkPhase ? colour : BackColour::WindowBackground);
         BlinkPhase = BlinkPhase ? 0 : -1;
-        AlertSoundStep(count);
+        if (soundStep)
+            AlertSoundStep();
     };
-    const auto low = ThresholdValue(display_.caption(Field::lblWarnBottom));
-    indicate(Field::lblWarnBottom, BackColour::Red, low && *last < *low);
-    const auto high = ThresholdValue(display_.caption(Field::lblWarnTop));
-    indicate(Field::lblWarnTop, BackColour::Green, high && *last > *high);
+    indicate(Field::lblWarnBottom, BackColour::Red, c.low);
+    indicate(Field::lblWarnTop, BackColour::Green, c.high);
+    return c.low || c.high;
 }
 
-void BannerLogic::AlertSoundStep(int16_t count) {
-    if (count % 50 != 0)
-        return;
+void BannerLogic::AlertSoundStep() {
     // One read of the sound row gives both the switch and the file.
     const AlertSoundSetting setting = ShowSoundSetting();
     if (setting.playsAlerts())
@@ -560,8 +576,12 @@ void BannerLogic::StartAdvertDownload() {
     Begin([this] {
         return DownloadLater(web_,
                              state_.siteConfig.ServiceAddress + QStringLiteral("/advertise.swf"),
-                             AdvertPath(), kAdvertTimeout, [this](const QString&) {
-                                 ShowAdvertIfChanged();
+                             AdvertPath(), kAdvertTimeout, [this](const QString& result) {
+                                 // The copy on show, not replaced (the server
+                                 // said it is unchanged, or the download
+                                 // failed): not even read again.
+                                 if (result == kFileReplaced || !shownAdvert_)
+                                     ShowAdvertIfChanged();
                                  JobDone();
                              });
     });

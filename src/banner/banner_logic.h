@@ -67,9 +67,12 @@ class BannerLogic {
     // (the banner closes); the busy pointer goes.
     void AbandonWebWork();
 
-    // Blinks the indicators whose threshold the last trade is beyond; plays
-    // the alert sound when `count` is a multiple of 50 (the refresh tick).
-    void CheckAlerts(int16_t count);
+    // Blinks the indicators whose threshold the last trade is beyond, a step
+    // each call; with `soundStep` (the refresh's check) a crossed indicator
+    // also plays the alert sound. True while an indicator is crossed.
+    bool CheckAlerts(bool soundStep);
+    // True while the last trade is beyond a threshold; shows nothing.
+    bool AlertsCrossed();
     // True when the alert sound is on; shows the matching sound picture.
     bool LoadSoundSetting();
     // The chosen sound's file name, or empty text when the sound is off.
@@ -119,7 +122,12 @@ class BannerLogic {
     void StartAdvertDownload();
     void ShowAdvertIfChanged();
     std::chrono::milliseconds RefreshTimeLeft() const;
-    void AlertSoundStep(int16_t count);
+    void AlertSoundStep();
+    struct Crossing {
+        bool numeric = false; // the last trade on show is a number
+        bool low = false, high = false;
+    };
+    Crossing ReadCrossing();
     // Reads the sound row and shows the matching sound picture.
     AlertSoundSetting ShowSoundSetting();
     // The quote source of the site configuration (made again when it changed).

@@ -19,9 +19,9 @@ namespace brivana {
 
 namespace {
 
-// Paints the area there and then while the widget is on show. The banner's
-// tick calls this for what changes on the tick (a blink, an advert frame):
-// a posted update would wake the event loop once more to paint it.
+// Paints the area there and then while the widget is on show. A blink step
+// and an advert frame call this in the wake-up of their own timer: a posted
+// update would wake the event loop once more to paint it.
 void PaintNow(QWidget* widget, const QRect& area) {
     if (widget->isVisible())
         widget->repaint(area);
@@ -217,11 +217,41 @@ void IndicatorLabel::paintEvent(QPaintEvent* event) {
 
 AdvertPanel::AdvertPanel(QWidget* parent) : QLabel(parent) {
     setAlignment(Qt::AlignCenter);
+    frameTimer_.setSingleShot(true);
+    // A frame's delay is kept to the millisecond: the timer never fires early.
+    frameTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] {
+        advance();
+        scheduleNextFrame();
+    });
+}
+
+void AdvertPanel::scheduleNextFrame() {
+    const bool still = frames_.empty() || (allDecoded_ && frames_.size() < 2);
+    if (still || !isVisible()) {
+        frameTimer_.stop();
+        return;
+    }
+    const auto due = shownAt_ + frames_[current_].delay;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+    frameTimer_.start(std::max(left, std::chrono::milliseconds(0)));
+}
+
+void AdvertPanel::showEvent(QShowEvent* event) {
+    QLabel::showEvent(event);
+    scheduleNextFrame();
+}
+
+void AdvertPanel::hideEvent(QHideEvent* event) {
+    QLabel::hideEvent(event);
+    frameTimer_.stop();
 }
 
 AdvertPanel::~AdvertPanel() = default;
 
 void AdvertPanel::stopMovie() {
+    frameTimer_.stop();
     reader_.reset();
     buffer_.reset();
     frames_.clear();
@@ -288,14 +318,22 @@ void AdvertPanel::restart() {
     buffer_->open(QIODevice::ReadOnly);
     reader_ = std::make_unique<QImageReader>(buffer_.get(), format_);
     reader_->setAutoDetectImageFormat(false);
+    const bool animation = reader_->supportsAnimation();
     if (!decodeNext()) {
         clear();
         return;
+    }
+    if (!animation) {
+        // A still picture: nothing more to read, no frame timer.
+        allDecoded_ = true;
+        reader_.reset();
+        buffer_.reset();
     }
     // The label's own picture is the first frame (all of a still picture);
     // the panel paints the frame on show itself.
     setPixmap(QPixmap::fromImage(frames_[0].picture));
     showFrame(0, std::chrono::steady_clock::now(), Paint::Later);
+    scheduleNextFrame();
 }
 
 namespace {
@@ -354,6 +392,7 @@ bool AdvertPanel::decodeNext() {
     const QRect changed =
         frames_.empty() ? image.rect() : ChangedArea(frames_.back().picture, image);
     frames_.push_back({std::move(image), delay, changed});
+    ++decodedFrames_;
     return true;
 }
 
@@ -363,7 +402,7 @@ QRect AdvertPanel::frameArea() const {
 }
 
 // Only the part that differs from the frame before is painted again, and so
-// sent to the display; on the tick, there and then.
+// sent to the display; in the frame timer's wake-up, there and then.
 void AdvertPanel::showFrame(std::size_t index, std::chrono::steady_clock::time_point since,
                             Paint paint) {
     current_ = index;
@@ -411,8 +450,8 @@ void AdvertPanel::advance() {
         next = 0;
     if (next == current_)
         return; // a still picture
-    // The next frame's time counts from when it was due, so ticks that do
-    // not fall on a frame's time keep the animation's own pace on average;
+    // The next frame's time counts from when it was due, so wake-ups that
+    // come late keep the animation's own pace on average;
     // when it is more than a frame behind, it counts from now.
     showFrame(next, now - due < frames_[next].delay ? due : now, Paint::Now);
 }

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -34,8 +35,8 @@ class SelfSizingLabel : public FittingLabel {
 };
 
 // A threshold indicator: one line of text on a background colour of its
-// own. A new colour is painted there and then (the blink falls on the
-// tick); the colour it already has changes nothing.
+// own. A new colour is painted there and then (in the blink's own wake-up);
+// the colour it already has changes nothing.
 class IndicatorLabel : public FittingLabel {
   public:
     explicit IndicatorLabel(QWidget* parent) : FittingLabel(parent) {}
@@ -81,11 +82,11 @@ class SymbolComboBox : public QComboBox {
 // absolute, a file that is not a regular file, another format, or a picture
 // beyond the limits below leaves the panel empty.
 //
-// An animation has no timer of its own: the banner's tick calls advance(),
-// so a new frame is shown in the wake-up the tick makes anyway (an advert at
-// 6.7 frames a second would otherwise wake the program 7 more times a
-// second). Frames are decoded as they are first shown, at the panel's size,
-// and kept for the later loops.
+// An animation wakes the program once per frame: a single-shot timer set to
+// the delay of the frame on show, stopped while the panel is hidden, never
+// running for a still picture. Frames are decoded as they are first shown,
+// at the panel's size, and kept for the later loops: an animation is
+// decoded once, and again only for another file or another size.
 //
 // Where there is no advertisement the panel may draw the day's prices
 // instead (setDayChart), into a picture of its own kept at the panel's size
@@ -117,13 +118,20 @@ class AdvertPanel : public QLabel {
     // and without one).
     const QPixmap& dayChartPicture() const { return chartPicture_; }
     // Shows the next frame (the first after the last) once the frame on show
-    // has been there for its delay; at most one frame per call, so a slow
-    // tick slows the animation rather than skipping frames.
+    // has been there for its delay; at most one frame per call, so a late
+    // wake-up slows the animation rather than skipping frames. The frame
+    // timer calls it.
     void advance();
+    // True while the frame timer waits for the next frame.
+    bool animating() const { return frameTimer_.isActive(); }
+    // Frames decoded since the panel was made.
+    int decodedFrames() const { return decodedFrames_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     struct Frame {
@@ -139,6 +147,8 @@ class AdvertPanel : public QLabel {
     void showFrame(std::size_t index, std::chrono::steady_clock::time_point since, Paint paint);
     QRect frameArea() const;
     void stopMovie();
+    // Sets the frame timer to the time the frame on show ends.
+    void scheduleNextFrame();
 
     QByteArray data_;
     QByteArray format_;
@@ -149,6 +159,8 @@ class AdvertPanel : public QLabel {
     std::size_t current_ = 0;
     std::chrono::steady_clock::time_point shownAt_;
     QSize decodedFor_;
+    QTimer frameTimer_;
+    int decodedFrames_ = 0;
     std::optional<DayChart> chart_;
     QPixmap chartPicture_;
     QRect chartArea_;

@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QFrame>
 #include <QPushButton>
-#include <QTimer>
 #include <array>
 #include <cmath>
 
@@ -81,6 +80,8 @@ frmBanner::frmBanner(AppState& state, Services& services, TrayIndicator* tray,
         ownDocking_ = std::make_unique<ScreenDocking>(state_, *this);
         docking_ = ownDocking_.get();
     }
+    // Window tracking runs when the desktop says something changed.
+    docking_->setDesktopChanged([this] { scheduler_.DesktopChanged(); });
     CreateControls();
     ResetControls();
 }
@@ -164,14 +165,6 @@ void frmBanner::CreateControls() {
     pic_arrow_down_ = picture("pic_arrow_down", ArrowDownPicture());
     picEnSound_ = picture("picEnSound", SoundOnPicture());
     picDisSound_ = picture("picDisSound", SoundOffPicture());
-
-    tmBannerControl_ = new QTimer(this);
-    tmBannerControl_->setObjectName(QStringLiteral("tmBannerControl"));
-    tmBannerControl_->setInterval(100);
-    connect(tmBannerControl_, &QTimer::timeout, this, [this] {
-        scheduler_.Tick();
-        picAdv_->advance();
-    });
 
     // Event handlers.
     connect(cboStockID_, &QComboBox::activated, this, [this] { cboStockID_Click(); });
@@ -318,11 +311,10 @@ void frmBanner::Unload() {
 void frmBanner::Form_Load() {
     ResetControls();
     loaded_ = true;
-    // The tick drives docking, the clock, refreshes and alerts; it starts
-    // before the first paint so the banner claims its strip at once.
-    tmBannerControl_->setInterval(100);
-    tmBannerControl_->start();
-    scheduler_.TickCount = 0;
+    // The schedule drives docking, refreshes and alerts; it starts before
+    // the first paint, so the first window-tracking pass claims the strip
+    // in this event-loop turn.
+    scheduler_.Start();
     logic_.ClearQuoteDisplay();
     const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
     state_.screenMetrics.PixelRatio = ratio;
@@ -341,14 +333,14 @@ void frmBanner::Form_Load() {
     if (cboStockID_->count() > 0)
         SelectSymbol(0);
     logic_.ReloadAdvert();
-    // Windows seen before this load are forgotten, so the next tick looks at
+    // Windows seen before this load are forgotten, so the first pass looks at
     // every window afresh and moves whichever overlaps the strip.
     docking_->ClearKnownWindows();
     logic_.LoadSoundSetting();
 }
 
 void frmBanner::Form_Unload() {
-    tmBannerControl_->stop();
+    scheduler_.Stop();
     logic_.AbandonWebWork();
     loaded_ = false;
     docking_->RestoreWindows();
@@ -370,9 +362,9 @@ void frmBanner::Form_Resize() {
     if (!loaded_)
         return;
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
-        tmBannerControl_->stop();
-    else if (!tmBannerControl_->isActive())
-        tmBannerControl_->start();
+        scheduler_.Stop();
+    else if (!scheduler_.Running())
+        scheduler_.Start();
 }
 
 void frmBanner::changeEvent(QEvent* event) {
@@ -453,18 +445,15 @@ void frmBanner::cboStockID_Click() {
     logic_.RefreshQuote(cboStockID_->currentText());
 }
 
-// ---- Tick ----------------------------------------------------------------------
-
-void frmBanner::SwitchTimer(bool on) {
-    if (!on)
-        tmBannerControl_->stop();
-    else if (loaded_)
-        tmBannerControl_->start();
-}
+// ---- Scheduled steps ---------------------------------------------------------------
 
 void frmBanner::ArrangeDesktop() {
-    if (docking_->ArrangeDesktop())
-        ReloadInPlace();
+    if (!docking_->ArrangeDesktop())
+        return;
+    // A new screen size: the banner loads again at it, and refreshes and
+    // checks its alerts as when a refresh falls due.
+    ReloadInPlace();
+    scheduler_.RefreshDue();
 }
 
 void frmBanner::RefreshSelectedQuote() {
@@ -486,8 +475,12 @@ bool frmBanner::RefreshInFlight() const {
     return logic_.WebBusy();
 }
 
-void frmBanner::CheckAlerts(int16_t count) {
-    logic_.CheckAlerts(count);
+bool frmBanner::CheckAlerts(bool soundStep) {
+    return logic_.CheckAlerts(soundStep);
+}
+
+bool frmBanner::AlertsCrossed() {
+    return logic_.AlertsCrossed();
 }
 
 // ---- Display fields ------------------------------------------------------------
@@ -513,6 +506,9 @@ void frmBanner::setCaption(Field field, const QString& text) {
     case Field::lblWarnTop:
         FitValues();
         NameValues();
+        if (field == Field::lblLiveQuoteValue || field == Field::lblWarnBottom ||
+            field == Field::lblWarnTop)
+            scheduler_.AlertValuesChanged();
         break;
     case Field::lblStockTime:
         NameValues();

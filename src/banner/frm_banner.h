@@ -1,19 +1,19 @@
 #pragma once
-// frmBanner: the borderless quote bar docked above the taskbar. Its 100 ms
-// timer drives the running program: window tracking every tick, a quote
-// refresh and advert reload every 100th tick, alerts every third.
+// frmBanner: the borderless quote bar docked above the taskbar. Its schedule
+// drives the running program: window tracking when the desktop reports a
+// change, a quote refresh and advert reload every 10 s, the blink while an
+// indicator is crossed; nothing else wakes it.
 #include "banner/banner_display.h"
 #include "banner/banner_fonts.h"
 #include "banner/banner_layout.h"
 #include "banner/banner_logic.h"
-#include "banner/tick_scheduler.h"
+#include "banner/banner_scheduler.h"
 
 #include <QWidget>
 #include <functional>
 #include <map>
 #include <memory>
 
-class QTimer;
 class QPushButton;
 class QFrame;
 class QLabel;
@@ -34,7 +34,7 @@ class AdvertPanel;
 class frmBanner : public QWidget,
                   private BannerDisplay,
                   private BannerFontTarget,
-                  private TickSteps {
+                  private ScheduledSteps {
   public:
     // `tray` may be null (no tray window). `openControlPanel`
     // shows the control panel modally over the given parent and returns when
@@ -63,7 +63,7 @@ class frmBanner : public QWidget,
     // exists; true when it was started.
     bool PlayWAVSound(const QString& path);
 
-    int16_t TickCount() const { return scheduler_.TickCount; }
+    const BannerScheduler& Schedule() const { return scheduler_; }
     int SkippedRefreshes() const { return scheduler_.SkippedRefreshes; }
     int16_t BlinkPhase() const { return logic_.BlinkPhase; }
 
@@ -111,13 +111,13 @@ class frmBanner : public QWidget,
     void setFontName(Control control, const QString& name) override;
     void setFontSize(Control control, double points) override;
 
-    // TickSteps
-    void SwitchTimer(bool on) override;
+    // ScheduledSteps
     void ArrangeDesktop() override;
     void RefreshSelectedQuote() override;
     void ReloadAdvert() override;
     bool RefreshInFlight() const override;
-    void CheckAlerts(int16_t count) override;
+    bool CheckAlerts(bool soundStep) override;
+    bool AlertsCrossed() override;
 
     QWidget* control(Control c) const;
     QLabel* label(Field field) const;
@@ -128,7 +128,7 @@ class frmBanner : public QWidget,
     std::unique_ptr<BannerDocking> ownDocking_;
     BannerDocking* docking_;
     BannerLogic logic_;
-    TickScheduler scheduler_;
+    BannerScheduler scheduler_;
     bool loaded_ = false;
 
     std::map<Control, QWidget*> controls_;
@@ -144,7 +144,6 @@ class frmBanner : public QWidget,
                  *picDisSound_ = nullptr;
     QPushButton* cmdAddStock_ = nullptr;
     AdvertPanel* picAdv_ = nullptr;
-    QTimer* tmBannerControl_ = nullptr;
 
     BannerPixels laidOut_{};               // the layout before the values' room is made
     bool laidOutReady_ = false;

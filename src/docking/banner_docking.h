@@ -4,6 +4,7 @@
 // docking/desktop_tracker.*; the banner window only talks to this interface.
 #include <QRect>
 #include <QtGlobal>
+#include <functional>
 
 namespace brivana {
 
@@ -22,7 +23,11 @@ class BannerDocking {
     // through its toolkit too (which otherwise keeps its own idea of where the window is, and is
     // how the banner is placed where there is no desktop to dock on).
     virtual QRect BannerGeometry() const = 0;
-    // One tick of window tracking. Returns true when the screen size changed
+    // `changed` is called (on the event loop's thread) when the desktop
+    // reports a change that ArrangeDesktop has to look at. Where nothing
+    // reports changes it is never called.
+    virtual void setDesktopChanged(std::function<void()> changed) { (void)changed; }
+    // One pass of window tracking. Returns true when the screen size changed
     // and the banner must be closed and shown again; a change of the panels
     // or of the monitor's place only docks the banner again where it belongs.
     virtual bool ArrangeDesktop() = 0;

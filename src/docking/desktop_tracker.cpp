@@ -126,6 +126,10 @@ QRect DesktopTracker::BannerGeometry() const {
 
 // ---- Window tracking -------------------------------------------------------
 
+void DesktopTracker::setDesktopChanged(std::function<void()> changed) {
+    windows_.setChangeListener(std::move(changed));
+}
+
 bool DesktopTracker::ArrangeDesktop() {
     // Each step that meets a value too large for its width ends there; the
     // next one still runs. Any other fault leaves the tick (whose edge logs

@@ -40,6 +40,7 @@ class DesktopTracker : public BannerDocking {
     // Docks the given window; 0 docks nothing.
     void PlaceBanner(quintptr bannerWindow) override;
     QRect BannerGeometry() const override;
+    void setDesktopChanged(std::function<void()> changed) override;
     bool ArrangeDesktop() override;
     void ClearKnownWindows() override;
     void RestoreWindows() override;

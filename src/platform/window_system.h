@@ -9,6 +9,7 @@
 // monitor; a backend translates to and from its own coordinates.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -74,6 +75,12 @@ class WindowSystem {
     // False only when nothing a scan reports can have changed since the last
     // scan(); costs no request to the display server. True before the first scan.
     virtual bool changedSinceLastScan() = 0;
+    // `listener` is called on the event loop's thread when the display server
+    // reports something a scan reports (a window mapped, moved or sized, the
+    // window list, the work area, a reservation, the screens): once, then not
+    // again until the next scan(). A backend that learns of no changes never
+    // calls it. An empty function stops the calls.
+    virtual void setChangeListener(std::function<void()> listener) { (void)listener; }
 
     // The current placement of one window; false when the window is gone.
     virtual bool placement(WindowId window, WindowPlacement& out) = 0;

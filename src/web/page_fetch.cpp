@@ -52,13 +52,13 @@ int RefusedDownloadTargets() {
     return refusedTargets.load();
 }
 
-void DownloadToFile(HttpClient& client, const QString& url, const QString& path) {
+bool DownloadToFile(HttpClient& client, const QString& url, const QString& path) {
     const QByteArray target = QFile::encodeName(path);
     // Looked at before the transfer, so a refused target costs no download,
     // and again right before the rename.
     if (!IsReplaceableTarget(target)) {
         TellRefusedTarget(target);
-        return;
+        return false;
     }
     // A file already there is asked for again only when the server's copy
     // changed since: its time is the server's Last-Modified of that copy.
@@ -68,22 +68,22 @@ void DownloadToFile(HttpClient& client, const QString& url, const QString& path)
         limits.ifModifiedSince = st.st_mtime;
     const HttpResponse response = client.get(url.toStdString(), limits);
     if (!response.complete || response.status < 200 || response.status > 299) {
-        return;
+        return false;
     }
     // The body goes to a new file beside the target, which rename(2) then
     // puts in the target's place: the name is replaced, never written
     // through, so a link planted in between is replaced rather than followed.
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
     if (!file.open()) {
-        return;
+        return false;
     }
     const auto size = static_cast<qint64>(response.body.size());
     if (file.write(response.body.data(), size) != size || !file.flush()) {
-        return;
+        return false;
     }
     if (!IsReplaceableTarget(target)) {
         TellRefusedTarget(target);
-        return;
+        return false;
     }
     // Readable by the user like any file the program writes.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
@@ -92,8 +92,10 @@ void DownloadToFile(HttpClient& client, const QString& url, const QString& path)
     if (response.lastModified > 0)
         file.setFileTime(QDateTime::fromSecsSinceEpoch(response.lastModified),
                          QFileDevice::FileModificationTime);
-    if (::rename(QFile::encodeName(file.fileName()).constData(), target.constData()) == 0)
-        file.setAutoRemove(false);
+    if (::rename(QFile::encodeName(file.fileName()).constData(), target.constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
 }
 
 } // namespace brivana

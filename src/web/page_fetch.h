@@ -18,8 +18,9 @@ QString FetchPage(HttpClient& client, const QString& url);
 // left alone (a debug message says so), and nothing is written through it.
 // A file already at `path` is sent as If-Modified-Since (its modification
 // time, which a download sets to the server's Last-Modified): an unchanged
-// copy on the server answers 304 and nothing is written.
-void DownloadToFile(HttpClient& client, const QString& url, const QString& path);
+// copy on the server answers 304 and nothing is written. True when the file
+// at `path` was replaced.
+bool DownloadToFile(HttpClient& client, const QString& url, const QString& path);
 
 // How many downloads left their target alone because it is no regular file
 // (the first is logged, the rest only counted).

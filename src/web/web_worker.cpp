@@ -66,8 +66,7 @@ RequestHandle DownloadLater(WebWorker& web, const QString& url, const QString& p
     return web.run(
         timeout,
         [url, path](HttpClient& http) {
-            DownloadToFile(http, url, path);
-            return QString();
+            return DownloadToFile(http, url, path) ? kFileReplaced : QString();
         },
         std::move(done));
 }

@@ -38,7 +38,9 @@ class WebWorker {
 // The body of `url` as text (FetchPage), fetched by `web`.
 RequestHandle FetchPageLater(WebWorker& web, const QString& url, std::chrono::milliseconds timeout,
                              WebWorker::Done done);
-// `url` into the file at `path` (DownloadToFile); `done` gets the empty text.
+// `url` into the file at `path` (DownloadToFile); `done` gets kFileReplaced
+// when the file was replaced, else the empty text.
+inline const QString kFileReplaced = QStringLiteral("replaced");
 RequestHandle DownloadLater(WebWorker& web, const QString& url, const QString& path,
                             std::chrono::milliseconds timeout, WebWorker::Done done);
 

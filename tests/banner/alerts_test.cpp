@@ -73,11 +73,13 @@ class AlertTable : public AlertsTest, public ::testing::WithParamInterface<Alert
 TEST_P(AlertTable, IndicatorColoursOverSuccessiveEvaluations) {
     const AlertCase& c = GetParam();
     show(c.last, c.low, c.high);
+    const bool crossed = c.sequence.front() != std::make_pair(Red, Green);
+    EXPECT_EQ(logic.AlertsCrossed(), crossed) << c.name;
     for (size_t i = 0; i < c.sequence.size(); ++i) {
-        logic.CheckAlerts(3);
+        EXPECT_EQ(logic.CheckAlerts(false), crossed) << c.name;
         EXPECT_EQ(colours(), c.sequence[i]) << c.name << " evaluation " << i;
     }
-    EXPECT_TRUE(sound.played.isEmpty()); // count 3: never a sound
+    EXPECT_TRUE(sound.played.isEmpty()); // a blink step: never a sound
 }
 
 // A test name from a case's description: letters and digits, "_" for the rest.
@@ -111,21 +113,21 @@ INSTANTIATE_TEST_SUITE_P(
         AlertCase{"grouped threshold", "5", "1,000", "2000", {{Red, Green}}}),
     CaseName());
 
-TEST_F(AlertsTest, SoundPlaysOnlyOnTheRefreshTickOncePerCrossedSide) {
+TEST_F(AlertsTest, SoundPlaysOnlyOnTheRefreshsCheckOncePerCrossedSide) {
     show("5", "10", "20");
-    for (int16_t count = 3; count <= 99; count = int16_t(count + 3))
-        logic.CheckAlerts(count);
+    for (int blink = 0; blink < 33; ++blink)
+        logic.CheckAlerts(false);
     EXPECT_TRUE(sound.played.isEmpty());
     EXPECT_TRUE(display.soundPictures.empty()); // the setting is not even read
 
-    logic.CheckAlerts(0);
+    logic.CheckAlerts(true);
     EXPECT_EQ(sound.played, QStringList{state.paths.alert("1.WAV")});
     EXPECT_EQ(display.soundPictures, std::vector<bool>{true});
 
     // Both sides crossed: the sound step runs twice.
     sound.played.clear();
     show("15", "20", "10");
-    logic.CheckAlerts(0);
+    logic.CheckAlerts(true);
     EXPECT_EQ(sound.played.size(), 2);
 }
 
@@ -144,9 +146,9 @@ TEST_F(AlertsTest, TheDesktopLocaleChangesNothingThePortalFormatDecides) {
         BannerLogic fresh{state, web, sound, display, nullptr};
         sound.played.clear();
         show(c.last, "20", "25");
-        fresh.CheckAlerts(0);
+        fresh.CheckAlerts(true);
         EXPECT_EQ(colours(), std::make_pair(Bg, Green)) << c.desktop.name().toStdString() << c.last;
-        fresh.CheckAlerts(3);
+        fresh.CheckAlerts(false);
         EXPECT_EQ(colours(), std::make_pair(Red, Green));
         EXPECT_EQ(sound.played, QStringList{state.paths.alert("1.WAV")});
     }
@@ -171,7 +173,7 @@ TEST_P(SoundSettingTable, SettingDecidesPictureAndSound) {
         ASSERT_EQ(raw->Execute(c.sql), "");
     }
     show("5", "10", "20");
-    logic.CheckAlerts(0);
+    logic.CheckAlerts(true);
     EXPECT_EQ(display.soundPictures, std::vector<bool>{c.on});
     EXPECT_EQ(logic.AlertSoundFile(), c.choice);
     const QStringList expected =

@@ -62,6 +62,7 @@ struct FakeDocking : BannerDocking {
     int arranges = 0;
     int screenChangeOnArrange = 0;      // this ArrangeDesktop call reports a new screen size
     std::function<void(int)> onArrange; // runs at the start of each ArrangeDesktop
+    std::function<void()> changed;      // the banner's call for a pass
 
     ScreenMetrics metrics{768, 1024, 30, 12, 64};
     QRect docked{0, 674, 1024, 67};
@@ -77,6 +78,7 @@ struct FakeDocking : BannerDocking {
         placed = window;
     }
     QRect BannerGeometry() const override { return docked; }
+    void setDesktopChanged(std::function<void()> c) override { changed = std::move(c); }
     bool ArrangeDesktop() override {
         ++arranges;
         calls << "arrange";
@@ -194,10 +196,10 @@ TEST(AdvertPanelTest, DecodesOnlyGifPngAndJpegWithinTheLimits) {
     }
 }
 
-// An animation has no timer of its own: a frame moves on when the banner's
-// tick calls advance() and the frame on show has had its delay, one frame
-// per call, and the last frame is followed by the first.
-TEST(AdvertPanelTest, AnimationMovesOnWithTheTickOnceEachFrameHadItsDelay) {
+// An animation runs on its own frame timer while the panel is on show: each
+// frame stays its delay, the first follows the last, the frames are decoded
+// once; a hidden panel or a still picture sets no timer.
+TEST(AdvertPanelTest, AnimationShowsEachFrameForItsDelayWhileOnShowOnly) {
     App();
     QTemporaryDir dir;
     const QString path = dir.filePath("Adv.swf");
@@ -209,26 +211,30 @@ TEST(AdvertPanelTest, AnimationMovesOnWithTheTickOnceEachFrameHadItsDelay) {
     AdvertPanel panel(nullptr);
     panel.resize(20, 20);
     auto shown = [&] { return panel.grab().toImage().pixelColor(10, 10); };
-    const auto delay = std::chrono::milliseconds(200);
 
-    write(GifBytes(2, 1, 20));
+    write(GifBytes(2, 1, 20)); // 200 ms a frame
     panel.setMovie(path);
+    EXPECT_FALSE(panel.animating()); // not on show
+    panel.show();
+    EXPECT_TRUE(panel.animating());
     EXPECT_EQ(shown(), QColor(Qt::black));
-    QTest::qWait(delay.count() + 50); // events run, no tick
-    EXPECT_EQ(shown(), QColor(Qt::black));
-    panel.advance();
-    EXPECT_EQ(shown(), QColor(Qt::white));
-    panel.advance(); // the white frame has not had its delay yet
-    EXPECT_EQ(shown(), QColor(Qt::white));
-    std::this_thread::sleep_for(delay + std::chrono::milliseconds(10));
-    panel.advance();
-    EXPECT_EQ(shown(), QColor(Qt::black)) << "the first frame follows the last";
+    QDeadlineTimer atLeast(150);
+    ASSERT_TRUE(WaitUntil([&] { return shown() == QColor(Qt::white); }, 5000));
+    EXPECT_TRUE(atLeast.hasExpired()) << "the first frame stays its delay";
+    ASSERT_TRUE(WaitUntil([&] { return shown() == QColor(Qt::black); }, 5000))
+        << "the first frame follows the last";
+    ASSERT_TRUE(WaitUntil([&] { return shown() == QColor(Qt::white); }, 5000));
+    EXPECT_EQ(panel.decodedFrames(), 2); // the second loop decodes nothing
 
-    // A still picture stays as it is.
+    panel.hide();
+    EXPECT_FALSE(panel.animating());
+    panel.show();
+    EXPECT_TRUE(panel.animating());
+
+    // A still picture sets no timer.
     write(PngBytes(Qt::blue));
     panel.setMovie(path);
-    std::this_thread::sleep_for(delay);
-    panel.advance();
+    EXPECT_FALSE(panel.animating());
     EXPECT_EQ(shown(), QColor(Qt::blue));
 }
 
@@ -264,7 +270,6 @@ class BannerWindowTest : public ::testing::Test {
         return banner->findChild<T*>(QString::fromLatin1(name));
     }
     QString text(const char* name) { return find<QLabel>(name)->text(); }
-    QTimer* timer() { return find<QTimer>("tmBannerControl"); }
 
     TestDatabase db;
     std::unique_ptr<Store> store;
@@ -320,8 +325,7 @@ TEST_F(BannerWindowTest, WindowAndControlsAsDesigned) {
     EXPECT_FALSE(find<QWidget>("Lbdata")->isVisibleTo(&b));
     EXPECT_FALSE(find<QWidget>("cmd_minmize")->isVisibleTo(&b));
     EXPECT_FALSE(find<QComboBox>("cboStockID")->isEditable());
-    EXPECT_EQ(timer()->interval(), 100);
-    EXPECT_FALSE(timer()->isActive());
+    EXPECT_FALSE(b.Schedule().Running()); // nothing runs before the load
 }
 
 TEST_F(BannerWindowTest, LoadDocksLaysOutAndShowsTheFirstSymbolsQuote) {
@@ -343,8 +347,8 @@ TEST_F(BannerWindowTest, LoadDocksLaysOutAndShowsTheFirstSymbolsQuote) {
               find<QLabel>("picEnSound")->pixmap().toImage());
     EXPECT_EQ(tray.states, std::vector<bool>{true});
     EXPECT_EQ(portal.requested, std::vector<std::string>{"AAA"});
-    EXPECT_TRUE(timer()->isActive());
-    EXPECT_EQ(b.TickCount(), 0);
+    EXPECT_TRUE(b.Schedule().refreshTimer().isActive());
+    EXPECT_EQ(b.Schedule().refreshTimer().interval(), 10000);
 
     // Layout at 96 dpi, 15 twips per pixel (1024 x 67 pixels: 15360 x 1005 twips).
     ASSERT_EQ(b.logicalDpiX(), 96);
@@ -493,7 +497,7 @@ TEST_F(BannerWindowTest, CloseImagePressesUnloadsAndTheBannerCanComeBack) {
 
     EXPECT_FALSE(b.IsLoaded());
     EXPECT_FALSE(b.isVisible());
-    EXPECT_FALSE(timer()->isActive());
+    EXPECT_FALSE(b.Schedule().Running());
     EXPECT_EQ(docking.calls.last(), "restore");
 
     b.Show(); // from the tray: loaded anew
@@ -504,37 +508,49 @@ TEST_F(BannerWindowTest, CloseImagePressesUnloadsAndTheBannerCanComeBack) {
     EXPECT_EQ(find<QComboBox>("cboStockID")->count(), 2);
 }
 
-TEST_F(BannerWindowTest, TimerRunsOnlyInTheNormalWindowState) {
+TEST_F(BannerWindowTest, ScheduleRunsOnlyInTheNormalWindowState) {
     frmBanner& b = make();
     b.Show();
     b.setWindowState(Qt::WindowMinimized);
-    EXPECT_FALSE(timer()->isActive());
+    EXPECT_FALSE(b.Schedule().Running());
+    EXPECT_FALSE(b.Schedule().refreshTimer().isActive());
     b.setWindowState(Qt::WindowNoState);
-    EXPECT_TRUE(timer()->isActive());
+    EXPECT_TRUE(b.Schedule().refreshTimer().isActive());
     b.setWindowState(Qt::WindowMaximized);
-    EXPECT_FALSE(timer()->isActive());
+    EXPECT_FALSE(b.Schedule().refreshTimer().isActive());
 }
 
-TEST_F(BannerWindowTest, TicksArrangeTheDesktopAndBlinkTheLowIndicator) {
+TEST_F(BannerWindowTest, DesktopChangesArrangeTheDesktopAndTheLowIndicatorBlinks) {
     frmBanner& b = make();
-    // At the start of ticks 4 and 7: the colour the alerts of ticks 3 and 6 left,
-    // and whether the timer is off while a tick runs.
-    std::vector<QColor> seen;
-    std::vector<bool> timerDuringTick;
-    docking.onArrange = [&](int n) {
-        timerDuringTick.push_back(timer()->isActive());
-        if (n == 4 || n == 7)
-            seen.push_back(find<IndicatorLabel>("lblWarnBottom")->backColour());
-    };
+    auto low = [&] { return find<IndicatorLabel>("lblWarnBottom")->backColour(); };
+    const QColor background = QApplication::palette().color(QPalette::Base);
     b.Show();
-    ASSERT_TRUE(WaitUntil([&] { return seen.size() == 2; }, 20000));
-    EXPECT_EQ(seen[0], QApplication::palette().color(QPalette::Base)); // BlinkPhase started at 0
-    EXPECT_EQ(seen[1], QColor("#FF0000"));
-    EXPECT_EQ(std::count(timerDuringTick.begin(), timerDuringTick.end(), true), 0);
-    EXPECT_TRUE(sound.played.isEmpty()); // no refresh tick yet
+    // One pass and the first blink step (from BlinkPhase 0: the background)
+    // in the event-loop turn after the load.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(docking.arranges, 1);
+    EXPECT_EQ(low(), background);
+    EXPECT_TRUE(b.Schedule().blinkTimer().isActive());
+    ASSERT_TRUE(WaitUntil([&] { return low() == QColor("#FF0000"); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return low() == background; }, 5000));
+    // Nothing changed on the desktop: no more passes. Changes in one turn: one pass.
+    EXPECT_EQ(docking.arranges, 1);
+    ASSERT_TRUE(docking.changed);
+    docking.changed();
+    docking.changed();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(docking.arranges, 2);
+    EXPECT_TRUE(sound.played.isEmpty()); // no refresh yet
+
+    // Inside the thresholds again: the blink stops, the indicator is red.
+    ASSERT_TRUE(store->SaveThresholds("20", "40", "AAA").ok());
+    b.ShowSymbol("AAA");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(b.Schedule().blinkTimer().isActive());
+    EXPECT_EQ(low(), QColor("#FF0000"));
 }
 
-TEST_F(BannerWindowTest, ScreenSizeChangeReloadsInPlaceAndTheTickGoesOn) {
+TEST_F(BannerWindowTest, ScreenSizeChangeReloadsInPlaceAndRefreshes) {
     frmBanner& b = make();
     docking.screenChangeOnArrange = 1;
     b.Show();
@@ -542,10 +558,10 @@ TEST_F(BannerWindowTest, ScreenSizeChangeReloadsInPlaceAndTheTickGoesOn) {
     EXPECT_EQ(docking.calls.mid(0, 9),
               (QStringList{"metrics", "place", "clear", "arrange", "restore", "metrics", "place",
                            "clear", "arrange"}));
-    // Load, the reload's load, and the refresh of the rest of that tick.
+    // Load, the reload's load, and the refresh that follows a reload.
     EXPECT_EQ(portal.quoteRequests(), 3u);
     EXPECT_TRUE(b.isVisible());
-    EXPECT_EQ(sound.played, QStringList{state.paths.alert("1.WAV")}); // alerts on count 0
+    EXPECT_EQ(sound.played, QStringList{state.paths.alert("1.WAV")}); // the refresh's alert check
 }
 
 TEST_F(BannerWindowTest, LogoOpensTheHomePageAndTheButtonTheControlPanel) {

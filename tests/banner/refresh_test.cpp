@@ -9,6 +9,7 @@
 #include "web/qstring_print.h"
 #include "web/testing/inline_web_worker.h"
 
+#include <QFile>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -231,6 +232,22 @@ TEST_F(RefreshQuoteTest, TheAdvertIsShownAgainOnlyWhenItsBytesChanged) {
     logic.ClearQuoteDisplay(); // the window starts afresh: shown again
     logic.ReloadAdvert();
     EXPECT_EQ(display.movies, once + once + once);
+
+    // The server says its copy is unchanged: the copy on show is not even
+    // read again (a change made to it behind the program's back goes unseen).
+    {
+        std::lock_guard lock(portal.mutex);
+        portal.advertStatus = 304;
+    }
+    QFile copy(logic.AdvertPath());
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    copy.write("GIF89a third");
+    copy.close();
+    logic.ReloadAdvert();
+    EXPECT_EQ(display.movies, once + once + once);
+    logic.ClearQuoteDisplay(); // nothing on show: the copy is read
+    logic.ReloadAdvert();
+    EXPECT_EQ(display.movies, once + once + once + once);
 }
 
 TEST_F(RefreshQuoteTest, AbandonedRefreshShowsNothingMore) {

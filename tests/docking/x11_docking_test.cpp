@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -25,6 +27,9 @@ class CountingWindowSystem : public WindowSystem {
     int requests = 0;
     DesktopSnapshot scan() override { return inner_.scan(); }
     bool changedSinceLastScan() override { return inner_.changedSinceLastScan(); }
+    void setChangeListener(std::function<void()> listener) override {
+        inner_.setChangeListener(std::move(listener));
+    }
     bool placement(WindowId w, WindowPlacement& out) override { return inner_.placement(w, out); }
     std::set<WindowId> targets; // every window asked to move
     bool moveResize(WindowId w, const WindowRect& outer) override {
@@ -372,6 +377,69 @@ TEST_F(X11DockingTest, TheBannerDocksAtThePrimaryMonitorsBottomInThisLayout) {
     ASSERT_EQ(strut.size(), 12u);
     EXPECT_EQ(strut[10], uint32_t(left));
     EXPECT_EQ(strut[11], uint32_t(left + width - 1));
+// Nothing polls: on the event loop, the server's word that a window moved
+// into the band brings the pass that moves it out, one pass per event-loop
+// turn however many events came; a desktop that stands still brings none.
+TEST_F(X11DockingTest, AWindowEnteringTheBandIsMovedOutWhenTheServerTellsOfIt) {
+    int argc = 1;
+    char name[] = "x11_docking_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    // The backend reads its events on this event loop.
+    x11 = X11WindowSystem::open();
+    ASSERT_TRUE(x11);
+    desk = std::make_unique<CountingWindowSystem>(*x11);
+    tracker = std::make_unique<DesktopTracker>(*desk, state);
+    // Runs the event loop as the program does (sleeping when idle) until
+    // `done` holds or `ms` passed.
+    const auto spinUntil = [](const std::function<bool()>& done, int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            QEventLoop loop;
+            QTimer::singleShot(10, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return true;
+    };
+
+    const xcb_window_t w = showWindow("Editor", 100, 300, 300, 200);
+    showBanner();
+    EXPECT_TRUE(settle());
+    int told = 0, passes = 0;
+    QTimer pass;
+    pass.setSingleShot(true);
+    pass.setInterval(0);
+    QObject::connect(&pass, &QTimer::timeout, [&] {
+        ++passes;
+        tracker->ArrangeDesktop();
+    });
+    tracker->setDesktopChanged([&] {
+        ++told;
+        if (!pass.isActive())
+            pass.start();
+    });
+    // Whatever the settling left to tell, then a desktop that stands still.
+    spinUntil([] { return false; }, 500);
+    const int quiet = passes;
+    spinUntil([] { return false; }, 1000);
+    EXPECT_EQ(passes, quiet) << "passes with nothing happening";
+
+    client.move(w, 100, 600);
+    EXPECT_TRUE(spinUntil([&] { return frame(w).bottom == line(); }, 10000))
+        << "bottom " << frame(w).bottom;
+    EXPECT_GT(told, 0);
+    EXPECT_LE(passes, told);
+    EXPECT_EQ(frame(w).left, 100);
+
+    // Settled again: the moves' own events bring a pass or two, then nothing.
+    spinUntil([] { return false; }, 500);
+    const int after = passes;
+    spinUntil([] { return false; }, 1000);
+    EXPECT_EQ(passes, after);
+    EXPECT_EQ(frame(w).bottom, line());
+    tracker->setDesktopChanged(nullptr);
     tracker->RestoreWindows();
 }
 

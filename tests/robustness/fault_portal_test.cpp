@@ -1,10 +1,10 @@
-// Fifty refresh cycles of the banner's tick against the demo portal while it
+// Fifty refreshes of the banner's schedule against the demo portal while it
 // plays one fault after another, and while another process locks the
-// database: the ticks go on, the display shows the disconnected or empty
+// database: the refreshes go on, the display shows the disconnected or empty
 // state where it should, and no row is lost.
 #include "app/app_state.h"
 #include "banner/banner_logic.h"
-#include "banner/tick_scheduler.h"
+#include "banner/banner_scheduler.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "support/test_database.h"
@@ -23,13 +23,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The banner's tick steps, as the window runs them, on the logic alone.
-struct Steps : TickSteps {
+// The banner's scheduled steps, as the window runs them, on the logic alone.
+struct Steps : ScheduledSteps {
     BannerLogic& logic;
     QString symbol;
     int refreshes = 0;
     explicit Steps(BannerLogic& l, QString s) : logic(l), symbol(std::move(s)) {}
-    void SwitchTimer(bool) override {}
     void ArrangeDesktop() override {}
     void RefreshSelectedQuote() override {
         logic.RefreshQuote(symbol);
@@ -37,7 +36,8 @@ struct Steps : TickSteps {
     }
     void ReloadAdvert() override { logic.ReloadAdvert(); }
     bool RefreshInFlight() const override { return logic.WebBusy(); }
-    void CheckAlerts(int16_t count) override { logic.CheckAlerts(count); }
+    bool CheckAlerts(bool soundStep) override { return logic.CheckAlerts(soundStep); }
+    bool AlertsCrossed() override { return logic.AlertsCrossed(); }
 };
 
 bool IsPrice(const QString& text) {
@@ -80,7 +80,7 @@ TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
     test::RecordingTray tray;
     BannerLogic logic(state, web, sound, display, &tray);
     Steps steps(logic, "ACW");
-    TickScheduler scheduler(steps);
+    BannerScheduler scheduler(steps);
 
     const std::vector<QString> faults = {"none",         "nolabels", "binary", "cutoff", "huge",
                                          "redirectloop", "offline",  "locked", "none",   "binary"};
@@ -103,8 +103,10 @@ TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
         }
         const QString shownBefore = display.caption(Field::lblLiveQuoteValue);
         const int refreshesBefore = steps.refreshes;
-        for (int tick = 0; tick < TickScheduler::RefreshTicks; ++tick)
-            scheduler.Tick();
+        // The refresh timer falling due (the worker answers inline).
+        scheduler.Start();
+        scheduler.RefreshDue();
+        scheduler.Stop();
         ASSERT_EQ(steps.refreshes, refreshesBefore + 1);
         ASSERT_FALSE(tray.states.empty());
 

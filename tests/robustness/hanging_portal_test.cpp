@@ -1,10 +1,10 @@
 // The banner's refresh on the web worker's threads against the demo portal
-// when its pages are slow, hang, or carry a 3 MiB value: the tick goes on,
+// when its pages are slow, hang, or carry a 3 MiB value: the event loop goes on,
 // a refresh is never started twice, late pages are still shown, abandoning
 // a hanging transfer (as the program's exit does) is prompt.
 #include "app/app_state.h"
 #include "banner/banner_logic.h"
-#include "banner/tick_scheduler.h"
+#include "banner/banner_scheduler.h"
 #include "platform/http/curl_http_client.h"
 #include "support/test_database.h"
 #include "web/page_fetch.h"
@@ -28,20 +28,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Steps : TickSteps {
+// The scheduled steps on the logic alone; the window-tracking pass, run
+// every 5 ms by the test's own timer, stands for anything else the event
+// loop does meanwhile.
+struct Steps : ScheduledSteps {
     BannerLogic& logic;
     ThreadedWebWorker& web;
-    int ticks = 0, refreshes = 0, maxInFlight = 0;
-    qint64 longestGap = 0; // between two ticks, in ms
+    int passes = 0, refreshes = 0, refreshesDue = 0, maxInFlight = 0;
+    qint64 longestGap = 0; // between two passes, in ms
     QElapsedTimer clock;
     Steps(BannerLogic& l, ThreadedWebWorker& w) : logic(l), web(w) {}
-    void SwitchTimer(bool) override {}
     void ArrangeDesktop() override {
         if (clock.isValid())
             longestGap = std::max(longestGap, clock.restart());
         else
             clock.start();
-        ++ticks;
+        ++passes;
         maxInFlight = std::max(maxInFlight, web.inFlight());
     }
     void RefreshSelectedQuote() override {
@@ -50,8 +52,16 @@ struct Steps : TickSteps {
     }
     void ReloadAdvert() override { logic.ReloadAdvert(); }
     bool RefreshInFlight() const override { return logic.WebBusy(); }
-    void CheckAlerts(int16_t count) override { logic.CheckAlerts(count); }
+    bool CheckAlerts(bool soundStep) override {
+        if (soundStep)
+            ++refreshesDue; // the refresh's own check: one per refresh that fell due
+        return logic.CheckAlerts(soundStep);
+    }
+    bool AlertsCrossed() override { return logic.AlertsCrossed(); }
 };
+
+// A refresh falls due every half second here.
+constexpr BannerScheduler::Intervals kFast{500ms, 300ms};
 
 // Runs the event loop until `done` holds or `limit` passes.
 template <class Done> bool RunUntil(Done done, std::chrono::milliseconds limit) {
@@ -95,13 +105,13 @@ class HangingPortalTest : public ::testing::Test {
     std::optional<BannerLogic> logic{std::in_place, state, *web, sound, display, &tray};
 };
 
-TEST_F(HangingPortalTest, TicksGoOnDuringASlowRefreshWhoseValuesShowWhenTheyArrive) {
+TEST_F(HangingPortalTest, TheEventLoopGoesOnDuringASlowRefreshWhoseValuesShowWhenTheyArrive) {
     fault("slow");
     Steps steps(*logic, *web);
-    TickScheduler scheduler(steps);
-    // Ticks every 5 ms: a refresh falls due every half second here.
+    BannerScheduler scheduler(steps, kFast);
+    scheduler.Start();
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { scheduler.Tick(); });
+    QObject::connect(&timer, &QTimer::timeout, [&] { scheduler.DesktopChanged(); });
     timer.start(5);
     QElapsedTimer clock;
     clock.start();
@@ -114,15 +124,16 @@ TEST_F(HangingPortalTest, TicksGoOnDuringASlowRefreshWhoseValuesShowWhenTheyArri
         },
         20s);
     timer.stop();
-    std::cout << "slow page (" << clock.elapsed() << " ms): " << steps.ticks << " ticks, "
+    scheduler.Stop();
+    std::cout << "slow page (" << clock.elapsed() << " ms): " << steps.passes << " passes, "
               << scheduler.SkippedRefreshes << " refreshes skipped, longest event-loop gap "
               << longestGap << " ms\n";
     ASSERT_TRUE(shown);
-    // One refresh; every other that fell due meanwhile (one each 100 ticks)
-    // was skipped, and ticks went on all along.
+    // One refresh; every other that fell due meanwhile was skipped, and the
+    // event loop went on all along.
     EXPECT_EQ(steps.refreshes, 1);
     EXPECT_GE(scheduler.SkippedRefreshes, 1);
-    EXPECT_EQ(scheduler.SkippedRefreshes, steps.ticks / 100 - 1);
+    EXPECT_EQ(scheduler.SkippedRefreshes, steps.refreshesDue - 1);
     EXPECT_LE(steps.maxInFlight, 1);
     EXPECT_TRUE(display.caption(Field::lblDataDisplay).contains("Acme Widgets Inc"));
     EXPECT_EQ(tray.states, std::vector<bool>{true});
@@ -131,14 +142,17 @@ TEST_F(HangingPortalTest, TicksGoOnDuringASlowRefreshWhoseValuesShowWhenTheyArri
 TEST_F(HangingPortalTest, AHangingRefreshIsNeverStartedTwiceAndAbandonedAtOnce) {
     fault("hang");
     Steps steps(*logic, *web);
-    TickScheduler scheduler(steps);
+    BannerScheduler scheduler(steps, kFast);
+    scheduler.Start();
+    // The first refresh and two more that fall due, well within the
+    // refresh's time-out even on a slow machine.
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { scheduler.Tick(); });
+    QObject::connect(&timer, &QTimer::timeout, [&] { scheduler.DesktopChanged(); });
     timer.start(5);
-    // 300 ticks, well within the refresh's time-out even on a slow machine.
-    ASSERT_TRUE(RunUntil([&] { return steps.ticks >= 300; }, 7s));
+    ASSERT_TRUE(RunUntil([&] { return steps.refreshesDue >= 3; }, 7s));
     timer.stop();
-    std::cout << "hanging page: 300 ticks of 5 ms, longest gap between two ticks "
+    scheduler.Stop();
+    std::cout << "hanging page: " << steps.passes << " passes, longest gap between two "
               << steps.longestGap << " ms\n";
     EXPECT_EQ(steps.refreshes, 1);
     EXPECT_EQ(scheduler.SkippedRefreshes, 2);

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_window_system.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -79,9 +80,12 @@ struct X11WindowSystem::Impl {
 
     Counters counters;
     bool sentSinceWait = false; // requests with replies sent since the last wait
-    // Reads the connection when the server has sent something, so that an
-    // idle tick needs no read attempt at all (see changedSinceLastScan).
+    // Reads the connection when the server has sent something, so that
+    // nothing runs while the desktop stands still.
     std::unique_ptr<QSocketNotifier> incoming;
+    // Told once when an event that matters arrives, then not until the next scan.
+    std::function<void()> listener;
+    bool told = false;
 
     bool dirty = true;         // an event that matters arrived since the last scan
     bool lookForPanels = true; // windows came or went, or a reservation changed
@@ -179,6 +183,13 @@ struct X11WindowSystem::Impl {
             ++counters.events;
             handle(ev);
             std::free(ev);
+        }
+    }
+    // Tells the listener of a change it has not been told of since the last scan.
+    void tell() {
+        if (dirty && !told && listener) {
+            told = true;
+            listener();
         }
     }
 
@@ -624,19 +635,40 @@ std::unique_ptr<X11WindowSystem> X11WindowSystem::open(const char* displayName) 
 }
 
 X11WindowSystem::X11WindowSystem(std::unique_ptr<Impl> impl) : d(std::move(impl)) {
-    // With an event loop, events are read as they arrive; a tick then only
-    // looks at what was read (without one, each check reads the connection).
+    // With an event loop, events are read as they arrive and the listener
+    // hears of those that matter; a pass then only looks at what was read
+    // (without one, each check reads the connection).
     if (QCoreApplication::instance()) {
         d->incoming =
             std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(d->c), QSocketNotifier::Read);
         Impl* impl = d.get();
         QObject::connect(d->incoming.get(), &QSocketNotifier::activated, [impl] {
-            if (!impl->broken())
+            if (!impl->broken()) {
                 impl->drain();
-            else
+                impl->tell();
+            } else {
                 impl->incoming->setEnabled(false);
+            }
         });
+        // Events that arrived while a request waited for its reply were read
+        // off the socket then and wait in the connection's queue, where the
+        // socket notifier never sees them: they are looked at each time the
+        // event loop is about to sleep (no system call).
+        if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
+            QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, d->incoming.get(),
+                             [impl] {
+                                 if (!impl->broken()) {
+                                     impl->drainQueued();
+                                     impl->tell();
+                                 }
+                             });
+        }
     }
+}
+
+void X11WindowSystem::setChangeListener(std::function<void()> listener) {
+    d->listener = std::move(listener);
+    d->told = false;
 }
 X11WindowSystem::~X11WindowSystem() = default;
 
@@ -659,6 +691,7 @@ DesktopSnapshot X11WindowSystem::scan() {
     ++d->counters.scans;
     d->drain();
     d->dirty = false; // what arrives from here on counts for the next scan
+    d->told = false;
     d->touched.clear();
     const auto describeMonitor = [&] {
         s.screenWidth = d->monitor.width();

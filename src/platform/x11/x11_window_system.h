@@ -6,8 +6,9 @@
 // sends all its requests before reading any reply (two round trips: the
 // client list, work area and docks, then everything about each client; the
 // window tree again only when windows came or went or a reservation changed). Between scans the
-// connection only collects events; when none that matters arrived, changedSinceLastScan() is false
-// and asks nothing of the server.
+// connection only collects events, read when the server sends them; when none that matters
+// arrived, changedSinceLastScan() is false and asks nothing of the server, and the change
+// listener is not called.
 #include "platform/window_system.h"
 
 #include <QByteArray>
@@ -26,6 +27,7 @@ class X11WindowSystem : public WindowSystem {
 
     DesktopSnapshot scan() override;
     bool changedSinceLastScan() override;
+    void setChangeListener(std::function<void()> listener) override;
     bool placement(WindowId window, WindowPlacement& out) override;
     bool moveResize(WindowId window, const WindowRect& outer) override;
     bool refitMaximized(WindowId window) override;
