@@ -377,6 +377,9 @@ TEST_F(X11DockingTest, TheBannerDocksAtThePrimaryMonitorsBottomInThisLayout) {
     ASSERT_EQ(strut.size(), 12u);
     EXPECT_EQ(strut[10], uint32_t(left));
     EXPECT_EQ(strut[11], uint32_t(left + width - 1));
+    tracker->RestoreWindows();
+}
+
 // Nothing polls: on the event loop, the server's word that a window moved
 // into the band brings the pass that moves it out, one pass per event-loop
 // turn however many events came; a desktop that stands still brings none.
