@@ -5,79 +5,79 @@
     <name>Banner</name>
     <message>
         <source>Live Quote</source>
-        <translation type="unfinished"></translation>
+        <translation>Kurs</translation>
     </message>
     <message>
         <source>Bid &amp; ASK</source>
-        <translation type="unfinished"></translation>
+        <translation>Geld &amp; Brief</translation>
     </message>
     <message>
         <source>Alert</source>
-        <translation type="unfinished"></translation>
+        <translation>Alarm</translation>
     </message>
     <message>
         <source>Volume</source>
-        <translation type="unfinished"></translation>
+        <translation>Umsatz</translation>
     </message>
     <message>
         <source>Control Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>Steuerzentrale</translation>
     </message>
     <message>
         <source>close the banner</source>
-        <translation type="unfinished"></translation>
+        <translation>Banner schließen</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Schließen</translation>
     </message>
     <message>
         <source>Home page</source>
-        <translation type="unfinished"></translation>
+        <translation>Startseite</translation>
     </message>
     <message>
         <source>Last trade %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Letzter Kurs %1</translation>
     </message>
     <message>
         <source>Bid %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Geld %1</translation>
     </message>
     <message>
         <source>Ask %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Brief %1</translation>
     </message>
     <message>
         <source>Volume %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Umsatz %1</translation>
     </message>
     <message>
         <source>Trade time %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Handelszeit %1</translation>
     </message>
     <message>
         <source>low alert %1, crossed</source>
-        <translation type="unfinished"></translation>
+        <translation>unterer Alarm %1, unterschritten</translation>
     </message>
     <message>
         <source>low alert %1</source>
-        <translation type="unfinished"></translation>
+        <translation>unterer Alarm %1</translation>
     </message>
     <message>
         <source>high alert %1, crossed</source>
-        <translation type="unfinished"></translation>
+        <translation>oberer Alarm %1, überschritten</translation>
     </message>
     <message>
         <source>high alert %1</source>
-        <translation type="unfinished"></translation>
+        <translation>oberer Alarm %1</translation>
     </message>
     <message>
         <source>up</source>
-        <translation type="unfinished"></translation>
+        <translation>steigend</translation>
     </message>
     <message>
         <source>down</source>
-        <translation type="unfinished"></translation>
+        <translation>fallend</translation>
     </message>
 </context>
 <context>
@@ -406,19 +406,35 @@
     <name>TrayMenu</name>
     <message>
         <source>Brivana Online</source>
-        <translation type="unfinished"></translation>
+        <translation>Brivana online</translation>
     </message>
     <message>
         <source>Visible Banner</source>
-        <translation type="unfinished"></translation>
+        <translation>Banner anzeigen</translation>
     </message>
     <message>
         <source>Exit Applications</source>
-        <translation type="unfinished"></translation>
+        <translation>Beenden</translation>
     </message>
     <message>
         <source>Control Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>Steuerzentrale</translation>
+    </message>
+    <message>
+        <source>Brivana--Connected</source>
+        <translation>Brivana – verbunden</translation>
+    </message>
+    <message>
+        <source>Brivana--Disconnected</source>
+        <translation>Brivana – getrennt</translation>
+    </message>
+    <message>
+        <source>can&apos;t add the tray</source>
+        <translation>Das Symbol kann nicht in den Infobereich gelegt werden</translation>
+    </message>
+    <message>
+        <source>can&apos;t delete the tray</source>
+        <translation>Das Symbol kann nicht aus dem Infobereich entfernt werden</translation>
     </message>
 </context>
 <context>
