@@ -79,6 +79,22 @@
         <source>down</source>
         <translation>fallend</translation>
     </message>
+    <message>
+        <source>Trade Time:</source>
+        <translation>Handelszeit:</translation>
+    </message>
+    <message>
+        <source> Stock Name :  </source>
+        <translation> Name:  </translation>
+    </message>
+    <message>
+        <source>    Stock Market:  </source>
+        <translation>    Börse:  </translation>
+    </message>
+    <message>
+        <source>Copyright © Brivana. All rights reserved.</source>
+        <translation>Copyright © Brivana. Alle Rechte vorbehalten.</translation>
+    </message>
 </context>
 <context>
     <name>ControlPanel</name>

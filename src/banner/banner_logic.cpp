@@ -12,6 +12,7 @@
 #include "web/scanners.h"
 #include "web/text.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +22,9 @@ namespace brivana {
 
 namespace {
 
-const QString kTradeTime = QStringLiteral("Trade Time:");
+QString TradeTimeCaption() {
+    return QCoreApplication::translate("Banner", "Trade Time:");
+}
 
 // A refused statement reads like a missing row: the alerts go on.
 AlertSoundSetting ReadAlertSound(Store* store) {
@@ -205,7 +208,7 @@ void BannerLogic::ShowDisconnected() {
     display_.setCaption(Field::lblWarnBottom, QString());
     display_.setCaption(Field::lblWarnTop, QString());
     display_.setCaption(Field::lblLiveQuoteValue, QString());
-    display_.setCaption(Field::lblStockTime, kTradeTime);
+    display_.setCaption(Field::lblStockTime, TradeTimeCaption());
     display_.setCaption(Field::lblBidValue, QString());
     display_.setCaption(Field::lblAskValue, QString());
     display_.setCaption(Field::lblVolumeValue, QString());
@@ -218,8 +221,10 @@ void BannerLogic::ShowStoredRowAndAsk(const QString& symbol) {
         const auto row = state_.StockDatabase->Stock(symbol);
         if (row.ok() && row.value) {
             const StockRow& stock = *row.value;
-            rowText_ = QStringLiteral(" Stock Name :  ") + ValueText(stock.StockName) +
-                       QStringLiteral("    Stock Market:  ") + ValueText(stock.StockMarket);
+            rowText_ = QCoreApplication::translate("Banner", " Stock Name :  ") +
+                       ValueText(stock.StockName) +
+                       QCoreApplication::translate("Banner", "    Stock Market:  ") +
+                       ValueText(stock.StockMarket);
             // A problem of the source stays in the message line until it is over.
             if (said_.isEmpty())
                 display_.setCaption(Field::lblDataDisplay, rowText_);
@@ -335,7 +340,7 @@ void BannerLogic::ShowQuote(const QuoteReading& reading) {
     const QString last = text(QuoteField::LastTrade);
     display_.setCaption(Field::lblLiveQuoteValue, last);
     display_.setCaption(Field::lblStockTime,
-                        kTradeTime + (reading.value(QuoteField::TradeTime)
+                        TradeTimeCaption() + (reading.value(QuoteField::TradeTime)
                                           ? CutToCaption(TradeTimeText(reading, clock_()))
                                           : kNotGiven));
     display_.setCaption(Field::lblBidValue, text(QuoteField::Bid));
@@ -359,7 +364,7 @@ void BannerLogic::ShowQuote(const QuoteReading& reading) {
 
 void BannerLogic::ClearQuoteValues() {
     display_.setCaption(Field::lblLiveQuoteValue, QString());
-    display_.setCaption(Field::lblStockTime, kTradeTime);
+    display_.setCaption(Field::lblStockTime, TradeTimeCaption());
     display_.setCaption(Field::lblBidValue, QString());
     display_.setCaption(Field::lblAskValue, QString());
     display_.setCaption(Field::lblVolumeValue, QString());

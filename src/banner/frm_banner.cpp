@@ -201,7 +201,8 @@ void frmBanner::ResetControls() {
     lblStockTime_->setAlignment(Qt::AlignCenter);
     lblStockTime_->setText(QStringLiteral("day,hour,minute,seconds"));
     // Where the trade time and its caption do not fit, the time shows alone.
-    static_cast<FittingLabel*>(lblStockTime_)->setLeadingCaption(QStringLiteral("Trade Time:"));
+    static_cast<FittingLabel*>(lblStockTime_)
+        ->setLeadingCaption(QCoreApplication::translate("Banner", "Trade Time:"));
 
     lblDataDisplay_->setFont(DesignFont(8.25));
     SetColours(lblDataDisplay_, Qt::white);
@@ -236,7 +237,8 @@ void frmBanner::ResetControls() {
 
     lblCopyRight_->setFont(DesignFont(8.25));
     SetColours(lblCopyRight_, Qt::white);
-    lblCopyRight_->setCaption(QStringLiteral("Copyright \u00A9 Brivana. All rights reserved."));
+    lblCopyRight_->setCaption(
+        QCoreApplication::translate("Banner", "Copyright © Brivana. All rights reserved."));
 
     imgArrow_->setPicture(ArrowDownPicture());
     imgSound_->setPicture(SoundOnPicture());

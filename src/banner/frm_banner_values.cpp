@@ -27,8 +27,9 @@ void frmBanner::NameValues() {
     name(lblAskValue_, QCoreApplication::translate("Banner", "Ask %1"), lblAskValue_->text());
     name(lblVolumeValue_, QCoreApplication::translate("Banner", "Volume %1"), lblVolumeValue_->text());
     QString time = lblStockTime_->text();
-    if (time.startsWith(QLatin1String("Trade Time:")))
-        time = time.mid(11);
+    const QString caption = QCoreApplication::translate("Banner", "Trade Time:");
+    if (time.startsWith(caption))
+        time = time.mid(caption.size());
     name(lblStockTime_, QCoreApplication::translate("Banner", "Trade time %1"), time);
     name(lblWarnBottom_, lowCrossed_ ? QCoreApplication::translate("Banner", "low alert %1, crossed") : QCoreApplication::translate("Banner", "low alert %1"),
          lblWarnBottom_->text());
