@@ -144,12 +144,13 @@ if [ "$mode" = cancel ] || [ "$mode" = closebox ]; then
   exit 0
 fi
 
-# Sign in with the demo account, not remembered (there is no keyring here).
+# Sign in with the demo account, not remembered (there is no keyring here),
+# by keyboard only: the remember box cleared, back to the password, Enter.
 icon_absent || fail "a tray icon before sign-in"
 xdotool type --delay 20 'demo@brivana.test'
 xdotool key Tab
 xdotool type --delay 20 'demo123'
-xdotool key --delay 30 Tab Tab space Tab space
+xdotool key --delay 30 Tab Tab space shift+Tab shift+Tab Return
 until_true 30 has_window '^frmBanner$' || fail "no banner after sign-in"
 until_true 10 no_window '^Sign-in Brivana $' || fail "the sign-in window stayed"
 until_true 20 icon_present || fail "no tray icon after sign-in"
