@@ -18,7 +18,7 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
         EXPECT_EQ(RoundHalfEven(in), out) << in;
 }
 
-TEST(LayoutBanner, WorkedExampleFor1024x768) {
+TEST(LayoutBanner, A1024x768BannerInTwips) {
     // Banner window 1024 x 67 pixels at 15 twips per pixel.
     BannerGeometry g = DesignGeometry();
     g[C::lblLiveQuoteValue].width = 30; // the empty value label's own size

@@ -232,7 +232,7 @@ const QString kVdyn = "<b>Veridian Dynamics plc</b><small><b> (LSE:VDYN.L)</b></
 INSTANTIATE_TEST_SUITE_P(
     Cases, LookupTest,
     ::testing::Values(
-        LookupCase{"WorkedExample", "NYSE", "ACW", kAcmePage, "ACW", "NYSE", "Acme Widgets Inc"},
+        LookupCase{"AcmeOnNyse", "NYSE", "ACW", kAcmePage, "ACW", "NYSE", "Acme Widgets Inc"},
         LookupCase{"DotUsedAsTyped", "Toronto Stock Exchange", "vdyn.l", kVdyn, "vdyn.l", "LSE",
                    "Veridian Dynamics plc"},
         LookupCase{"SuffixAppended", "Toronto Stock Exchange", "cybd", kAcmePage, "cybd.TO", "NYSE",
@@ -468,7 +468,7 @@ TEST_F(DemoSourceTest, NeitherSymbolNorNameOfTheSourceIsNotFound) {
     }
 }
 
-TEST(LookupPage, WorkedExampleAndEdges) {
+TEST(LookupPage, ATypicalPageAndItsEdges) {
     EXPECT_EQ(ReadLookupPage(kAcmePage).market, "NYSE");
     EXPECT_EQ(ReadLookupPage(kAcmePage).name, "Acme Widgets Inc");
     // Without any "(:" the name is empty.

@@ -186,7 +186,7 @@ struct SourceFiles {
     }
 };
 
-// The worked example of a look-up page.
+// A look-up page as the portal answers one.
 inline const QString kAcmePage =
     QStringLiteral("<p><b>Acme Widgets Inc</b></p><small><b> (NYSE:ACW)</b></small>");
 

@@ -17,7 +17,7 @@ struct ExtractCase {
 
 TEST(WebScanners, ExtractAfter) {
     const std::vector<ExtractCase> cases = {
-        {"worked example", "<td>Last:</td><td> 12.5 </td>", "Last:", ">", "<", "12.5"},
+        {"a label cell then a value cell", "<td>Last:</td><td> 12.5 </td>", "Last:", ">", "<", "12.5"},
         {"delimiter right after the keyword is skipped", "Bid>7< >8<", "Bid", ">", "<", "8"},
         {"empty and blank gaps are skipped", "Vol:</td><td></td><td>   </td><td>1,200</td>",
          "Vol:", ">", "<", "1,200"},
@@ -41,7 +41,7 @@ TEST(WebScanners, ExtractAfter) {
 
 TEST(WebScanners, ExtractLettersAfter) {
     const std::vector<ExtractCase> cases = {
-        {"worked example", "<small><b>Acme (1:x) (Nasdaq:NM)", "<small><b>", "(", ":", "Nasdaq"},
+        {"a name then the market in brackets", "<small><b>Acme (1:x) (Nasdaq:NM)", "<small><b>", "(", ":", "Nasdaq"},
         {"small letters unchanged", "<small><b> (nyse:X)", "<small><b>", "(", ":", "nyse"},
         {"digit and full stop passed over", "<small><b> (N.Y:a) (L5:b) ( New York :c)",
          "<small><b>", "(", ":", "New York"},
