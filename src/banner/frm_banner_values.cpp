@@ -22,22 +22,29 @@ void frmBanner::NameValues() {
         const QString text = value.trimmed();
         w->setAccessibleName(text.isEmpty() ? QString() : pattern.arg(text));
     };
-    name(lblLiveQuoteValue_, QCoreApplication::translate("Banner", "Last trade %1"), lblLiveQuoteValue_->text());
+    name(lblLiveQuoteValue_, QCoreApplication::translate("Banner", "Last trade %1"),
+         lblLiveQuoteValue_->text());
     name(lblBidValue_, QCoreApplication::translate("Banner", "Bid %1"), lblBidValue_->text());
     name(lblAskValue_, QCoreApplication::translate("Banner", "Ask %1"), lblAskValue_->text());
-    name(lblVolumeValue_, QCoreApplication::translate("Banner", "Volume %1"), lblVolumeValue_->text());
+    name(lblVolumeValue_, QCoreApplication::translate("Banner", "Volume %1"),
+         lblVolumeValue_->text());
     QString time = lblStockTime_->text();
     const QString caption = QCoreApplication::translate("Banner", "Trade Time:");
     if (time.startsWith(caption))
         time = time.mid(caption.size());
     name(lblStockTime_, QCoreApplication::translate("Banner", "Trade time %1"), time);
-    name(lblWarnBottom_, lowCrossed_ ? QCoreApplication::translate("Banner", "low alert %1, crossed") : QCoreApplication::translate("Banner", "low alert %1"),
+    name(lblWarnBottom_,
+         lowCrossed_ ? QCoreApplication::translate("Banner", "low alert %1, crossed")
+                     : QCoreApplication::translate("Banner", "low alert %1"),
          lblWarnBottom_->text());
-    name(lblWarnTop_, highCrossed_ ? QCoreApplication::translate("Banner", "high alert %1, crossed") : QCoreApplication::translate("Banner", "high alert %1"),
+    name(lblWarnTop_,
+         highCrossed_ ? QCoreApplication::translate("Banner", "high alert %1, crossed")
+                      : QCoreApplication::translate("Banner", "high alert %1"),
          lblWarnTop_->text());
-    imgArrow_->setAccessibleName(arrow_ == Arrow::Up     ? QCoreApplication::translate("Banner", "up")
-                                 : arrow_ == Arrow::Down ? QCoreApplication::translate("Banner", "down")
-                                                         : QString());
+    imgArrow_->setAccessibleName(arrow_ == Arrow::Up ? QCoreApplication::translate("Banner", "up")
+                                 : arrow_ == Arrow::Down
+                                     ? QCoreApplication::translate("Banner", "down")
+                                     : QString());
 }
 
 void frmBanner::FitValues() {

@@ -1,5 +1,7 @@
 #include "platform/x11/x11_window_system.h"
 
+#include "platform/x11/reserved_edges.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -115,11 +117,9 @@ struct X11WindowSystem::Impl {
     };
     std::vector<Panel> panels;
     int32_t reserve = 0; // the bottom band the panels reserve on the monitor
-    // The work area's bottom reservation as last seen without our own in it,
-    // and every reservation the banner has made (the work area may still show
-    // an older one of ours for a moment).
-    int32_t workAreaReserve = 0;
-    std::set<int32_t> ownReserves;
+    // Every reservation the banner has made, and the work area's as last
+    // seen without one of them in it.
+    x11::OwnReservations own;
 
     std::unordered_map<xcb_window_t, Client> clients; // as the last scan saw them
     std::unordered_set<xcb_window_t> touched;         // moved or sized since the last scan
@@ -528,46 +528,20 @@ struct X11WindowSystem::Impl {
         }
     }
 
-    // The bottom band of the monitor that the panels reserve: the largest of
-    // their struts, the docks along its bottom edge, and what the work area
-    // leaves out along it (panels that are no client window show only there).
+    // The bottom band of the monitor that the panels reserve (see BottomReserve).
     int32_t bottomReserve(const std::vector<std::optional<WindowRect>>& panelRects,
                           const xcb_get_property_reply_t* workArea, uint32_t desktop) {
-        int64_t best = 0;
-        for (size_t i = 0; i < panels.size(); ++i) {
-            const Panel& p = panels[i];
-            if (p.strut.size() >= 4 && p.strut[3] > 0) {
-                int64_t start = 0, end = rootWidth - 1;
-                if (p.strut.size() >= 12) {
-                    start = p.strut[10];
-                    end = p.strut[11];
-                }
-                if (start < monitor.right && end >= monitor.left)
-                    best = std::max<int64_t>(best, int64_t{p.strut[3]} -
-                                                       (int64_t{rootHeight} - monitor.bottom));
-            } else if (p.dock && panelRects[i]) {
-                const WindowRect& r = *panelRects[i];
-                if (r.left < monitor.right && r.right > monitor.left &&
-                    r.bottom == monitor.bottom && r.top > monitor.top + monitor.height() / 2)
-                    best = std::max<int64_t>(best, monitor.bottom - r.top);
-            }
-        }
+        x11::EdgeReading desk;
+        desk.rootWidth = rootWidth;
+        desk.rootHeight = rootHeight;
+        desk.monitor = monitor;
+        for (size_t i = 0; i < panels.size(); ++i)
+            desk.panels.push_back({panels[i].strut, panels[i].dock, panelRects[i]});
         const std::vector<uint32_t> area = values32(workArea);
-        int32_t fromArea = 0;
-        if (area.size() >= 4 * (size_t{desktop} + 1)) {
-            const uint32_t* a = &area[4 * desktop];
-            const int64_t left = a[0], right = left + a[2], bottom = int64_t{a[1]} + a[3];
-            if (left < monitor.right && right > monitor.left && bottom > monitor.top &&
-                bottom < monitor.bottom)
-                fromArea = static_cast<int32_t>(monitor.bottom - bottom);
-        }
-        // The banner's own reservation is no panel's.
-        if (ownReserves.contains(fromArea))
-            fromArea = workAreaReserve;
-        else
-            workAreaReserve = fromArea;
-        best = std::max<int64_t>(best, fromArea);
-        return static_cast<int32_t>(std::clamp<int64_t>(best, 0, monitor.height() / 2));
+        if (area.size() >= 4 * (size_t{desktop} + 1))
+            desk.workArea = std::vector<uint32_t>(area.begin() + 4 * desktop,
+                                                  area.begin() + 4 * desktop + 4);
+        return x11::BottomReserve(desk, own);
     }
 
     void flush() { xcb_flush(c); }
@@ -873,7 +847,7 @@ void X11WindowSystem::dockBanner(WindowId banner, int32_t reserveBottom, const W
         return;
     d->banner = banner;
     const int32_t reserve = std::max(0, reserveBottom);
-    d->ownReserves.insert(reserve);
+    d->own.made.insert(reserve);
     // A panel: its type, every workspace, above normal windows, in no task
     // bar or pager. Set before the window is mapped, where the window manager
     // reads them.

@@ -1,0 +1,68 @@
+#pragma once
+// How much of a monitor's bottom edge the desktop's panels reserve, worked
+// out from what the window manager and the panels publish: partial struts,
+// docks without one, and the work area. Pure arithmetic, no X connection.
+#include "platform/window_system.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace brivana::x11 {
+
+// The twelve values of a partial strut (_NET_WM_STRUT_PARTIAL), in order; a
+// plain strut (_NET_WM_STRUT) has the first four. Each width counts from the
+// edge of the root window, not of a monitor.
+enum StrutSlot : std::size_t {
+    StrutLeft,
+    StrutRight,
+    StrutTop,
+    StrutBottom,
+    StrutLeftStartY,
+    StrutLeftEndY,
+    StrutRightStartY,
+    StrutRightEndY,
+    StrutTopStartX,
+    StrutTopEndX,
+    StrutBottomStartX,
+    StrutBottomEndX,
+    PartialStrutSlots,
+};
+
+// A window that reserves part of an edge, or a dock (never the banner).
+struct EdgePanel {
+    std::vector<uint32_t> strut;     // a partial strut, a plain one, or none
+    bool dock = false;               // its type is a dock
+    std::optional<WindowRect> place; // where a dock without a strut stands (root coordinates)
+};
+
+// The desktop as the reservation is read from it.
+struct EdgeReading {
+    std::vector<EdgePanel> panels;
+    // The current workspace's work area (x, y, width, height), when the
+    // window manager publishes one.
+    std::optional<std::vector<uint32_t>> workArea;
+    int32_t rootWidth = 0, rootHeight = 0;
+    WindowRect monitor; // the primary monitor, root coordinates
+};
+
+// The banner's own reservations (from the monitor's bottom edge), and the
+// work area's reservation last seen without one of them in it. The work
+// area may show any reservation the banner has made, also an older one for
+// a moment after it docked again.
+struct OwnReservations {
+    std::set<int32_t> made;
+    int32_t workAreaBefore = 0;
+};
+
+// The band along the monitor's bottom edge that other panels reserve: the
+// largest of their struts that cross the monitor's width, the docks that
+// stand on its bottom edge, and what the work area leaves out above that
+// edge (panels that are no client window show only there). A work area
+// whose band is one the banner made counts as the last one seen without it.
+// At most half the monitor's height.
+int32_t BottomReserve(const EdgeReading& desk, OwnReservations& own);
+
+} // namespace brivana::x11
