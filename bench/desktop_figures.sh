@@ -2,7 +2,8 @@
 # Start-up time and running cost of the real program on the current desktop
 # session (run it through scripts/with-session, which gives it a sound
 # server): the banner against the demo portal, idle with no advert, with an
-# alert blinking and sounding, and idle with the demo advert animating,
+# alert blinking and sounding, idle with the installed chart source, and idle
+# with the demo advert animating,
 # beside a bare Qt program with a 100 ms tick (the floor) and a reference
 # bar; then the floor showing the banner's advert; then the CPU a refresh
 # costs. Prints one line or table row per figure.
@@ -162,8 +163,23 @@ sleep 12
 measure_side_by_side "high alert blinking, sound each refresh, no advert" "${others[@]}"
 kill "$pid"; wait "$pid" 2>/dev/null || true
 
-# Idle with the demo advert animating.
+# Idle with the source the package installs: the chart service (here the
+# demo portal in its shape), no account, no advertisement, the day's prices
+# from the same answer. One request each refresh, nothing else.
 sqlite3 "$app/Data/Brivana.mdb" "UPDATE tblStockData SET LQAlrtTop = 999"
+cp "$app/Data/KeyData.xml" "$work/KeyData.service.xml"
+sed "s/127\.0\.0\.1:8765/127.0.0.1:$port/g" "$src/data/examples/chart-json.xml" >"$app/Data/KeyData.xml"
+"$app/brivana" >"$work/app.out" 2>&1 &
+pid=$!
+pids+=($pid)
+until_true 30 has_window '^frmBanner$' || { echo "bench: no banner with the chart source" >&2; exit 1; }
+sleep 5
+with_others
+measure_side_by_side "idle, chart source (as installed: no account, no advert)" "${others[@]}"
+kill "$pid"; wait "$pid" 2>/dev/null || true
+cp "$work/KeyData.service.xml" "$app/Data/KeyData.xml"
+
+# Idle with the demo advert animating.
 rmdir "$app/Data/Adv.swf"
 sign_in
 with_others
