@@ -382,7 +382,10 @@ TEST_F(X11DockingTest, TheBannerDocksAtThePrimaryMonitorsBottomInThisLayout) {
 
 // Nothing polls: on the event loop, the server's word that a window moved
 // into the band brings the pass that moves it out, one pass per event-loop
-// turn however many events came; a desktop that stands still brings none.
+// turn however many events came; no pass comes unless the server told of a
+// change (a desktop's own clock or panel may tell of some while the test
+// waits, so the quiet stretches count passes against reports, not against
+// the clock).
 TEST_F(X11DockingTest, AWindowEnteringTheBandIsMovedOutWhenTheServerTellsOfIt) {
     int argc = 1;
     char name[] = "x11_docking_test";
@@ -423,24 +426,28 @@ TEST_F(X11DockingTest, AWindowEnteringTheBandIsMovedOutWhenTheServerTellsOfIt) {
         if (!pass.isActive())
             pass.start();
     });
-    // Whatever the settling left to tell, then a desktop that stands still.
+    // Whatever the settling left to tell, then the desktop left alone.
     spinUntil([] { return false; }, 500);
-    const int quiet = passes;
+    const int quietPasses = passes, quietTold = told;
     spinUntil([] { return false; }, 1000);
-    EXPECT_EQ(passes, quiet) << "passes with nothing happening";
+    EXPECT_LE(passes - quietPasses, told - quietTold) << "passes with nothing told";
 
+    const int requestsBefore = desk->requests;
     client.move(w, 100, 600);
     EXPECT_TRUE(spinUntil([&] { return frame(w).bottom == line(); }, 10000))
         << "bottom " << frame(w).bottom;
-    EXPECT_GT(told, 0);
+    // Moved out by a pass the server's word brought, or kept out by a window
+    // manager that holds windows to the work area itself (marco).
+    EXPECT_TRUE(told > 0 || desk->requests == requestsBefore);
     EXPECT_LE(passes, told);
     EXPECT_EQ(frame(w).left, 100);
 
-    // Settled again: the moves' own events bring a pass or two, then nothing.
+    // Settled again: the moves' own events bring a pass or two, then passes
+    // only for what the server tells, and the window stays out of the band.
     spinUntil([] { return false; }, 500);
-    const int after = passes;
+    const int afterPasses = passes, afterTold = told;
     spinUntil([] { return false; }, 1000);
-    EXPECT_EQ(passes, after);
+    EXPECT_LE(passes - afterPasses, told - afterTold);
     EXPECT_EQ(frame(w).bottom, line());
     tracker->setDesktopChanged(nullptr);
     tracker->RestoreWindows();
