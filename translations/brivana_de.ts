@@ -136,6 +136,105 @@
     </message>
 </context>
 <context>
+    <name>ControlPanelWindow</name>
+    <message>
+        <source>Stock Symbol</source>
+        <translation>Symbol</translation>
+    </message>
+    <message>
+        <source>Stock Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Market</source>
+        <translation>Börse</translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation>Unten</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>Oben</translation>
+    </message>
+    <message>
+        <source>Quote source:</source>
+        <translation>Kursquelle:</translation>
+    </message>
+    <message>
+        <source>Terms and limits of the quote source</source>
+        <translation>Bedingungen und Grenzen der Kursquelle</translation>
+    </message>
+    <message>
+        <source>Find Symbol</source>
+        <translation>Symbol suchen</translation>
+    </message>
+    <message>
+        <source>Country:</source>
+        <translation>Land:</translation>
+    </message>
+    <message>
+        <source>Exchange:</source>
+        <translation>Börsenplatz:</translation>
+    </message>
+    <message>
+        <source>Symbol:</source>
+        <translation>Symbol:</translation>
+    </message>
+    <message>
+        <source>Look up Symbol</source>
+        <translation>Symbol nachschlagen</translation>
+    </message>
+    <message>
+        <source>Add Stock</source>
+        <translation>Aktie hinzufügen</translation>
+    </message>
+    <message>
+        <source>Stock Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Market:</source>
+        <translation>Börse:</translation>
+    </message>
+    <message>
+        <source>Stock ID:</source>
+        <translation>Symbol:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Delete Symbol</source>
+        <translation>Symbol löschen</translation>
+    </message>
+    <message>
+        <source>Enable Alert Sound</source>
+        <translation>Warnton einschalten</translation>
+    </message>
+    <message>
+        <source>Disable Alert Sound</source>
+        <translation>Warnton ausschalten</translation>
+    </message>
+    <message>
+        <source>Alert Sound</source>
+        <translation>Warnton</translation>
+    </message>
+    <message>
+        <source>Watch List</source>
+        <translation>Beobachtungsliste</translation>
+    </message>
+    <message>
+        <source>Not known to %1</source>
+        <translation>Bei %1 unbekannt</translation>
+    </message>
+    <message>
+        <source>%1 does not know the symbol %2, so the banner shows no quote for it.</source>
+        <translation>%1 kennt das Symbol %2 nicht; das Banner zeigt dafür keinen Kurs.</translation>
+    </message>
+</context>
+<context>
     <name>CredentialCache</name>
     <message>
         <source>this desktop has no keyring to keep it in</source>
@@ -156,6 +255,45 @@
     <message>
         <source>Your sign-in name and password could not be remembered: %1</source>
         <translation>Ihr Anmeldename und Ihr Passwort konnten nicht gespeichert werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SignInWindow</name>
+    <message>
+        <source>Sorry, we could not sign you in because the sign-in name you entered does not exist or your password is incorrect.</source>
+        <translation>Die Anmeldung ist leider fehlgeschlagen: Den eingegebenen Anmeldenamen gibt es nicht, oder Ihr Passwort ist falsch.</translation>
+    </message>
+    <message>
+        <source>This password is too long: the Brivana service accepts passwords of at most %1 characters.</source>
+        <translation>Dieses Passwort ist zu lang: Der Brivana-Dienst nimmt Passwörter mit höchstens %1 Zeichen an.</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Konto</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>New User?</source>
+        <translation>Neu hier?</translation>
+    </message>
+    <message>
+        <source>I want this computer remember my name and password</source>
+        <translation>Diesen Computer meinen Namen und mein Passwort merken lassen</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>I Forgot the password !</source>
+        <translation>Passwort vergessen?</translation>
     </message>
 </context>
 <context>
@@ -451,144 +589,6 @@
     <message>
         <source>can&apos;t delete the tray</source>
         <translation>Das Symbol kann nicht aus dem Infobereich entfernt werden</translation>
-    </message>
-</context>
-<context>
-    <name>frmMngStock</name>
-    <message>
-        <source>Stock Symbol</source>
-        <translation>Symbol</translation>
-    </message>
-    <message>
-        <source>Stock Name</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>Market</source>
-        <translation>Börse</translation>
-    </message>
-    <message>
-        <source>Bottom</source>
-        <translation>Unten</translation>
-    </message>
-    <message>
-        <source>Top</source>
-        <translation>Oben</translation>
-    </message>
-    <message>
-        <source>Quote source:</source>
-        <translation>Kursquelle:</translation>
-    </message>
-    <message>
-        <source>Terms and limits of the quote source</source>
-        <translation>Bedingungen und Grenzen der Kursquelle</translation>
-    </message>
-    <message>
-        <source>Find Symbol</source>
-        <translation>Symbol suchen</translation>
-    </message>
-    <message>
-        <source>Country:</source>
-        <translation>Land:</translation>
-    </message>
-    <message>
-        <source>Exchange:</source>
-        <translation>Börsenplatz:</translation>
-    </message>
-    <message>
-        <source>Symbol:</source>
-        <translation>Symbol:</translation>
-    </message>
-    <message>
-        <source>Look up Symbol</source>
-        <translation>Symbol nachschlagen</translation>
-    </message>
-    <message>
-        <source>Add Stock</source>
-        <translation>Aktie hinzufügen</translation>
-    </message>
-    <message>
-        <source>Stock Name:</source>
-        <translation>Name:</translation>
-    </message>
-    <message>
-        <source>Market:</source>
-        <translation>Börse:</translation>
-    </message>
-    <message>
-        <source>Stock ID:</source>
-        <translation>Symbol:</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Speichern</translation>
-    </message>
-    <message>
-        <source>Delete Symbol</source>
-        <translation>Symbol löschen</translation>
-    </message>
-    <message>
-        <source>Enable Alert Sound</source>
-        <translation>Warnton einschalten</translation>
-    </message>
-    <message>
-        <source>Disable Alert Sound</source>
-        <translation>Warnton ausschalten</translation>
-    </message>
-    <message>
-        <source>Alert Sound</source>
-        <translation>Warnton</translation>
-    </message>
-    <message>
-        <source>Watch List</source>
-        <translation>Beobachtungsliste</translation>
-    </message>
-    <message>
-        <source>Not known to %1</source>
-        <translation>Bei %1 unbekannt</translation>
-    </message>
-    <message>
-        <source>%1 does not know the symbol %2, so the banner shows no quote for it.</source>
-        <translation>%1 kennt das Symbol %2 nicht; das Banner zeigt dafür keinen Kurs.</translation>
-    </message>
-</context>
-<context>
-    <name>frmSignin</name>
-    <message>
-        <source>Sorry, we could not sign you in because the sign-in name you entered does not exist or your password is incorrect.</source>
-        <translation>Die Anmeldung ist leider fehlgeschlagen: Den eingegebenen Anmeldenamen gibt es nicht, oder Ihr Passwort ist falsch.</translation>
-    </message>
-    <message>
-        <source>This password is too long: the Brivana service accepts passwords of at most %1 characters.</source>
-        <translation>Dieses Passwort ist zu lang: Der Brivana-Dienst nimmt Passwörter mit höchstens %1 Zeichen an.</translation>
-    </message>
-    <message>
-        <source>Account</source>
-        <translation>Konto</translation>
-    </message>
-    <message>
-        <source>Password</source>
-        <translation>Passwort</translation>
-    </message>
-    <message>
-        <source>New User?</source>
-        <translation>Neu hier?</translation>
-    </message>
-    <message>
-        <source>I want this computer remember my name and password</source>
-        <translation>Diesen Computer meinen Namen und mein Passwort merken lassen</translation>
-    </message>
-    <message>
-        <source>Connect</source>
-        <translation>Verbinden</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>I Forgot the password !</source>
-        <translation>Passwort vergessen?</translation>
     </message>
 </context>
 </TS>

@@ -1,7 +1,7 @@
 #pragma once
 // What the control panel does, apart from its widgets: the choice of quote
 // source, market selection, symbol look-up, watch-list maintenance and the
-// alert-sound setting. The window (frmMngStock) implements ControlPanelView
+// alert-sound setting. The window (ControlPanelWindow) implements ControlPanelView
 // and forwards its events here; tests drive the same logic through a plain
 // fake view.
 #include "app/source_catalog.h"

@@ -3,13 +3,13 @@
 #include "app/app_state.h"
 #include "app/quote_source_config.h"
 #include "app/services.h"
-#include "banner/frm_banner.h"
-#include "control_panel/frm_mng_stock.h"
+#include "banner/banner_window.h"
+#include "control_panel/control_panel_window.h"
 #include "platform/keyring.h"
-#include "signin/frm_signin.h"
+#include "signin/sign_in_window.h"
 #include "signin/source_key_window.h"
 #include "store/store.h"
-#include "tray/frm_start.h"
+#include "tray/tray_window.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -18,7 +18,7 @@ namespace brivana {
 
 AppController::AppController(AppState& state, Services& services)
     : state_(state), services_(services),
-      start_(std::make_unique<frmStart>(state, services, *this)) {}
+      start_(std::make_unique<TrayWindow>(state, services, *this)) {}
 
 AppController::~AppController() = default;
 
@@ -36,7 +36,7 @@ void AppController::Start() {
     // Until a sign-in the sign-in window is the only window: closing it ends
     // the program.
     QApplication::setQuitOnLastWindowClosed(true);
-    signin_ = new frmSignin(state_, services_, *this);
+    signin_ = new SignInWindow(state_, services_, *this);
     signin_->show();
     ReadKey();
 }
@@ -103,7 +103,7 @@ void AppController::ShowBanner() {
     // is closed, and ends only through the tray menu.
     QApplication::setQuitOnLastWindowClosed(false);
     if (!banner_) {
-        banner_ = std::make_unique<frmBanner>(state_, services_, start_.get(),
+        banner_ = std::make_unique<BannerWindow>(state_, services_, start_.get(),
                                               [this](QWidget*) { OpenControlPanel(); });
         banner_->setContextMenu(start_->menu());
     }

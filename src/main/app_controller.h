@@ -14,9 +14,9 @@ namespace brivana {
 
 struct AppState;
 struct Services;
-class frmBanner;
-class frmStart;
-class frmSignin;
+class BannerWindow;
+class TrayWindow;
+class SignInWindow;
 
 class AppController : public SignInHandover, public TrayHost {
   public:
@@ -51,11 +51,11 @@ class AppController : public SignInHandover, public TrayHost {
     Services& services_;
     // Exists from the start so the banner can report the tray state to it;
     // it loads (and adds the icon) at its first showing or report.
-    std::unique_ptr<frmStart> start_;
+    std::unique_ptr<TrayWindow> start_;
     // Made at the first showing; closing only unloads it, and the next
     // showing loads it again.
-    std::unique_ptr<frmBanner> banner_;
-    QPointer<frmSignin> signin_; // until it closes
+    std::unique_ptr<BannerWindow> banner_;
+    QPointer<SignInWindow> signin_; // until it closes
     bool keyWindowOpen_ = false;
     QPointer<QWidget> panel_; // the control panel while it is open
 };

@@ -1,10 +1,10 @@
-// frmBanner on the offscreen platform: controls found by objectName, a real
+// BannerWindow on the offscreen platform: controls found by objectName, a real
 // database file and a quote portal on the loopback.
 #include "app/app_state.h"
 #include "app/services.h"
 #include "banner/banner_layout.h"
 #include "banner/banner_widgets.h"
-#include "banner/frm_banner.h"
+#include "banner/banner_window.h"
 #include "docking/banner_docking.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/keyring.h"
@@ -260,9 +260,9 @@ class BannerWindowTest : public ::testing::Test {
     }
     void TearDown() override { banner.reset(); }
 
-    frmBanner& make(bool withDocking = true) {
+    BannerWindow& make(bool withDocking = true) {
         services.docking = withDocking ? &docking : nullptr;
-        banner = std::make_unique<frmBanner>(state, services, &tray,
+        banner = std::make_unique<BannerWindow>(state, services, &tray,
                                              [this](QWidget* parent) { panelParents << parent; });
         return *banner;
     }
@@ -285,11 +285,11 @@ class BannerWindowTest : public ::testing::Test {
     FakeDocking docking{state};
     Services services{web, messages, urls, sound, keyring, nullptr};
     QList<QWidget*> panelParents;
-    std::unique_ptr<frmBanner> banner;
+    std::unique_ptr<BannerWindow> banner;
 };
 
 TEST_F(BannerWindowTest, WindowAndControlsAsDesigned) {
-    frmBanner& b = make();
+    BannerWindow& b = make();
     EXPECT_EQ(b.windowTitle(), "frmBanner");
     EXPECT_TRUE(b.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(b.windowType(), Qt::Window); // a normal top-level: the docking makes it a dock
@@ -329,7 +329,7 @@ TEST_F(BannerWindowTest, WindowAndControlsAsDesigned) {
 }
 
 TEST_F(BannerWindowTest, LoadDocksLaysOutAndShowsTheFirstSymbolsQuote) {
-    frmBanner& b = make();
+    BannerWindow& b = make();
     b.Show();
     ASSERT_TRUE(b.IsLoaded());
     EXPECT_EQ(docking.calls, (QStringList{"metrics", "place", "clear"}));
@@ -371,7 +371,7 @@ TEST_F(BannerWindowTest, LoadDocksLaysOutAndShowsTheFirstSymbolsQuote) {
 TEST_F(BannerWindowTest, StoredAndPageTextIsShownAsPlainText) {
     ASSERT_TRUE(store->ReplaceStock("AAA", "<b>Acme</b> &amp; Co", "<i>NYSE").ok());
     portal.page("AAA", QuotePage("<u>23.50</u>", "22.00"));
-    frmBanner& b = make();
+    BannerWindow& b = make();
     b.Show();
     EXPECT_EQ(text("lblDataDisplay"),
               " Stock Name :  <b>Acme</b> &amp; Co    Stock Market:  <i>NYSE");
@@ -383,7 +383,7 @@ TEST_F(BannerWindowTest, StoredAndPageTextIsShownAsPlainText) {
 TEST_F(BannerWindowTest, LongValuesStayInTheirOwnRoomAndTheCloseImageStaysFree) {
     const std::string wide = "1234567890.123456789";
     portal.page("AAA", QuotePage(wide, "22.00", wide, wide, wide));
-    frmBanner& b = make();
+    BannerWindow& b = make();
     b.Show();
     ASSERT_TRUE(b.IsLoaded());
     const auto right = [this](const char* name) {
@@ -419,7 +419,7 @@ TEST_F(BannerWindowTest, EveryValueShowsWholeAtEveryScreenSize) {
         docking.metrics = {s.height, s.width, 30, s.divisor, band};
         docking.docked =
             QRect(0, s.height - 30 - band, s.width, band);
-        frmBanner& b = make();
+        BannerWindow& b = make();
         b.Show();
         ASSERT_TRUE(b.IsLoaded());
         EXPECT_EQ(text("lblLiveQuoteValue"), "9,999,999.9999");
@@ -446,7 +446,7 @@ TEST_F(BannerWindowTest, EveryValueShowsWholeAtEveryScreenSize) {
 }
 
 TEST_F(BannerWindowTest, WithoutDockingTheBannerPlacesItselfAcrossTheScreenBottom) {
-    frmBanner& b = make(false);
+    BannerWindow& b = make(false);
     b.Show();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const ScreenMetrics& m = state.screenMetrics;
@@ -459,7 +459,7 @@ TEST_F(BannerWindowTest, WithoutDockingTheBannerPlacesItselfAcrossTheScreenBotto
 }
 
 TEST_F(BannerWindowTest, DropDownRebuildsTheListWhenTheWatchListChanged) {
-    frmBanner& b = make();
+    BannerWindow& b = make();
     b.Show();
     auto* combo = find<QComboBox>("cboStockID");
 
@@ -486,7 +486,7 @@ TEST_F(BannerWindowTest, DropDownRebuildsTheListWhenTheWatchListChanged) {
 }
 
 TEST_F(BannerWindowTest, CloseImagePressesUnloadsAndTheBannerCanComeBack) {
-    frmBanner& b = make();
+    BannerWindow& b = make();
     b.Show();
     auto* close = find<QLabel>("cmd_close");
     QTest::mousePress(close, Qt::LeftButton);
@@ -509,7 +509,7 @@ TEST_F(BannerWindowTest, CloseImagePressesUnloadsAndTheBannerCanComeBack) {
 }
 
 TEST_F(BannerWindowTest, ScheduleRunsOnlyInTheNormalWindowState) {
-    frmBanner& b = make();
+    BannerWindow& b = make();
     b.Show();
     b.setWindowState(Qt::WindowMinimized);
     EXPECT_FALSE(b.Schedule().Running());
@@ -521,7 +521,7 @@ TEST_F(BannerWindowTest, ScheduleRunsOnlyInTheNormalWindowState) {
 }
 
 TEST_F(BannerWindowTest, DesktopChangesArrangeTheDesktopAndTheLowIndicatorBlinks) {
-    frmBanner& b = make();
+    BannerWindow& b = make();
     auto low = [&] { return find<IndicatorLabel>("lblWarnBottom")->backColour(); };
     const QColor background = QApplication::palette().color(QPalette::Base);
     b.Show();
@@ -551,7 +551,7 @@ TEST_F(BannerWindowTest, DesktopChangesArrangeTheDesktopAndTheLowIndicatorBlinks
 }
 
 TEST_F(BannerWindowTest, ScreenSizeChangeReloadsInPlaceAndRefreshes) {
-    frmBanner& b = make();
+    BannerWindow& b = make();
     docking.screenChangeOnArrange = 1;
     b.Show();
     ASSERT_TRUE(WaitUntil([&] { return docking.arranges >= 2; }, 20000));
@@ -565,7 +565,7 @@ TEST_F(BannerWindowTest, ScreenSizeChangeReloadsInPlaceAndRefreshes) {
 }
 
 TEST_F(BannerWindowTest, LogoOpensTheHomePageAndTheButtonTheControlPanel) {
-    frmBanner& b = make();
+    BannerWindow& b = make();
     b.Show();
     QTest::mouseClick(find<QWidget>("picLogo"), Qt::LeftButton);
     EXPECT_EQ(urls.opened, QStringList{state.siteConfig.ServiceAddress});
@@ -576,7 +576,7 @@ TEST_F(BannerWindowTest, LogoOpensTheHomePageAndTheButtonTheControlPanel) {
 TEST_F(BannerWindowTest, AdvertShowsTheDownloadAndKeepsThePreviousCopyWhenADownloadFails) {
     const QByteArray red = PngBytes(Qt::red);
     portal.serveAdvert(200, red.toStdString());
-    frmBanner& b = make();
+    BannerWindow& b = make();
     b.Show();
     const QString copy = state.paths.advert();
     auto readCopy = [&] {

@@ -4,9 +4,9 @@
 // and the content is never squeezed below the size its layout needs.
 #include "app/services.h"
 #include "app/startup.h"
-#include "control_panel/frm_mng_stock.h"
+#include "control_panel/control_panel_window.h"
 #include "panel_fixture.h"
-#include "signin/frm_signin.h"
+#include "signin/sign_in_window.h"
 #include "signin/signin_handover.h"
 #include "support/fake_services.h"
 
@@ -138,7 +138,7 @@ TEST_F(DialogsOnScreenTest, EveryControlIsWithinReachOnEveryScreenInEnglishAndGe
             const bool large = screen->availableGeometry().height() >= 768;
             {
                 SCOPED_TRACE("control panel");
-                frmMngStock panel(world.state, services);
+                ControlPanelWindow panel(world.state, services);
                 const bool scrolls = Check(&panel, screen);
                 if (large) {
                     EXPECT_FALSE(scrolls) << "the whole control panel fits a large screen";
@@ -146,7 +146,7 @@ TEST_F(DialogsOnScreenTest, EveryControlIsWithinReachOnEveryScreenInEnglishAndGe
             }
             {
                 SCOPED_TRACE("sign-in window");
-                QPointer<frmSignin> signin = new frmSignin(world.state, services, handover);
+                QPointer<SignInWindow> signin = new SignInWindow(world.state, services, handover);
                 const bool scrolls = Check(signin, screen);
                 EXPECT_FALSE(scrolls) << "the sign-in window fits every screen";
                 delete signin.data();
@@ -157,10 +157,10 @@ TEST_F(DialogsOnScreenTest, EveryControlIsWithinReachOnEveryScreenInEnglishAndGe
 
 TEST_F(DialogsOnScreenTest, GermanDesktopShowsGermanTexts) {
     German german;
-    auto signin = std::make_unique<frmSignin>(world.state, services, handover);
+    auto signin = std::make_unique<SignInWindow>(world.state, services, handover);
     EXPECT_EQ(signin->findChild<QPushButton*>("cmdConnect")->text(), "Verbinden");
     EXPECT_EQ(signin->windowTitle(), "Sign-in Brivana "); // scripts find the window by it
-    frmMngStock panel(world.state, services);
+    ControlPanelWindow panel(world.state, services);
     EXPECT_EQ(panel.findChild<QGroupBox*>("Frame1")->title(), "Symbol suchen");
     EXPECT_EQ(panel.windowTitle(), "Brivana Control Panel   ");
     // Qt's own texts too (the buttons of a message box), where the system has them.

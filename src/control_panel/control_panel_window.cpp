@@ -1,4 +1,4 @@
-#include "control_panel/frm_mng_stock.h"
+#include "control_panel/control_panel_window.h"
 
 #include "app/app_state.h"
 #include "app/services.h"
@@ -151,11 +151,11 @@ struct Column {
     const char* heading;
     bool right;
 };
-constexpr Column kColumns[] = {{QT_TRANSLATE_NOOP("frmMngStock", "Stock Symbol"), false},
-                               {QT_TRANSLATE_NOOP("frmMngStock", "Stock Name"), false},
-                               {QT_TRANSLATE_NOOP("frmMngStock", "Market"), false},
-                               {QT_TRANSLATE_NOOP("frmMngStock", "Bottom"), true},
-                               {QT_TRANSLATE_NOOP("frmMngStock", "Top"), true}};
+constexpr Column kColumns[] = {{QT_TRANSLATE_NOOP("ControlPanelWindow", "Stock Symbol"), false},
+                               {QT_TRANSLATE_NOOP("ControlPanelWindow", "Stock Name"), false},
+                               {QT_TRANSLATE_NOOP("ControlPanelWindow", "Market"), false},
+                               {QT_TRANSLATE_NOOP("ControlPanelWindow", "Bottom"), true},
+                               {QT_TRANSLATE_NOOP("ControlPanelWindow", "Top"), true}};
 constexpr int kNameColumn = 1;
 
 // A column starts as wide as its heading and `sample`, whichever is wider;
@@ -170,7 +170,7 @@ void SizeColumn(QTreeWidget* list, int column, const QString& sample = QString()
 
 } // namespace
 
-frmMngStock::frmMngStock(AppState& state, Services& services, QWidget* parent)
+ControlPanelWindow::ControlPanelWindow(AppState& state, Services& services, QWidget* parent)
     : QDialog(parent), state_(state) {
     setObjectName(QStringLiteral("frmMngStock"));
     // The title is not translated: scripts and the desktop's own rules find
@@ -187,15 +187,15 @@ frmMngStock::frmMngStock(AppState& state, Services& services, QWidget* parent)
     logic_->Open();
 }
 
-frmMngStock::~frmMngStock() = default;
+ControlPanelWindow::~ControlPanelWindow() = default;
 
-void frmMngStock::showEvent(QShowEvent* event) {
+void ControlPanelWindow::showEvent(QShowEvent* event) {
     if (!event->spontaneous())
         FitOnScreen(*this);
     QDialog::showEvent(event);
 }
 
-void frmMngStock::BuildControls() {
+void ControlPanelWindow::BuildControls() {
     auto* content = Named(new QWidget(this), "fraContent");
 
     // The quote source first, as it decides what a look-up finds: its list,
@@ -390,7 +390,7 @@ void frmMngStock::BuildControls() {
     connect(optSound, &QButtonGroup::idClicked, this, [this](int id) { optSound_Click(id); });
 }
 
-void frmMngStock::keyPressEvent(QKeyEvent* event) {
+void ControlPanelWindow::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (!enter || mods != Qt::NoModifier) {
@@ -409,52 +409,52 @@ void frmMngStock::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
-void frmMngStock::ApplySkin() {
+void ControlPanelWindow::ApplySkin() {
     brivana::ApplySkin(*this, state_.paths.skin());
 }
 
-void frmMngStock::cboSource_Click(int index) {
+void ControlPanelWindow::cboSource_Click(int index) {
     logic_->ChooseSource(index);
 }
-void frmMngStock::cboCountry_Click() {
+void ControlPanelWindow::cboCountry_Click() {
     logic_->LoadExchanges();
 }
-void frmMngStock::cmdFind_Click() {
+void ControlPanelWindow::cmdFind_Click() {
     logic_->LookUpSymbol();
 }
-void frmMngStock::cmdAdd_Click() {
+void ControlPanelWindow::cmdAdd_Click() {
     logic_->AddStock();
 }
-void frmMngStock::cmdDel_Click() {
+void ControlPanelWindow::cmdDel_Click() {
     logic_->DeleteSymbol();
 }
-void frmMngStock::cmdSave_Click() {
+void ControlPanelWindow::cmdSave_Click() {
     logic_->Save();
 }
 
-void frmMngStock::lvStock_ItemClick(QTreeWidgetItem* item) {
+void ControlPanelWindow::lvStock_ItemClick(QTreeWidgetItem* item) {
     logic_->ShowSymbolDetails(item->text(0));
 }
 
-void frmMngStock::optSound_Click(int index) {
+void ControlPanelWindow::optSound_Click(int index) {
     cboSound->setEnabled(index == 0);
 }
 
-void frmMngStock::addCountries(const QStringList& countries) {
+void ControlPanelWindow::addCountries(const QStringList& countries) {
     cboCountry->addItems(countries);
     FitPopup(cboCountry);
 }
-int frmMngStock::countryCount() const {
+int ControlPanelWindow::countryCount() const {
     return cboCountry->count();
 }
-void frmMngStock::selectCountry(int index) {
+void ControlPanelWindow::selectCountry(int index) {
     cboCountry->setCurrentIndex(index);
 }
-QString frmMngStock::countryText() const {
+QString ControlPanelWindow::countryText() const {
     return cboCountry->currentText();
 }
 
-void frmMngStock::setExchanges(const QStringList& exchanges) {
+void ControlPanelWindow::setExchanges(const QStringList& exchanges) {
     cboExchange->clear();
     cboExchange->addItems(exchanges);
     FitPopup(cboExchange);
@@ -462,50 +462,50 @@ void frmMngStock::setExchanges(const QStringList& exchanges) {
         cboExchange->setCurrentIndex(0);
 }
 
-QString frmMngStock::exchangeText() const {
+QString ControlPanelWindow::exchangeText() const {
     return cboExchange->currentText();
 }
-QString frmMngStock::typedSymbol() const {
+QString ControlPanelWindow::typedSymbol() const {
     return txtStockID->text();
 }
-void frmMngStock::setTypedSymbol(const QString& symbol) {
+void ControlPanelWindow::setTypedSymbol(const QString& symbol) {
     txtStockID->setText(symbol);
 }
-void frmMngStock::setLookedUpMarket(const QString& market) {
+void ControlPanelWindow::setLookedUpMarket(const QString& market) {
     sknlblMarket->setText(market);
 }
-void frmMngStock::setLookedUpName(const QString& name) {
+void ControlPanelWindow::setLookedUpName(const QString& name) {
     sknlblStockName->setText(name);
 }
-QString frmMngStock::lookedUpName() const {
+QString ControlPanelWindow::lookedUpName() const {
     return sknlblStockName->text();
 }
-QString frmMngStock::lookedUpMarket() const {
+QString ControlPanelWindow::lookedUpMarket() const {
     return sknlblMarket->text();
 }
 
-void frmMngStock::setBusy(bool busy) {
+void ControlPanelWindow::setBusy(bool busy) {
     if (busy)
         QApplication::setOverrideCursor(Qt::BusyCursor);
     else
         QApplication::restoreOverrideCursor();
 }
 
-void frmMngStock::setSourceChoices(const QStringList& entries) {
+void ControlPanelWindow::setSourceChoices(const QStringList& entries) {
     cboSource->clear();
     cboSource->addItems(entries);
     FitPopup(cboSource);
 }
-void frmMngStock::selectSource(int index) {
+void ControlPanelWindow::selectSource(int index) {
     cboSource->setCurrentIndex(index);
 }
-void frmMngStock::setSourceNote(const QString& note) {
+void ControlPanelWindow::setSourceNote(const QString& note) {
     lblSourceNote->setText(note);
     lblSourceNote->setToolTip(note);
     lblSourceNote->setAccessibleDescription(note);
 }
 
-void frmMngStock::setWatchList(const std::vector<WatchEntry>& entries, int selected) {
+void ControlPanelWindow::setWatchList(const std::vector<WatchEntry>& entries, int selected) {
     filling_ = true;
     lvStock->clear();
     QList<QTreeWidgetItem*> items;
@@ -548,7 +548,7 @@ void frmMngStock::setWatchList(const std::vector<WatchEntry>& entries, int selec
     filling_ = false;
 }
 
-std::optional<QString> frmMngStock::selectedEntry() const {
+std::optional<QString> ControlPanelWindow::selectedEntry() const {
     if (lvStock->topLevelItemCount() == 0)
         return std::nullopt;
     const auto selected = lvStock->selectedItems();
@@ -556,7 +556,7 @@ std::optional<QString> frmMngStock::selectedEntry() const {
     return (item ? item : lvStock->topLevelItem(0))->text(0);
 }
 
-void frmMngStock::showDetails(const WatchEntry& d) {
+void ControlPanelWindow::showDetails(const WatchEntry& d) {
     sknStockID->setText(d.symbol);
     sknStockName->setText(d.name);
     sknMarket->setText(d.market);
@@ -564,36 +564,36 @@ void frmMngStock::showDetails(const WatchEntry& d) {
     txtAlertBottom->setText(d.bottom);
 }
 
-QString frmMngStock::shownSymbol() const {
+QString ControlPanelWindow::shownSymbol() const {
     return sknStockID->text();
 }
-QString frmMngStock::bottomText() const {
+QString ControlPanelWindow::bottomText() const {
     return txtAlertBottom->text();
 }
-QString frmMngStock::topText() const {
+QString ControlPanelWindow::topText() const {
     return txtAlertTop->text();
 }
-QLocale frmMngStock::numberLocale() const {
+QLocale ControlPanelWindow::numberLocale() const {
     return locale(); // the desktop's, unless the window was given another
 }
 
-void frmMngStock::setSoundChoices(const QStringList& files) {
+void ControlPanelWindow::setSoundChoices(const QStringList& files) {
     cboSound->clear();
     cboSound->addItems(files);
 }
 
-void frmMngStock::setSoundOn(bool on) {
+void ControlPanelWindow::setSoundOn(bool on) {
     optSound->button(on ? 0 : 1)->setChecked(true);
     optSound_Click(on ? 0 : 1); // choosing a button by the program raises its Click
 }
 
-bool frmMngStock::soundOn() const {
+bool ControlPanelWindow::soundOn() const {
     return optSound->button(0)->isChecked();
 }
-void frmMngStock::selectSound(int index) {
+void ControlPanelWindow::selectSound(int index) {
     cboSound->setCurrentIndex(index);
 }
-QString frmMngStock::soundText() const {
+QString ControlPanelWindow::soundText() const {
     return cboSound->currentText();
 }
 
@@ -603,7 +603,7 @@ void OpenControlPanel(AppState& state, Services& services, QWidget* banner,
         return;
     // The banner may go away while the panel is open (the tray's exit): the
     // guard then knows the panel went with it.
-    QPointer<frmMngStock> panel = new frmMngStock(state, services, banner);
+    QPointer<ControlPanelWindow> panel = new ControlPanelWindow(state, services, banner);
     if (opened)
         opened(panel);
     panel->exec();

@@ -1,5 +1,5 @@
 #pragma once
-// frmBanner: the borderless quote bar docked above the taskbar. Its schedule
+// BannerWindow: the borderless quote bar docked above the taskbar. Its schedule
 // drives the running program: window tracking when the desktop reports a
 // change, a quote refresh and advert reload every 10 s, the blink while an
 // indicator is crossed; nothing else wakes it.
@@ -31,7 +31,7 @@ class ImageControl;
 class SymbolComboBox;
 class AdvertPanel;
 
-class frmBanner : public QWidget,
+class BannerWindow : public QWidget,
                   private BannerDisplay,
                   private BannerFontTarget,
                   private ScheduledSteps {
@@ -40,9 +40,9 @@ class frmBanner : public QWidget,
     // shows the control panel modally over the given parent and returns when
     // it closes; without it the "Control Panel" button does nothing.
     // services.docking null: the banner places itself with Qt (ScreenDocking).
-    frmBanner(AppState& state, Services& services, TrayIndicator* tray,
+    BannerWindow(AppState& state, Services& services, TrayIndicator* tray,
               std::function<void(QWidget* parent)> openControlPanel, QWidget* parent = nullptr);
-    ~frmBanner() override;
+    ~BannerWindow() override;
 
     // Loads the banner when it is not loaded (the load sequence: docking,
     // fonts, layout, symbol list, first quote, advert), then shows it.

@@ -18,8 +18,8 @@ struct AppState;
 struct Services;
 class SignInHandover;
 
-class frmSignin : public QWidget {
-    Q_DECLARE_TR_FUNCTIONS(frmSignin)
+class SignInWindow : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(SignInWindow)
 
   public:
     // What Connect says when the service refuses the name and password.
@@ -33,7 +33,7 @@ class frmSignin : public QWidget {
     static constexpr int kPasswordBoxLength = 1 << 20;
 
     // Loads the window: the remembered name and password, then the skin.
-    frmSignin(AppState& state, Services& services, SignInHandover& handover,
+    SignInWindow(AppState& state, Services& services, SignInHandover& handover,
               QWidget* parent = nullptr);
 
     // Fills the name box from what was remembered, and the password box when

@@ -1,4 +1,4 @@
-#include "banner/frm_banner.h"
+#include "banner/banner_window.h"
 
 #include "app/app_state.h"
 #include "app/quote_source_config.h"
@@ -64,7 +64,7 @@ QColor HighlightTextColour() {
 
 } // namespace
 
-frmBanner::frmBanner(AppState& state, Services& services, TrayIndicator* tray,
+BannerWindow::BannerWindow(AppState& state, Services& services, TrayIndicator* tray,
                      std::function<void(QWidget*)> openControlPanel, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       state_(state), services_(services), openControlPanel_(std::move(openControlPanel)),
@@ -86,15 +86,15 @@ frmBanner::frmBanner(AppState& state, Services& services, TrayIndicator* tray,
     ResetControls();
 }
 
-frmBanner::~frmBanner() = default;
+BannerWindow::~BannerWindow() = default;
 
-bool frmBanner::PlayWAVSound(const QString& path) {
+bool BannerWindow::PlayWAVSound(const QString& path) {
     return logic_.PlayWAVSound(path);
 }
 
 // ---- Controls ---------------------------------------------------------------
 
-void frmBanner::CreateControls() {
+void BannerWindow::CreateControls() {
     auto add = [this](Control c, QWidget* w) {
         w->setObjectName(ControlName(c));
         controls_[c] = w;
@@ -179,7 +179,7 @@ void frmBanner::CreateControls() {
 }
 
 // Every control back to its design state, as when the window is created anew.
-void frmBanner::ResetControls() {
+void BannerWindow::ResetControls() {
     setFont(DesignFont(8.25));
     QPalette form = palette();
     form.setColor(QPalette::Window, MenuColour());
@@ -273,7 +273,7 @@ void frmBanner::ResetControls() {
 
 // The backdrop is drawn at the size the layout gave it, not stretched from
 // its design (drawn once per load: the layout is its only size).
-void frmBanner::FitBackdrop() {
+void BannerWindow::FitBackdrop() {
     imgBackGround_->setPicture(BackdropPicture(imgBackGround_->size(), devicePixelRatioF(),
                                                valuesFit_.secondWider, valuesFit_.thirdWider));
     // The day's chart stays inside the advert's outline, where it meets picAdv.
@@ -284,11 +284,11 @@ void frmBanner::FitBackdrop() {
         inside.translated(imgBackGround_->pos() - picAdv_->pos()).intersected(picAdv_->rect()));
 }
 
-QWidget* frmBanner::control(Control c) const {
+QWidget* BannerWindow::control(Control c) const {
     return controls_.at(c);
 }
 
-QLabel* frmBanner::label(Field field) const {
+QLabel* BannerWindow::label(Field field) const {
     // In the order of Field.
     const std::array<QLabel*, 9> labels = {lblStockTime_,  lblDataDisplay_, lblLiveQuoteValue_,
                                            lblBidValue_,   lblAskValue_,    lblVolumeValue_,
@@ -299,18 +299,18 @@ QLabel* frmBanner::label(Field field) const {
 
 // ---- Load, unload, resize -----------------------------------------------------
 
-void frmBanner::Show() {
+void BannerWindow::Show() {
     if (!loaded_)
         Form_Load();
     show();
     raise();
 }
 
-void frmBanner::Unload() {
+void BannerWindow::Unload() {
     close();
 }
 
-void frmBanner::Form_Load() {
+void BannerWindow::Form_Load() {
     ResetControls();
     loaded_ = true;
     // The schedule drives docking, refreshes and alerts; it starts before
@@ -341,26 +341,26 @@ void frmBanner::Form_Load() {
     logic_.LoadSoundSetting();
 }
 
-void frmBanner::Form_Unload() {
+void BannerWindow::Form_Unload() {
     scheduler_.Stop();
     logic_.AbandonWebWork();
     loaded_ = false;
     docking_->RestoreWindows();
 }
 
-void frmBanner::closeEvent(QCloseEvent* event) {
+void BannerWindow::closeEvent(QCloseEvent* event) {
     if (loaded_)
         Form_Unload();
     event->accept();
 }
 
-void frmBanner::ReloadInPlace() {
+void BannerWindow::ReloadInPlace() {
     // The screen size changed: close and open again, docked at the new size.
     Form_Unload();
     Form_Load();
 }
 
-void frmBanner::Form_Resize() {
+void BannerWindow::Form_Resize() {
     if (!loaded_)
         return;
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
@@ -369,18 +369,18 @@ void frmBanner::Form_Resize() {
         scheduler_.Start();
 }
 
-void frmBanner::changeEvent(QEvent* event) {
+void BannerWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         Form_Resize();
 }
 
-void frmBanner::resizeEvent(QResizeEvent* event) {
+void BannerWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Form_Resize();
 }
 
-void frmBanner::LayoutBanner() {
+void BannerWindow::LayoutBanner() {
     const double dpiX = logicalDpiX(), dpiY = logicalDpiY();
     auto toTwipsX = [dpiX](double px) { return px * 1440.0 / dpiX; };
     auto toTwipsY = [dpiY](double px) { return px * 1440.0 / dpiY; };
@@ -423,13 +423,13 @@ void frmBanner::LayoutBanner() {
 
 // ---- Event handlers -------------------------------------------------------------
 
-void frmBanner::contextMenuEvent(QContextMenuEvent* event) {
+void BannerWindow::contextMenuEvent(QContextMenuEvent* event) {
     if (contextMenu_)
         contextMenu_->popup(event->globalPos());
     event->accept();
 }
 
-void frmBanner::ShowSymbol(const QString& symbol) {
+void BannerWindow::ShowSymbol(const QString& symbol) {
     Show();
     logic_.LoadSymbolList();
     const int index = cboStockID_->findText(symbol, Qt::MatchFixedString | Qt::MatchCaseSensitive);
@@ -437,19 +437,19 @@ void frmBanner::ShowSymbol(const QString& symbol) {
         SelectSymbol(index);
 }
 
-void frmBanner::SelectSymbol(int index) {
+void BannerWindow::SelectSymbol(int index) {
     // Setting the selection in code raises Click, as the user's choice does.
     cboStockID_->setCurrentIndex(index);
     cboStockID_Click();
 }
 
-void frmBanner::cboStockID_Click() {
+void BannerWindow::cboStockID_Click() {
     logic_.RefreshQuote(cboStockID_->currentText());
 }
 
 // ---- Scheduled steps ---------------------------------------------------------------
 
-void frmBanner::ArrangeDesktop() {
+void BannerWindow::ArrangeDesktop() {
     if (!docking_->ArrangeDesktop())
         return;
     // A new screen size: the banner loads again at it, and refreshes and
@@ -458,40 +458,40 @@ void frmBanner::ArrangeDesktop() {
     scheduler_.RefreshDue();
 }
 
-void frmBanner::RefreshSelectedQuote() {
+void BannerWindow::RefreshSelectedQuote() {
     logic_.RefreshQuote(cboStockID_->currentText());
 }
 
-void frmBanner::ReloadAdvert() {
+void BannerWindow::ReloadAdvert() {
     logic_.ReloadAdvert();
 }
 
-void frmBanner::SourceChanged() {
+void BannerWindow::SourceChanged() {
     if (!loaded_)
         return;
     RefreshSelectedQuote();
     ReloadAdvert();
 }
 
-bool frmBanner::RefreshInFlight() const {
+bool BannerWindow::RefreshInFlight() const {
     return logic_.WebBusy();
 }
 
-bool frmBanner::CheckAlerts(bool soundStep) {
+bool BannerWindow::CheckAlerts(bool soundStep) {
     return logic_.CheckAlerts(soundStep);
 }
 
-bool frmBanner::AlertsCrossed() {
+bool BannerWindow::AlertsCrossed() {
     return logic_.AlertsCrossed();
 }
 
 // ---- Display fields ------------------------------------------------------------
 
-QString frmBanner::caption(Field field) const {
+QString BannerWindow::caption(Field field) const {
     return label(field)->text();
 }
 
-void frmBanner::setCaption(Field field, const QString& text) {
+void BannerWindow::setCaption(Field field, const QString& text) {
     QLabel* l = label(field);
     if (l->text() == text)
         return;
@@ -520,7 +520,7 @@ void frmBanner::setCaption(Field field, const QString& text) {
     }
 }
 
-void frmBanner::setArrow(Arrow arrow) {
+void BannerWindow::setArrow(Arrow arrow) {
     if (arrow != arrow_) {
         arrow_ = arrow;
         NameValues();
@@ -531,7 +531,7 @@ void frmBanner::setArrow(Arrow arrow) {
         imgArrow_->setPicture((arrow == Arrow::Up ? pic_arrow_up_ : pic_arrow_down_)->pixmap());
 }
 
-void frmBanner::setBackColour(Field indicator, BackColour colour) {
+void BannerWindow::setBackColour(Field indicator, BackColour colour) {
     const QColor c = colour == BackColour::Red     ? kRed
                      : colour == BackColour::Green ? kGreen
                                                    : WindowBackgroundColour();
@@ -541,58 +541,58 @@ void frmBanner::setBackColour(Field indicator, BackColour colour) {
         lblWarnTop_->setBackColour(c);
 }
 
-void frmBanner::setSoundPicture(bool soundOn) {
+void BannerWindow::setSoundPicture(bool soundOn) {
     imgSound_->setPicture((soundOn ? picEnSound_ : picDisSound_)->pixmap());
 }
 
-void frmBanner::setBusyPointer(bool busy) {
+void BannerWindow::setBusyPointer(bool busy) {
     setCursor(busy ? Qt::BusyCursor : Qt::ArrowCursor);
 }
 
-void frmBanner::setStale(bool stale) {
+void BannerWindow::setStale(bool stale) {
     // Old values are shown in the desktop's colour for text that is not live.
     for (QWidget* value : std::initializer_list<QWidget*>{
              lblLiveQuoteValue_, lblStockTime_, lblBidValue_, lblAskValue_, lblVolumeValue_})
         value->setEnabled(!stale);
 }
 
-void frmBanner::showProgramLogo() {
+void BannerWindow::showProgramLogo() {
     picAdv_->setMovie(QStringLiteral("aa"));
     picAdv_->setAlignment(Qt::AlignCenter);
     picAdv_->setPixmap(LogoPicture());
 }
 
-void frmBanner::showDayChart(const DayChart& chart) {
+void BannerWindow::showDayChart(const DayChart& chart) {
     picAdv_->setDayChart(chart);
 }
 
-void frmBanner::setAdvertMovie(const QString& path) {
+void BannerWindow::setAdvertMovie(const QString& path) {
     picAdv_->setMovie(path);
 }
 
-int frmBanner::symbolCount() const {
+int BannerWindow::symbolCount() const {
     return cboStockID_->count();
 }
 
-void frmBanner::clearSymbols() {
+void BannerWindow::clearSymbols() {
     cboStockID_->clear();
 }
 
-void frmBanner::addSymbol(const QString& symbol) {
+void BannerWindow::addSymbol(const QString& symbol) {
     cboStockID_->addItem(symbol);
     cboStockID_->setCurrentIndex(-1); // a rebuilt list has nothing selected
 }
 
 // ---- Fonts ---------------------------------------------------------------------
 
-void frmBanner::setFontName(Control c, const QString& name) {
+void BannerWindow::setFontName(Control c, const QString& name) {
     QWidget* w = control(c);
     QFont f = w->font();
     f.setFamily(name);
     w->setFont(f);
 }
 
-void frmBanner::setFontSize(Control c, double points) {
+void BannerWindow::setFontSize(Control c, double points) {
     QWidget* w = control(c);
     QFont f = w->font();
     f.setPointSizeF(points);

@@ -3,7 +3,7 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "signin/credential_cache.h"
-#include "signin/frm_signin.h"
+#include "signin/sign_in_window.h"
 #include "signin/signin_handover.h"
 #include "support/fake_services.h"
 #include "support/test_database.h"
@@ -42,8 +42,8 @@ class FrmSigninTest : public ::testing::Test, public SignInHandover {
         handedOver << QStringLiteral("ShowAndHideStart") + (window->isVisible() ? "" : " (hidden)");
     }
 
-    frmSignin* open() {
-        window = new frmSignin(state, services, *this);
+    SignInWindow* open() {
+        window = new SignInWindow(state, services, *this);
         window->show();
         return window;
     }
@@ -70,7 +70,7 @@ class FrmSigninTest : public ::testing::Test, public SignInHandover {
     FakeKeyring keyring;
     Services services{web, messages, urls, sound, keyring};
     QStringList handedOver;
-    QPointer<frmSignin> window;
+    QPointer<SignInWindow> window;
 };
 
 TEST_F(FrmSigninTest, OpensWithItsControlsCaptionsAndSize) {
@@ -183,7 +183,7 @@ TEST_F(FrmSigninTest, RefusalShowsTheMessageAndKeepsTheWindow) {
         EXPECT_FALSE(enabledDuringRequest);
         EXPECT_TRUE(connect->isEnabled());
     }
-    EXPECT_EQ(messages.shown, (QStringList{frmSignin::Refusal(), frmSignin::Refusal()}));
+    EXPECT_EQ(messages.shown, (QStringList{SignInWindow::Refusal(), SignInWindow::Refusal()}));
     EXPECT_EQ(messages.titles,
               (QStringList{QStringLiteral("Brivanet"), QStringLiteral("Brivanet")}));
     EXPECT_TRUE(window->isVisible());
@@ -239,16 +239,16 @@ TEST_F(FrmSigninTest, PasswordIsSentWholeOrCalledTooLongNeverCut) {
     password->insert(pasted);
     EXPECT_EQ(password->text(), pasted);
     connect->click();
-    EXPECT_EQ(messages.shown, QStringList{frmSignin::PasswordTooLong()});
+    EXPECT_EQ(messages.shown, QStringList{SignInWindow::PasswordTooLong()});
     EXPECT_TRUE(http.requested.isEmpty());
     EXPECT_TRUE(connect->isEnabled());
 
     // One character more than the service takes is refused too; the longest
     // it takes goes out whole.
-    password->setText(QString(frmSignin::kMaxPasswordLength + 1, QLatin1Char('q')));
+    password->setText(QString(SignInWindow::kMaxPasswordLength + 1, QLatin1Char('q')));
     connect->click();
     EXPECT_TRUE(http.requested.isEmpty());
-    const QString longest(frmSignin::kMaxPasswordLength, QLatin1Char('q'));
+    const QString longest(SignInWindow::kMaxPasswordLength, QLatin1Char('q'));
     password->setText(QStringLiteral(" ") + longest + QStringLiteral(" "));
     connect->click();
     ASSERT_EQ(http.requested.size(), 1);

@@ -4,7 +4,7 @@
 #include "app/services.h"
 #include "docking/banner_docking.h"
 #include "support/fake_services.h"
-#include "tray/frm_start.h"
+#include "tray/tray_window.h"
 #include "tray/tray_host.h"
 #include "tray/tray_menu.h"
 #include "web/testing/inline_web_worker.h"
@@ -62,7 +62,7 @@ class FrmStartTest : public ::testing::Test {
     CountingDocking docking;
     Services services{web, messages, urls, sound, keyring};
     RecordingHost host;
-    frmStart start{state, services, host};
+    TrayWindow start{state, services, host};
 };
 
 TEST_F(FrmStartTest, LoadsOnceWhenShownMeasuringTheScreenThenAddingTheIcon) {

@@ -1,6 +1,6 @@
 // Room for the values: each shows whole at every banner size.
 #include "banner/banner_widgets.h"
-#include "banner/frm_banner.h"
+#include "banner/banner_window.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -8,7 +8,7 @@
 
 namespace brivana {
 
-void frmBanner::setCrossed(Field indicator, bool crossed) {
+void BannerWindow::setCrossed(Field indicator, bool crossed) {
     bool& flag = indicator == Field::lblWarnBottom ? lowCrossed_ : highCrossed_;
     if (flag == crossed)
         return;
@@ -16,7 +16,7 @@ void frmBanner::setCrossed(Field indicator, bool crossed) {
     NameValues();
 }
 
-void frmBanner::NameValues() {
+void BannerWindow::NameValues() {
     // Each value with its caption ("Last trade 41.25"); nothing to say, no name.
     const auto name = [](QWidget* w, const QString& pattern, const QString& value) {
         const QString text = value.trimmed();
@@ -47,7 +47,7 @@ void frmBanner::NameValues() {
                                      : QString());
 }
 
-void frmBanner::FitValues() {
+void BannerWindow::FitValues() {
     if (!laidOutReady_)
         return;
     // Each step of the values' font, first with the advertisement as laid

@@ -20,13 +20,13 @@ struct AppState;
 struct Services;
 class TrayHost;
 
-class frmStart : public QWidget, public TrayIndicator {
+class TrayWindow : public QWidget, public TrayIndicator {
   public:
     static const QString kConnectedTip;
     static const QString kDisconnectedTip;
 
-    frmStart(AppState& state, Services& services, TrayHost& host, QWidget* parent = nullptr);
-    ~frmStart() override;
+    TrayWindow(AppState& state, Services& services, TrayHost& host, QWidget* parent = nullptr);
+    ~TrayWindow() override;
 
     // The window loads at its first showing or the first tray-state change,
     // whichever comes first: the screen is measured and the icon added.

@@ -24,14 +24,14 @@ namespace brivana {
 struct AppState;
 struct Services;
 
-class frmMngStock : public QDialog, private ControlPanelView {
-    Q_DECLARE_TR_FUNCTIONS(frmMngStock)
+class ControlPanelWindow : public QDialog, private ControlPanelView {
+    Q_DECLARE_TR_FUNCTIONS(ControlPanelWindow)
 
   public:
     // Builds the window and runs its opening sequence (skin, lists, details,
     // sound setting).
-    frmMngStock(AppState& state, Services& services, QWidget* parent = nullptr);
-    ~frmMngStock() override;
+    ControlPanelWindow(AppState& state, Services& services, QWidget* parent = nullptr);
+    ~ControlPanelWindow() override;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,4 +1,4 @@
-#include "signin/frm_signin.h"
+#include "signin/sign_in_window.h"
 
 #include "app/app_state.h"
 #include "app/services.h"
@@ -28,12 +28,12 @@
 
 namespace brivana {
 
-QString frmSignin::Refusal() {
+QString SignInWindow::Refusal() {
     return tr("Sorry, we could not sign you in because the sign-in name you entered does not "
               "exist or your password is incorrect.");
 }
 
-QString frmSignin::PasswordTooLong() {
+QString SignInWindow::PasswordTooLong() {
     return tr("This password is too long: the Brivana service accepts passwords of at most %1 "
               "characters.")
         .arg(kMaxPasswordLength);
@@ -65,7 +65,7 @@ QPixmap CornerPicture(int size) {
 
 } // namespace
 
-frmSignin::frmSignin(AppState& state, Services& services, SignInHandover& handover, QWidget* parent)
+SignInWindow::SignInWindow(AppState& state, Services& services, SignInHandover& handover, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       state_(state), services_(services), handover_(handover) {
@@ -163,19 +163,19 @@ frmSignin::frmSignin(AppState& state, Services& services, SignInHandover& handov
     Form_Load();
 }
 
-void frmSignin::Form_Load() {
+void SignInWindow::Form_Load() {
     LoadFromCache();
     ApplySkin();
 }
 
-void frmSignin::ApplySkin() {
+void SignInWindow::ApplySkin() {
     brivana::ApplySkin(*this, state_.paths.skin());
 }
 
-void frmSignin::LoadFromCache() {
+void SignInWindow::LoadFromCache() {
     txtUsername->clear();
     txtPassword->clear();
-    QPointer<frmSignin> self(this);
+    QPointer<SignInWindow> self(this);
     const Credentials remembered =
         CredentialCache(state_.StockDatabase, services_.keyring, services_.messages)
             .Load([self, this](const QString& password) {
@@ -192,12 +192,12 @@ void frmSignin::LoadFromCache() {
         txtPassword->setText(remembered.password);
 }
 
-void frmSignin::SaveToCache() {
+void SignInWindow::SaveToCache() {
     CredentialCache(state_.StockDatabase, services_.keyring, services_.messages)
         .Save(txtUsername->text(), txtPassword->text());
 }
 
-void frmSignin::cmdConnect_Click() {
+void SignInWindow::cmdConnect_Click() {
     if (signingIn_)
         return; // one request at a time
     // The password is sent as typed or not at all: one the service cannot
@@ -215,7 +215,7 @@ void frmSignin::cmdConnect_Click() {
         signIn_ = std::move(request);
 }
 
-void frmSignin::SignInAnswered(bool accepted) {
+void SignInWindow::SignInAnswered(bool accepted) {
     signingIn_ = false;
     signIn_.reset();
     if (accepted) {
@@ -237,13 +237,13 @@ void frmSignin::SignInAnswered(bool accepted) {
     cmdConnect->setEnabled(true);
 }
 
-void frmSignin::showEvent(QShowEvent* event) {
+void SignInWindow::showEvent(QShowEvent* event) {
     if (!event->spontaneous())
         FitOnScreen(*this);
     QWidget::showEvent(event);
 }
 
-void frmSignin::keyPressEvent(QKeyEvent* event) {
+void SignInWindow::keyPressEvent(QKeyEvent* event) {
     // Escape cancels, as in any dialog, also while a sign-in is pending.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         cmdCancel_Click();
@@ -263,16 +263,16 @@ void frmSignin::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void frmSignin::cmdCancel_Click() {
+void SignInWindow::cmdCancel_Click() {
     close();
 }
 
-void frmSignin::cmdNewUser_Click() {
+void SignInWindow::cmdNewUser_Click() {
     services_.urls.open(state_.siteConfig.ServiceAddress +
                         QStringLiteral("/registration/signup.php"));
 }
 
-void frmSignin::Cmd_forgot_password_Click() {
+void SignInWindow::Cmd_forgot_password_Click() {
     services_.urls.open(state_.siteConfig.ServiceAddress +
                         QStringLiteral("/registration/forgot.php"));
 }

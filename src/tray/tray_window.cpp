@@ -1,4 +1,4 @@
-#include "tray/frm_start.h"
+#include "tray/tray_window.h"
 
 #include "app/app_state.h"
 #include "app/quote_source_config.h"
@@ -20,9 +20,9 @@
 
 namespace brivana {
 
-const QString frmStart::kConnectedTip =
+const QString TrayWindow::kConnectedTip =
     QStringLiteral(QT_TRANSLATE_NOOP("TrayMenu", "Brivana--Connected"));
-const QString frmStart::kDisconnectedTip =
+const QString TrayWindow::kDisconnectedTip =
     QStringLiteral(QT_TRANSLATE_NOOP("TrayMenu", "Brivana--Disconnected"));
 
 namespace {
@@ -47,7 +47,7 @@ QIcon TrayPicture(bool connected) {
 
 } // namespace
 
-frmStart::frmStart(AppState& state, Services& services, TrayHost& host, QWidget* parent)
+TrayWindow::TrayWindow(AppState& state, Services& services, TrayHost& host, QWidget* parent)
     : QWidget(parent), state_(state), services_(services), host_(host) {
     setObjectName(QStringLiteral("frmStart"));
     setWindowTitle(QStringLiteral("frmStart"));
@@ -92,14 +92,14 @@ frmStart::frmStart(AppState& state, Services& services, TrayHost& host, QWidget*
             [this](QSystemTrayIcon::ActivationReason reason) { TrayIcon_Activated(reason); });
 }
 
-frmStart::~frmStart() = default;
+TrayWindow::~TrayWindow() = default;
 
-void frmStart::showEvent(QShowEvent* event) {
+void TrayWindow::showEvent(QShowEvent* event) {
     Load();
     QWidget::showEvent(event);
 }
 
-void frmStart::Load() {
+void TrayWindow::Load() {
     if (loaded_)
         return;
     loaded_ = true;
@@ -107,7 +107,7 @@ void frmStart::Load() {
     AddTrayIcon();
 }
 
-void frmStart::ReadScreenMetrics() {
+void TrayWindow::ReadScreenMetrics() {
     if (services_.docking) {
         services_.docking->ReadScreenMetrics();
         return;
@@ -121,7 +121,7 @@ void frmStart::ReadScreenMetrics() {
     }
 }
 
-void frmStart::AddTrayIcon() {
+void TrayWindow::AddTrayIcon() {
     ShowTrayState(true);
     // The icon docks whenever a tray is there, also one that comes later.
     trayIcon_->show();
@@ -130,20 +130,20 @@ void frmStart::AddTrayIcon() {
     trayMissing_ = !QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void frmStart::TellTrayMissing() {
+void TrayWindow::TellTrayMissing() {
     if (!trayMissing_ || toldTrayMissing_)
         return;
     toldTrayMissing_ = true;
     services_.messages.show(QCoreApplication::translate("TrayMenu", "can't add the tray"));
 }
 
-bool frmStart::SetTrayState(bool connected) {
+bool TrayWindow::SetTrayState(bool connected) {
     Load();
     ShowTrayState(connected);
     return trayIcon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void frmStart::ShowTrayState(bool connected) {
+void TrayWindow::ShowTrayState(bool connected) {
     if (shownConnected_ == connected)
         return;
     shownConnected_ = connected;
@@ -151,7 +151,7 @@ void frmStart::ShowTrayState(bool connected) {
     ShowTip();
 }
 
-void frmStart::SetTrayNote(const QString& note) {
+void TrayWindow::SetTrayNote(const QString& note) {
     if (note_ == note)
         return;
     note_ = note;
@@ -159,20 +159,20 @@ void frmStart::SetTrayNote(const QString& note) {
         ShowTip();
 }
 
-void frmStart::ShowTip() {
+void TrayWindow::ShowTip() {
     const QString state =
         Tr((shownConnected_.value_or(true) ? kConnectedTip : kDisconnectedTip).toLatin1());
     trayIcon_->setToolTip(note_.isEmpty() ? state : state + QLatin1Char('\n') + note_);
 }
 
-void frmStart::RemoveTrayIcon() {
+void TrayWindow::RemoveTrayIcon() {
     const bool present = trayIcon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
     trayIcon_->hide();
     if (!present)
         services_.messages.show(QCoreApplication::translate("TrayMenu", "can't delete the tray"));
 }
 
-void frmStart::TrayIcon_Activated(QSystemTrayIcon::ActivationReason reason) {
+void TrayWindow::TrayIcon_Activated(QSystemTrayIcon::ActivationReason reason) {
     // A double click of the left button brings the banner; the right button
     // going down opens the menu. Everything else is left alone.
     if (reason == QSystemTrayIcon::DoubleClick)
@@ -181,7 +181,7 @@ void frmStart::TrayIcon_Activated(QSystemTrayIcon::ActivationReason reason) {
         ShowTrayMenu();
 }
 
-void frmStart::ShowTrayMenu() {
+void TrayWindow::ShowTrayMenu() {
     file->setDefaultAction(sub_menu_file[1]);
     // The primary monitor, which the banner docks on, may lie anywhere on the screen.
     const QScreen* primary = QGuiApplication::primaryScreen();
@@ -194,7 +194,7 @@ void frmStart::ShowTrayMenu() {
         file->move(at);
 }
 
-void frmStart::ListSymbols() {
+void TrayWindow::ListSymbols() {
     for (QAction* old : std::as_const(symbols_)) {
         file->removeAction(old);
         old->deleteLater();
@@ -211,7 +211,7 @@ void frmStart::ListSymbols() {
     }
 }
 
-void frmStart::sub_menu_file_Click(int index) {
+void TrayWindow::sub_menu_file_Click(int index) {
     switch (index) {
     case 1:
         services_.urls.open(HomePage(state_.siteConfig));
@@ -228,7 +228,7 @@ void frmStart::sub_menu_file_Click(int index) {
     }
 }
 
-void frmStart::ExitApplication() {
+void TrayWindow::ExitApplication() {
     RemoveTrayIcon();
     host_.CloseBanner();
     close();

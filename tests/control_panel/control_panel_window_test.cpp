@@ -2,7 +2,7 @@
 // name and driven like a user would, over a real database and a loopback
 // portal.
 #include "app/services.h"
-#include "control_panel/frm_mng_stock.h"
+#include "control_panel/control_panel_window.h"
 #include "panel_fixture.h"
 #include "platform/keyring.h"
 #include "platform/sound_player.h"
@@ -46,7 +46,7 @@ class QtEnvironment : public ::testing::Environment {
 
   private:
     int argc_ = 1;
-    char name_[19] = "frm_mng_stock_test";
+    char name_[26] = "control_panel_window_test";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> app_;
 };
@@ -86,8 +86,8 @@ class FrmMngStockTest : public ::testing::Test {
     InlineWebWorker web{http};
     Services services{web, world.messages, urls, sound, keyring};
 
-    std::unique_ptr<frmMngStock> Open() {
-        auto panel = std::make_unique<frmMngStock>(world.state, services);
+    std::unique_ptr<ControlPanelWindow> Open() {
+        auto panel = std::make_unique<ControlPanelWindow>(world.state, services);
         panel->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
         return panel;
