@@ -20,11 +20,11 @@
 
 namespace brivana {
 
-namespace {
-
 QString TradeTimeCaption() {
     return QCoreApplication::translate("Banner", "Trade Time:");
 }
+
+namespace {
 
 // A refused statement reads like a missing row: the alerts go on.
 AlertSoundSetting ReadAlertSound(Store* store) {
@@ -61,12 +61,10 @@ void BannerLogic::LoadSymbolList() {
     if (!store)
         return;
     // A refused statement leaves the list as it is; the next drop-down tries again.
-    const auto rows = store->Stocks();
-    if (!rows.ok())
+    const auto read = store->StockSymbols();
+    if (!read.ok())
         return;
-    QStringList symbols;
-    for (const StockRow& row : rows.value)
-        symbols << row.StockID;
+    const QStringList& symbols = read.value;
     // Rebuilt whenever the watch list differs from the entries on offer, also
     // when one symbol was deleted and another added (the same count).
     if (symbols == listed_ && symbols.size() == display_.symbolCount())
@@ -341,8 +339,8 @@ void BannerLogic::ShowQuote(const QuoteReading& reading) {
     display_.setCaption(Field::lblLiveQuoteValue, last);
     display_.setCaption(Field::lblStockTime,
                         TradeTimeCaption() + (reading.value(QuoteField::TradeTime)
-                                          ? CutToCaption(TradeTimeText(reading, clock_()))
-                                          : kNotGiven));
+                                                  ? CutToCaption(TradeTimeText(reading, clock_()))
+                                                  : kNotGiven));
     display_.setCaption(Field::lblBidValue, text(QuoteField::Bid));
     display_.setCaption(Field::lblAskValue, text(QuoteField::Ask));
     display_.setCaption(Field::lblVolumeValue, text(QuoteField::Volume));

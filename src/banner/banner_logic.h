@@ -29,6 +29,9 @@ struct AppState;
 class SoundPlayer;
 class TrayIndicator;
 
+// The caption the trade time is shown after ("Trade Time:"), in the user's language.
+QString TradeTimeCaption();
+
 class BannerLogic {
   public:
     // Both pages of a refresh must arrive within this time, so that they are

@@ -12,11 +12,11 @@
 #include "platform/url_opener.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QMenu>
+#include <QCoreApplication>
 #include <QFrame>
+#include <QMenu>
 #include <QPushButton>
 #include <array>
 #include <cmath>
@@ -65,7 +65,7 @@ QColor HighlightTextColour() {
 } // namespace
 
 BannerWindow::BannerWindow(AppState& state, Services& services, TrayIndicator* tray,
-                     std::function<void(QWidget*)> openControlPanel, QWidget* parent)
+                           std::function<void(QWidget*)> openControlPanel, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       state_(state), services_(services), openControlPanel_(std::move(openControlPanel)),
       docking_(services.docking), logic_(state, services.web, services.sound, *this, tray),
@@ -201,8 +201,7 @@ void BannerWindow::ResetControls() {
     lblStockTime_->setAlignment(Qt::AlignCenter);
     lblStockTime_->setText(QStringLiteral("day,hour,minute,seconds"));
     // Where the trade time and its caption do not fit, the time shows alone.
-    static_cast<FittingLabel*>(lblStockTime_)
-        ->setLeadingCaption(QCoreApplication::translate("Banner", "Trade Time:"));
+    static_cast<FittingLabel*>(lblStockTime_)->setLeadingCaption(TradeTimeCaption());
 
     lblDataDisplay_->setFont(DesignFont(8.25));
     SetColours(lblDataDisplay_, Qt::white);
@@ -415,9 +414,7 @@ void BannerWindow::LayoutBanner() {
     laidOutReady_ = true;
     for (size_t i = 0; i < kValueControls.size(); ++i)
         valuePoints_[i] = control(kValueControls[i])->font().pointSizeF();
-    valuesFit_ = {};
-    FitValues();
-    FitBackdrop();
+    FitValues(true);     // and the backdrop, at the size the layout gave it
     cmd_close_->raise(); // nothing covers the close image
 }
 

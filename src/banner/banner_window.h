@@ -32,16 +32,16 @@ class SymbolComboBox;
 class AdvertPanel;
 
 class BannerWindow : public QWidget,
-                  private BannerDisplay,
-                  private BannerFontTarget,
-                  private ScheduledSteps {
+                     private BannerDisplay,
+                     private BannerFontTarget,
+                     private ScheduledSteps {
   public:
     // `tray` may be null (no tray window). `openControlPanel`
     // shows the control panel modally over the given parent and returns when
     // it closes; without it the "Control Panel" button does nothing.
     // services.docking null: the banner places itself with Qt (ScreenDocking).
     BannerWindow(AppState& state, Services& services, TrayIndicator* tray,
-              std::function<void(QWidget* parent)> openControlPanel, QWidget* parent = nullptr);
+                 std::function<void(QWidget* parent)> openControlPanel, QWidget* parent = nullptr);
     ~BannerWindow() override;
 
     // Loads the banner when it is not loaded (the load sequence: docking,
@@ -84,8 +84,9 @@ class BannerWindow : public QWidget,
     void FitBackdrop();
     // Places the values so that each shows whole (their captions, font and
     // then the advertisement giving way), after the layout and whenever a
-    // value's text changes.
-    void FitValues();
+    // value's text changes; draws the backdrop when the columns changed
+    // width, or when `drawBackdrop` (a new layout).
+    void FitValues(bool drawBackdrop = false);
     void cboStockID_Click();
     void SelectSymbol(int index);
 
@@ -145,7 +146,7 @@ class BannerWindow : public QWidget,
     QPushButton* cmdAddStock_ = nullptr;
     AdvertPanel* picAdv_ = nullptr;
 
-    BannerPixels laidOut_{};               // the layout before the values' room is made
+    BannerPixels laidOut_{}; // the layout before the values' room is made
     bool laidOutReady_ = false;
     std::array<double, 6> valuePoints_{}; // the values' font sizes as laid out
     ValuesFit valuesFit_;

@@ -29,7 +29,7 @@ void BannerWindow::NameValues() {
     name(lblVolumeValue_, QCoreApplication::translate("Banner", "Volume %1"),
          lblVolumeValue_->text());
     QString time = lblStockTime_->text();
-    const QString caption = QCoreApplication::translate("Banner", "Trade Time:");
+    const QString caption = TradeTimeCaption();
     if (time.startsWith(caption))
         time = time.mid(caption.size());
     name(lblStockTime_, QCoreApplication::translate("Banner", "Trade time %1"), time);
@@ -47,7 +47,7 @@ void BannerWindow::NameValues() {
                                      : QString());
 }
 
-void BannerWindow::FitValues() {
+void BannerWindow::FitValues(bool drawBackdrop) {
     if (!laidOutReady_)
         return;
     // Each step of the values' font, first with the advertisement as laid
@@ -94,11 +94,11 @@ void BannerWindow::FitValues() {
             fitting->setTextRoom(placed.room(c));
     }
     picAdv_->setVisible(placed[Control::picAdv].width() > 0);
-    if (fit.secondWider != valuesFit_.secondWider || fit.thirdWider != valuesFit_.thirdWider) {
-        valuesFit_ = fit;
-        FitBackdrop();
-    }
+    const bool widened =
+        fit.secondWider != valuesFit_.secondWider || fit.thirdWider != valuesFit_.thirdWider;
     valuesFit_ = fit;
+    if (drawBackdrop || widened)
+        FitBackdrop();
 }
 
 } // namespace brivana

@@ -3,9 +3,9 @@
 // sound, edited in a modal dialog that is built anew at every opening.
 #include "control_panel/control_panel.h"
 
-#include <functional>
 #include <QCoreApplication>
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QButtonGroup;

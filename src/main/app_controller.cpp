@@ -104,7 +104,7 @@ void AppController::ShowBanner() {
     QApplication::setQuitOnLastWindowClosed(false);
     if (!banner_) {
         banner_ = std::make_unique<BannerWindow>(state_, services_, start_.get(),
-                                              [this](QWidget*) { OpenControlPanel(); });
+                                                 [this](QWidget*) { OpenControlPanel(); });
         banner_->setContextMenu(start_->menu());
     }
     // Loads it again when it was closed.
@@ -137,15 +137,8 @@ void AppController::OpenControlPanel() {
 }
 
 QStringList AppController::WatchList() const {
-    QStringList symbols;
-    if (!state_.StockDatabase)
-        return symbols;
-    const auto rows = state_.StockDatabase->Stocks();
-    if (rows.ok()) {
-        for (const StockRow& row : rows.value)
-            symbols << row.StockID;
-    }
-    return symbols;
+    // A refused statement offers no symbols this time.
+    return state_.StockDatabase ? state_.StockDatabase->StockSymbols().value : QStringList();
 }
 
 void AppController::ShowSymbol(const QString& symbol) {

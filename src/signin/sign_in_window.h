@@ -34,7 +34,7 @@ class SignInWindow : public QWidget {
 
     // Loads the window: the remembered name and password, then the skin.
     SignInWindow(AppState& state, Services& services, SignInHandover& handover,
-              QWidget* parent = nullptr);
+                 QWidget* parent = nullptr);
 
     // Fills the name box from what was remembered, and the password box when
     // the keyring answers (unless the user has typed or signed in by then).

@@ -197,6 +197,15 @@ StoreResult<std::vector<StockRow>> Store::Stocks() {
     return out;
 }
 
+StoreResult<QStringList> Store::StockSymbols() {
+    const auto rows = Stocks();
+    StoreResult<QStringList> out;
+    out.error = rows.error;
+    for (const StockRow& row : rows.value)
+        out.value << row.StockID;
+    return out;
+}
+
 StoreResult<std::optional<StockRow>> Store::Stock(const QString& symbol) {
     SqlRows r = db_->Query("SELECT * FROM tblStockData WHERE StockID = ?1", {symbol}, 1);
     StoreResult<std::optional<StockRow>> out;

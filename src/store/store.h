@@ -97,6 +97,8 @@ class Store {
     StoreResult<int16_t> CountStocks();
     // The watch list in ascending StockID order.
     StoreResult<std::vector<StockRow>> Stocks();
+    // The watch list's symbols, in the same order.
+    StoreResult<QStringList> StockSymbols();
     // The first row whose StockID equals `symbol`.
     StoreResult<std::optional<StockRow>> Stock(const QString& symbol);
     StoreResult<std::optional<SettingRow>> SoundSetting();
