@@ -1,11 +1,13 @@
+// The control panel window: its controls built and laid out, the keyboard,
+// and the user's events handed to the logic (ControlPanel).
 #include "control_panel/control_panel_window.h"
 
 #include "app/app_state.h"
 #include "app/services.h"
+#include "control_panel/control_panel_controls.h"
 #include "platform/qt/dialog_look.h"
 #include "platform/qt/fitting_label.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -18,157 +20,24 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QShowEvent>
-#include <QStyleOptionFrame>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cmath>
+#include <iterator>
 
 namespace brivana {
 
-namespace {
-
-template <class W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* SkinLabel(QWidget* parent, const char* name, const QString& caption) {
-    auto* label = Named(new QLabel(caption, parent), name);
-    label->setTextFormat(Qt::PlainText); // names and symbols are shown as they are stored
-    return label;
-}
-
-// A value shown under or beside its caption, cut with "…" where it is too
-// long. Whatever it shows, it asks for the same room (a long name does not
-// push the controls around it aside): `chars` average characters, and no
-// less than half that.
-class ValueText : public FittingLabel {
-  public:
-    ValueText(QWidget* parent, int chars)
-        : FittingLabel(parent, FittingLabel::Lines::AsManyAsFit), chars_(chars) {}
-    QSize sizeHint() const override {
-        return {fontMetrics().averageCharWidth() * chars_, FittingLabel::sizeHint().height()};
-    }
-    QSize minimumSizeHint() const override {
-        return {fontMetrics().averageCharWidth() * chars_ / 2,
-                FittingLabel::minimumSizeHint().height()};
-    }
-
-  private:
-    int chars_;
-};
-
-// A value label `lines` lines high.
-QLabel* ValueLabel(QWidget* parent, const char* name, int lines, int chars) {
-    auto* label = Named(new ValueText(parent, chars), name);
-    label->setTextFormat(Qt::PlainText); // names and markets are shown as they are stored
-    label->setFixedHeight(lines * label->fontMetrics().height() + 2);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    return label;
-}
-
-// A drop-down list opens wide enough for its longest entry, and the closed
-// box shows the longest entry whole.
-QComboBox* ListBox(QWidget* parent, const char* name) {
-    auto* box = Named(new QComboBox(parent), name);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    return box;
-}
-void FitPopup(QComboBox* box) {
-    QAbstractItemView* view = box->view();
-    const int frame = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
-    view->setMinimumWidth(view->sizeHintForColumn(0) + frame);
-}
-
-// A screen reader announces an input box by the caption beside it.
-template <class W> W* Captioned(W* box, QLabel* caption) {
-    caption->setBuddy(box);
-    QString name = caption->text();
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    box->setAccessibleName(name);
-    return box;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = Named(new QPushButton(caption, parent), name);
-    // Enter presses the focused button (keyPressEvent); no button stands in
-    // as the dialog's default for Enter typed elsewhere.
-    button->setAutoDefault(false);
-    return button;
-}
-
-// The widest threshold a user types, in the desktop's way of writing numbers.
-QString WidestThreshold(const QLocale& locale) {
-    return locale.toString(-9999999.9999, 'f', 4);
-}
-
-QLineEdit* ThresholdBox(QWidget* parent, const char* name, const char* colour) {
-    auto* box = Named(new QLineEdit(QStringLiteral("00000"), parent), name);
-    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // A widget's own style sheet wins over the skin's.
-    box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: #000000; }")
-                           .arg(QLatin1String(colour)));
-    // Wide enough for the widest threshold, with room for the cursor.
-    const QFontMetrics fm = box->fontMetrics();
-    QStyleOptionFrame option;
-    option.initFrom(box);
-    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
-    const QSize text(fm.horizontalAdvance(WidestThreshold(box->locale())) +
-                         2 * fm.averageCharWidth(),
-                     fm.height());
-    box->setMinimumWidth(
-        box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, box).width());
-    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return box;
-}
-
-// The watch list asks for room for its columns and a few entries; the
-// stretching name column for `nameRoom` pixels.
-class WatchList : public QTreeWidget {
-  public:
-    WatchList(QWidget* parent, int nameColumn) : QTreeWidget(parent), nameColumn_(nameColumn) {}
-    int nameRoom = 0;
-    QSize sizeHint() const override {
-        int columns = nameRoom;
-        for (int i = 0; i < header()->count(); ++i)
-            if (i != nameColumn_)
-                columns += header()->sectionSize(i);
-        const int frame = 2 * frameWidth();
-        const int rows = 7 * std::max(fontMetrics().height() + 4, sizeHintForRow(0));
-        return {columns + verticalScrollBar()->sizeHint().width() + frame,
-                header()->sizeHint().height() + rows + frame};
-    }
-
-  private:
-    int nameColumn_;
-};
-
-struct Column {
-    const char* heading;
-    bool right;
-};
-constexpr Column kColumns[] = {{QT_TRANSLATE_NOOP("ControlPanelWindow", "Stock Symbol"), false},
-                               {QT_TRANSLATE_NOOP("ControlPanelWindow", "Stock Name"), false},
-                               {QT_TRANSLATE_NOOP("ControlPanelWindow", "Market"), false},
-                               {QT_TRANSLATE_NOOP("ControlPanelWindow", "Bottom"), true},
-                               {QT_TRANSLATE_NOOP("ControlPanelWindow", "Top"), true}};
-constexpr int kNameColumn = 1;
-
-// A column starts as wide as its heading and `sample`, whichever is wider;
-// the entries widen it further (setWatchList).
-void SizeColumn(QTreeWidget* list, int column, const QString& sample = QString()) {
-    const QStyle* style = list->style();
-    const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-    list->header()->resizeSection(
-        column, std::max(list->header()->sectionSizeHint(column),
-                         list->fontMetrics().horizontalAdvance(sample) + 2 * margin));
-}
-
-} // namespace
+using panel_controls::Button;
+using panel_controls::Captioned;
+using panel_controls::kColumns;
+using panel_controls::kNameColumn;
+using panel_controls::ListBox;
+using panel_controls::Named;
+using panel_controls::SizeColumn;
+using panel_controls::SkinLabel;
+using panel_controls::ThresholdBox;
+using panel_controls::ValueLabel;
+using panel_controls::WatchList;
 
 ControlPanelWindow::ControlPanelWindow(AppState& state, Services& services, QWidget* parent)
     : QDialog(parent), state_(state) {
@@ -438,163 +307,6 @@ void ControlPanelWindow::lvStock_ItemClick(QTreeWidgetItem* item) {
 
 void ControlPanelWindow::optSound_Click(int index) {
     cboSound->setEnabled(index == 0);
-}
-
-void ControlPanelWindow::addCountries(const QStringList& countries) {
-    cboCountry->addItems(countries);
-    FitPopup(cboCountry);
-}
-int ControlPanelWindow::countryCount() const {
-    return cboCountry->count();
-}
-void ControlPanelWindow::selectCountry(int index) {
-    cboCountry->setCurrentIndex(index);
-}
-QString ControlPanelWindow::countryText() const {
-    return cboCountry->currentText();
-}
-
-void ControlPanelWindow::setExchanges(const QStringList& exchanges) {
-    cboExchange->clear();
-    cboExchange->addItems(exchanges);
-    FitPopup(cboExchange);
-    if (cboExchange->count() > 0)
-        cboExchange->setCurrentIndex(0);
-}
-
-QString ControlPanelWindow::exchangeText() const {
-    return cboExchange->currentText();
-}
-QString ControlPanelWindow::typedSymbol() const {
-    return txtStockID->text();
-}
-void ControlPanelWindow::setTypedSymbol(const QString& symbol) {
-    txtStockID->setText(symbol);
-}
-void ControlPanelWindow::setLookedUpMarket(const QString& market) {
-    sknlblMarket->setText(market);
-}
-void ControlPanelWindow::setLookedUpName(const QString& name) {
-    sknlblStockName->setText(name);
-}
-QString ControlPanelWindow::lookedUpName() const {
-    return sknlblStockName->text();
-}
-QString ControlPanelWindow::lookedUpMarket() const {
-    return sknlblMarket->text();
-}
-
-void ControlPanelWindow::setBusy(bool busy) {
-    if (busy)
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
-
-void ControlPanelWindow::setSourceChoices(const QStringList& entries) {
-    cboSource->clear();
-    cboSource->addItems(entries);
-    FitPopup(cboSource);
-}
-void ControlPanelWindow::selectSource(int index) {
-    cboSource->setCurrentIndex(index);
-}
-void ControlPanelWindow::setSourceNote(const QString& note) {
-    lblSourceNote->setText(note);
-    lblSourceNote->setToolTip(note);
-    lblSourceNote->setAccessibleDescription(note);
-}
-
-void ControlPanelWindow::setWatchList(const std::vector<WatchEntry>& entries, int selected) {
-    filling_ = true;
-    lvStock->clear();
-    QList<QTreeWidgetItem*> items;
-    for (const WatchEntry& e : entries) {
-        auto* item = new QTreeWidgetItem({e.symbol, e.name, e.market, e.bottom, e.top});
-        item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
-        if (!e.unknownTo.isEmpty()) {
-            // In the list only, in place of the stored name, until the next check.
-            const QString said = tr("Not known to %1").arg(e.unknownTo);
-            const QString why =
-                tr("%1 does not know the symbol %2, so the banner shows no quote for it.")
-                    .arg(e.unknownTo, e.symbol);
-            item->setText(1, said);
-            QFont slanted = item->font(1);
-            slanted.setItalic(true);
-            item->setFont(1, slanted);
-            for (int column = 0; column < int(std::size(kColumns)); ++column)
-                item->setToolTip(column, why);
-            item->setData(1, Qt::AccessibleTextRole, said);
-            item->setData(1, Qt::AccessibleDescriptionRole, why);
-        }
-        items << item;
-    }
-    lvStock->addTopLevelItems(items);
-    // Every value whole: a column grows to its longest entry.
-    const QAbstractItemView* view = lvStock;
-    for (int column = 0; column < int(std::size(kColumns)); ++column) {
-        const int wanted = view->sizeHintForColumn(column);
-        if (column != kNameColumn && lvStock->header()->sectionSize(column) < wanted)
-            lvStock->header()->resizeSection(column, wanted);
-    }
-    lvStock->updateGeometry(); // the list asks for the room of its columns
-    if (selected >= 0 && selected < items.size()) {
-        QTreeWidgetItem* chosen = items[selected];
-        lvStock->setCurrentItem(chosen);
-        chosen->setSelected(true);
-        lvStock->scrollToItem(chosen);
-    }
-    filling_ = false;
-}
-
-std::optional<QString> ControlPanelWindow::selectedEntry() const {
-    if (lvStock->topLevelItemCount() == 0)
-        return std::nullopt;
-    const auto selected = lvStock->selectedItems();
-    QTreeWidgetItem* item = selected.isEmpty() ? lvStock->currentItem() : selected.first();
-    return (item ? item : lvStock->topLevelItem(0))->text(0);
-}
-
-void ControlPanelWindow::showDetails(const WatchEntry& d) {
-    sknStockID->setText(d.symbol);
-    sknStockName->setText(d.name);
-    sknMarket->setText(d.market);
-    txtAlertTop->setText(d.top);
-    txtAlertBottom->setText(d.bottom);
-}
-
-QString ControlPanelWindow::shownSymbol() const {
-    return sknStockID->text();
-}
-QString ControlPanelWindow::bottomText() const {
-    return txtAlertBottom->text();
-}
-QString ControlPanelWindow::topText() const {
-    return txtAlertTop->text();
-}
-QLocale ControlPanelWindow::numberLocale() const {
-    return locale(); // the desktop's, unless the window was given another
-}
-
-void ControlPanelWindow::setSoundChoices(const QStringList& files) {
-    cboSound->clear();
-    cboSound->addItems(files);
-}
-
-void ControlPanelWindow::setSoundOn(bool on) {
-    optSound->button(on ? 0 : 1)->setChecked(true);
-    optSound_Click(on ? 0 : 1); // choosing a button by the program raises its Click
-}
-
-bool ControlPanelWindow::soundOn() const {
-    return optSound->button(0)->isChecked();
-}
-void ControlPanelWindow::selectSound(int index) {
-    cboSound->setCurrentIndex(index);
-}
-QString ControlPanelWindow::soundText() const {
-    return cboSound->currentText();
 }
 
 void OpenControlPanel(AppState& state, Services& services, QWidget* banner,
