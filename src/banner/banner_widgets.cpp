@@ -204,10 +204,52 @@ void IndicatorLabel::setBackColour(const QColor& colour) {
     if (colour == back_)
         return;
     back_ = colour;
+    // An opaque colour covers the whole box: what lies beneath is not painted.
+    const bool opaque = back_.isValid() && back_.alpha() == 255;
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    if (opaque)
+        KeepLook();
     PaintNow(this, rect());
 }
 
+IndicatorLabel::LookKey IndicatorLabel::lookKey() const {
+    return {size(), devicePixelRatioF(), text(), font(), palette(), isEnabled(), textRoom()};
+}
+
+const QPixmap* IndicatorLabel::keptLook() const {
+    if (!(lookKey() == keptFor_))
+        return nullptr;
+    for (const auto& [colour, look] : looks_) {
+        if (colour == back_.rgba())
+            return &look;
+    }
+    return nullptr;
+}
+
+void IndicatorLabel::KeepLook() {
+    const LookKey key = lookKey();
+    if (!(key == keptFor_)) {
+        keptFor_ = key;
+        looks_.clear();
+    }
+    if (keptLook() || size().isEmpty())
+        return;
+    QPixmap look(size() * key.ratio);
+    look.setDevicePixelRatio(key.ratio);
+    drawing_ = true;
+    render(&look);
+    drawing_ = false;
+    if (looks_.size() >= 2)
+        looks_.erase(looks_.begin());
+    looks_.emplace_back(back_.rgba(), std::move(look));
+}
+
 void IndicatorLabel::paintEvent(QPaintEvent* event) {
+    if (const QPixmap* look = drawing_ ? nullptr : keptLook()) {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, *look);
+        return;
+    }
     if (back_.isValid()) {
         QPainter painter(this);
         painter.fillRect(rect(), back_);

@@ -4,6 +4,9 @@
 #include "platform/qt/fitting_label.h"
 
 #include <QComboBox>
+#include <QFont>
+#include <QPalette>
+#include <QPixmap>
 #include <QImage>
 #include <QLabel>
 #include <QTimer>
@@ -36,7 +39,9 @@ class SelfSizingLabel : public FittingLabel {
 
 // A threshold indicator: one line of text on a background colour of its
 // own. A new colour is painted there and then (in the blink's own wake-up);
-// the colour it already has changes nothing.
+// the colour it already has changes nothing. The blink alternates between
+// two looks, so each is drawn once and kept as a picture: a blink step only
+// copies it, with no text laid out and nothing beneath it painted.
 class IndicatorLabel : public FittingLabel {
   public:
     explicit IndicatorLabel(QWidget* parent) : FittingLabel(parent) {}
@@ -47,7 +52,27 @@ class IndicatorLabel : public FittingLabel {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // What a kept look depends on besides the colour.
+    struct LookKey {
+        QSize size;
+        qreal ratio = 0;
+        QString text;
+        QFont font;
+        QPalette palette;
+        bool enabled = true;
+        int room = -1;
+        bool operator==(const LookKey&) const = default;
+    };
+    LookKey lookKey() const;
+    // The look kept for the colour and state on show, if any.
+    const QPixmap* keptLook() const;
+    // Draws the look of the colour on show into a picture, once.
+    void KeepLook();
+
     QColor back_;
+    LookKey keptFor_;
+    std::vector<std::pair<QRgb, QPixmap>> looks_; // by colour, at most two
+    bool drawing_ = false;                        // drawing a look into a picture
 };
 
 // An image: a picture shown at its own size from the top-left corner, or
