@@ -86,6 +86,9 @@ ThreadedWebWorker::ThreadedWebWorker(HttpClient& http, int maxThreads)
     impl_->pool.setMaxThreadCount(maxThreads);
     // A worker that waits for a server costs nothing but its stack.
     impl_->pool.setStackSize(512 * 1024);
+    // Idle workers stay: one that expired between two refreshes would be
+    // ended and another started, two more wake-ups for nothing.
+    impl_->pool.setExpiryTimeout(-1);
 }
 
 ThreadedWebWorker::~ThreadedWebWorker() {
