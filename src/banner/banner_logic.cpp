@@ -54,23 +54,30 @@ void BannerLogic::LoadSymbolList() {
 }
 
 void BannerLogic::RefreshQuote(const QString& symbol) {
-    Enqueue({true, symbol});
+    Enqueue({true, false, symbol});
 }
 
 void BannerLogic::ReloadAdvert() {
-    Enqueue({false, QString()});
+    Enqueue({false, true, QString()});
+}
+
+void BannerLogic::RefreshQuoteAndAdvert(const QString& symbol) {
+    Enqueue({true, true, symbol});
 }
 
 void BannerLogic::Enqueue(WebJob job) {
     // One refresh and one advert reload may wait; a refresh asked for again
     // takes the newer symbol.
     for (WebJob& queued : waiting_) {
-        if (queued.refresh == job.refresh) {
+        if (job.refresh && queued.refresh) {
             queued.symbol = job.symbol;
-            return;
+            job.refresh = false;
         }
+        if (job.advert && queued.advert)
+            job.advert = false;
     }
-    waiting_.push_back(std::move(job));
+    if (job.refresh || job.advert)
+        waiting_.push_back(std::move(job));
     if (!running_)
         RunNext();
 }
@@ -83,7 +90,7 @@ void BannerLogic::RunNext() {
         waiting_.pop_front();
         running_ = true;
         if (job.refresh)
-            StartRefresh(job.symbol);
+            StartRefresh(job.symbol, job.advert);
         else
             StartAdvertDownload();
     }

@@ -5,6 +5,7 @@
 #include "app/site_config.h"
 #include "banner/banner_display.h"
 #include "banner/source_pacing.h"
+#include "store/store.h"
 #include "web/numeric_text.h"
 #include "web/quote_source.h"
 #include "web/source_fetch.h"
@@ -38,6 +39,8 @@ class BannerLogic {
     // given up before the next refresh falls due.
     static constexpr std::chrono::milliseconds kRefreshTimeout{8'000};
     static constexpr std::chrono::milliseconds kAdvertTimeout{8'000};
+    // A refresh's job carries the advert under the refresh's time-out.
+    static_assert(kAdvertTimeout == kRefreshTimeout);
     // The largest advert file that is looked at (and shown).
     static constexpr qint64 kMaxAdvertBytes = 16 * 1024 * 1024;
 
@@ -64,6 +67,10 @@ class BannerLogic {
     // run one at a time: one asked for while another runs waits for it (a
     // refresh waiting for its turn takes the latest symbol asked for).
     void RefreshQuote(const QString& symbol);
+    // RefreshQuote and ReloadAdvert as one round: one job on the web worker
+    // asks for the test, the quote and the advert, and their answers arrive
+    // together (the refresh every ten seconds).
+    void RefreshQuoteAndAdvert(const QString& symbol);
     // True while a refresh or an advert reload runs or waits.
     bool WebBusy() const { return running_ || !waiting_.empty(); }
     // Abandons the refresh or advert reload in flight and those waiting
@@ -95,18 +102,37 @@ class BannerLogic {
 
   private:
     struct WebJob {
-        bool refresh; // else an advert reload
+        bool refresh = false; // the quote of `symbol`
+        bool advert = false;  // the advert reload
         QString symbol;
+    };
+    // What one refresh asks the web for, decided before it goes out.
+    struct RefreshPlan {
+        QString symbol;              // as stored
+        std::optional<StockRow> row; // its stored row; without one no quote is asked for
+        bool rowGone = false;        // the database says the symbol has no row
+        bool test = false;           // the reachability test goes first
+        QString quoteUrl;            // empty: no quote asked for
+        bool advert = false;         // the advert is downloaded in the same job
+    };
+    // What came back, read on the user-interface thread.
+    struct RefreshAnswers {
+        bool reachable = true;              // the test found its word, or none ran
+        std::optional<SourceAnswer> quote;  // the quote's answer, when it was asked for
+        std::optional<bool> advertReplaced; // the advert's copy was replaced
     };
     void Enqueue(WebJob job);
     void RunNext();
     void JobDone();
     void Begin(const std::function<RequestHandle()>& start);
-    void StartRefresh(const QString& symbol);
-    void ConnectionTested(const QString& symbol, const QString& page);
-    void ShowStoredRowAndAsk(const QString& symbol);
-    void AskForQuote(const QString& symbol);
-    void QuoteAnswered(const QString& symbol, const QString& address, const SourceAnswer& answer);
+    // A refresh; with `advert` the advert reload follows it (in the same job
+    // when the advert comes from the web).
+    void StartRefresh(const QString& symbol, bool advert);
+    void ReadStoredRow(RefreshPlan& plan);
+    void ShowStoredRow(const RefreshPlan& plan);
+    void RefreshAnswered(const RefreshPlan& plan, const RefreshAnswers& answers, bool advert);
+    // Shows what the quote's answer yields; the connection state for the tray.
+    bool QuoteAnswered(const QString& symbol, const QString& address, const SourceAnswer& answer);
     void ShowQuote(const QuoteReading& reading);
     void ShowDisconnected();
     void ClearQuoteValues();
@@ -116,15 +142,16 @@ class BannerLogic {
     // Refreshes that must wait for the source: the latest symbol is asked
     // for when the wait is over.
     void Defer(const QString& symbol, std::chrono::milliseconds wait);
-    void RefreshDone(std::optional<bool> connected);
     // True when picAdv shows the day's prices instead of an advertisement:
     // a source without the product's service that names the day's prices.
     bool GivesDayChart();
     // The day's prices of `reading` (none: an empty chart) go to picAdv.
     void ShowDayChart(const QuoteReading* reading);
     void StartAdvertDownload();
+    // The panel without the product's service: the day's prices or the logo.
+    void ShowPanelWithoutAdvert();
+    void AdvertDownloaded(bool replaced);
     void ShowAdvertIfChanged();
-    std::chrono::milliseconds RefreshTimeLeft() const;
     void AlertSoundStep();
     struct Crossing {
         bool numeric = false; // the last trade on show is a number
@@ -164,7 +191,6 @@ class BannerLogic {
     std::deque<WebJob> waiting_;
     RequestHandle request_;
     unsigned requestSerial_ = 0;
-    QElapsedTimer refreshClock_;
 };
 
 // The file in `directory` whose name equals `name` ignoring letter case: a

@@ -57,35 +57,42 @@ void BannerLogic::StartAdvertDownload() {
     // shows the day's prices when the source gives them, else the program's
     // logo.
     if (source().account != QuoteSource::Account::Service) {
-        if (GivesDayChart()) {
-            if (panel_ != Panel::Chart) {
-                panel_ = Panel::Chart;
-                shownAdvert_.reset();
-                display_.showDayChart(dayChart_);
-            }
-        } else if (panel_ != Panel::Logo) {
-            panel_ = Panel::Logo;
-            shownAdvert_.reset();
-            display_.showProgramLogo();
-        }
+        ShowPanelWithoutAdvert();
         JobDone();
         return;
     }
-    panel_ = Panel::Advert;
-    // The panel is emptied and the movie restarted together once the
-    // download has ended, so the panel never stands empty while it runs.
     Begin([this] {
         return DownloadLater(web_,
                              state_.siteConfig.ServiceAddress + QStringLiteral("/advertise.swf"),
                              AdvertPath(), kAdvertTimeout, [this](const QString& result) {
-                                 // The copy on show, not replaced (the server
-                                 // said it is unchanged, or the download
-                                 // failed): not even read again.
-                                 if (result == kFileReplaced || !shownAdvert_)
-                                     ShowAdvertIfChanged();
-                                 JobDone();
+                                 AdvertDownloaded(result == kFileReplaced);
                              });
     });
+}
+
+void BannerLogic::ShowPanelWithoutAdvert() {
+    if (GivesDayChart()) {
+        if (panel_ != Panel::Chart) {
+            panel_ = Panel::Chart;
+            shownAdvert_.reset();
+            display_.showDayChart(dayChart_);
+        }
+    } else if (panel_ != Panel::Logo) {
+        panel_ = Panel::Logo;
+        shownAdvert_.reset();
+        display_.showProgramLogo();
+    }
+}
+
+void BannerLogic::AdvertDownloaded(bool replaced) {
+    panel_ = Panel::Advert;
+    // The panel is emptied and the movie restarted together once the
+    // download has ended, so the panel never stands empty while it runs.
+    // The copy on show, not replaced (the server said it is unchanged, or the
+    // download failed), is not even read again.
+    if (replaced || !shownAdvert_)
+        ShowAdvertIfChanged();
+    JobDone();
 }
 
 void BannerLogic::ShowAdvertIfChanged() {

@@ -1,11 +1,13 @@
-// The banner's quote refresh: the source's pacing, the connection test, the
-// symbol's stored row, the quote asked for and its answer read and shown,
-// the arrow, and what the message line and the tray say of the source.
+// The banner's quote refresh: the source's pacing, the round of requests
+// (connection test, quote, advert) in one job, the symbol's stored row,
+// the answer read and shown, the arrow, and what the message line and the
+// tray say of the source.
 #include "banner/banner_logic.h"
 
 #include "app/app_state.h"
 #include "banner/tray_indicator.h"
 #include "store/store.h"
+#include "web/page_fetch.h"
 #include "web/scanners.h"
 #include "web/text.h"
 
@@ -18,24 +20,27 @@ QString TradeTimeCaption() {
     return QCoreApplication::translate("Banner", "Trade Time:");
 }
 
-std::chrono::milliseconds BannerLogic::RefreshTimeLeft() const {
-    const auto left = kRefreshTimeout - std::chrono::milliseconds(refreshClock_.elapsed());
-    return std::max(left, std::chrono::milliseconds(1));
-}
-
-void BannerLogic::StartRefresh(const QString& symbol) {
+void BannerLogic::StartRefresh(const QString& symbol, bool advert) {
     const QuoteSource& src = source();
+    // No quote is asked for this time; the advert, when it was asked for
+    // with the quote, still is.
+    const auto noQuote = [this, advert] {
+        if (advert)
+            StartAdvertDownload();
+        else
+            JobDone();
+    };
     if (pacing_.refused() && state_.sourceKey != refusedKey_)
         pacing_.reset(); // another key: the source may be asked again
     if (pacing_.refused()) {
-        JobDone();
+        noQuote();
         return;
     }
     if (src.needsKey() && state_.sourceKey.isEmpty()) {
         ClearQuoteValues();
         SayOnce(QStringLiteral("%1 needs a key: no quotes until one is given").arg(src.name),
                 QString());
-        JobDone();
+        noQuote();
         return;
     }
     const QDateTime now = clock_();
@@ -43,26 +48,65 @@ void BannerLogic::StartRefresh(const QString& symbol) {
         if (TrimSpaces(symbol) != shownSymbol_)
             ClearQuoteValues(); // another symbol's values never stay on show
         ShowStaleness();
-        JobDone();
+        noQuote();
         return;
     }
     if (const auto wait = pacing_.waitAt(now); wait.count() > 0) {
         Defer(symbol, wait);
-        JobDone();
+        noQuote();
         return;
     }
 
     display_.setBusyPointer(true);
-    refreshClock_.start();
-    if (!src.reachabilityTest) {
-        ShowStoredRowAndAsk(symbol);
+    // Everything the refresh asks the web for goes out as one job: the
+    // reachability test, then (when it passed and the symbol has a row) the
+    // quote, then the advert. Its answers arrive together and are shown in
+    // that order.
+    auto plan = std::make_shared<RefreshPlan>();
+    plan->symbol = symbol;
+    ReadStoredRow(*plan);
+    plan->test = src.reachabilityTest;
+    if (plan->row) {
+        plan->quoteUrl = src.quoteUrl(TrimSpaces(symbol), state_.sourceKey);
+        pacing_.asked(now);
+    }
+    plan->advert = advert && src.account == QuoteSource::Account::Service;
+    if (!plan->test)
+        ShowStoredRow(*plan); // nothing to wait for before it
+    if (!plan->test && plan->quoteUrl.isEmpty() && !plan->advert) {
+        RefreshAnswered(*plan, RefreshAnswers{}, advert);
         return;
     }
-    const QString address = state_.siteConfig.WebsiteName;
+
+    const SiteConfig& config = state_.siteConfig;
+    const QString testUrl = config.WebsiteName, word = config.SrchKeyWord;
+    const QString userAgent = src.userAgent;
+    const QString advertUrl = config.ServiceAddress + QStringLiteral("/advertise.swf");
+    const QString advertPath = AdvertPath();
+    auto answers = std::make_shared<RefreshAnswers>();
     Begin([&] {
-        return FetchPageLater(
-            web_, address, RefreshTimeLeft(),
-            [this, symbol](const QString& page) { ConnectionTested(symbol, page); });
+        return web_.run(
+            kRefreshTimeout,
+            [plan, answers, testUrl, word, userAgent, advertUrl, advertPath](HttpClient& http) {
+                QElapsedTimer clock;
+                clock.start();
+                if (plan->test)
+                    answers->reachable =
+                        FetchedPageContains(FetchPage(http, testUrl), testUrl, word);
+                if (answers->reachable && !plan->quoteUrl.isEmpty()) {
+                    // The quote shares the refresh's time with the test.
+                    const auto left =
+                        kRefreshTimeout - std::chrono::milliseconds(clock.elapsed());
+                    answers->quote = AskSource(http, plan->quoteUrl, userAgent,
+                                               std::max(left, std::chrono::milliseconds(1)));
+                }
+                if (plan->advert)
+                    answers->advertReplaced = DownloadToFile(http, advertUrl, advertPath);
+                return QString();
+            },
+            [this, plan, answers, advert](const QString&) {
+                RefreshAnswered(*plan, *answers, advert);
+            });
     });
 }
 
@@ -74,14 +118,43 @@ void BannerLogic::Defer(const QString& symbol, std::chrono::milliseconds wait) {
         deferred_.start(wait + std::chrono::milliseconds(5));
 }
 
-void BannerLogic::ConnectionTested(const QString& symbol, const QString& page) {
-    const SiteConfig& config = state_.siteConfig;
-    if (!FetchedPageContains(page, config.WebsiteName, config.SrchKeyWord)) {
+void BannerLogic::ReadStoredRow(RefreshPlan& plan) {
+    if (IsBlank(plan.symbol) || !state_.StockDatabase)
+        return;
+    // A refused statement counts as "no row": the display stays as it is.
+    const auto row = state_.StockDatabase->Stock(plan.symbol);
+    if (!row.ok())
+        return;
+    plan.row = row.value;
+    plan.rowGone = !row.value;
+}
+
+void BannerLogic::RefreshAnswered(const RefreshPlan& plan, const RefreshAnswers& answers,
+                                  bool advert) {
+    // Without the reachability test nothing tells the connection but the
+    // quote's answer: the tray stays as it is when none was asked.
+    std::optional<bool> connected;
+    if (plan.test)
+        connected = answers.reachable;
+    if (!answers.reachable) {
         ShowDisconnected();
-        RefreshDone(false);
+    } else {
+        if (plan.test)
+            ShowStoredRow(plan);
+        if (answers.quote)
+            connected = QuoteAnswered(plan.symbol, plan.quoteUrl, *answers.quote);
+    }
+    if (tray_ && connected)
+        tray_->SetTrayState(*connected);
+    display_.setBusyPointer(false);
+    if (!advert) {
+        JobDone();
         return;
     }
-    ShowStoredRowAndAsk(symbol);
+    if (plan.advert)
+        AdvertDownloaded(answers.advertReplaced.value_or(false));
+    else
+        StartAdvertDownload();
 }
 
 void BannerLogic::ShowDisconnected() {
@@ -96,52 +169,32 @@ void BannerLogic::ShowDisconnected() {
     ShowDayChart(nullptr);
 }
 
-void BannerLogic::ShowStoredRowAndAsk(const QString& symbol) {
-    if (!IsBlank(symbol) && state_.StockDatabase) {
-        // A refused statement counts as "no row": the display stays as it is.
-        const auto row = state_.StockDatabase->Stock(symbol);
-        if (row.ok() && row.value) {
-            const StockRow& stock = *row.value;
-            rowText_ = QCoreApplication::translate("Banner", " Stock Name :  ") +
-                       ValueText(stock.StockName) +
-                       QCoreApplication::translate("Banner", "    Stock Market:  ") +
-                       ValueText(stock.StockMarket);
-            // A problem of the source stays in the message line until it is over.
-            if (said_.isEmpty())
-                display_.setCaption(Field::lblDataDisplay, rowText_);
-            display_.setCaption(Field::lblWarnBottom, ValueText(stock.LQAlrtBottom));
-            display_.setCaption(Field::lblWarnTop, ValueText(stock.LQAlrtTop));
-            AskForQuote(symbol);
-            return;
-        }
-        if (row.ok()) {
-            // The symbol has no row any more (deleted in the control panel):
-            // no other symbol's quote, name or thresholds stay on show.
-            ClearQuoteValues();
-            rowText_.clear();
-            display_.setCaption(Field::lblDataDisplay, QString());
-            display_.setCaption(Field::lblWarnBottom, QString());
-            display_.setCaption(Field::lblWarnTop, QString());
-        }
+void BannerLogic::ShowStoredRow(const RefreshPlan& plan) {
+    if (plan.row) {
+        const StockRow& stock = *plan.row;
+        rowText_ = QCoreApplication::translate("Banner", " Stock Name :  ") +
+                   ValueText(stock.StockName) +
+                   QCoreApplication::translate("Banner", "    Stock Market:  ") +
+                   ValueText(stock.StockMarket);
+        // A problem of the source stays in the message line until it is over.
+        if (said_.isEmpty())
+            display_.setCaption(Field::lblDataDisplay, rowText_);
+        display_.setCaption(Field::lblWarnBottom, ValueText(stock.LQAlrtBottom));
+        display_.setCaption(Field::lblWarnTop, ValueText(stock.LQAlrtTop));
+        return;
     }
-    // Without the reachability test nothing was asked: the tray stays as it is.
-    RefreshDone(source().reachabilityTest ? std::optional(true) : std::nullopt);
+    if (plan.rowGone) {
+        // The symbol has no row any more (deleted in the control panel):
+        // no other symbol's quote, name or thresholds stay on show.
+        ClearQuoteValues();
+        rowText_.clear();
+        display_.setCaption(Field::lblDataDisplay, QString());
+        display_.setCaption(Field::lblWarnBottom, QString());
+        display_.setCaption(Field::lblWarnTop, QString());
+    }
 }
 
-void BannerLogic::AskForQuote(const QString& symbol) {
-    const QuoteSource& src = source();
-    const QString address = src.quoteUrl(TrimSpaces(symbol), state_.sourceKey);
-    pacing_.asked(clock_());
-    state_.PageText.clear();
-    Begin([&] {
-        return FetchAnswerLater(web_, address, src.userAgent, RefreshTimeLeft(),
-                                [this, symbol, address](const SourceAnswer& answer) {
-                                    QuoteAnswered(symbol, address, answer);
-                                });
-    });
-}
-
-void BannerLogic::QuoteAnswered(const QString& symbol, const QString& address,
+bool BannerLogic::QuoteAnswered(const QString& symbol, const QString& address,
                                 const SourceAnswer& answer) {
     state_.PageText = answer.body;
     const QuoteSource& src = source();
@@ -149,8 +202,7 @@ void BannerLogic::QuoteAnswered(const QString& symbol, const QString& address,
     if (!src.reachabilityTest && !answer.connected) {
         // The quote's answer is the reachability test.
         ShowDisconnected();
-        RefreshDone(false);
-        return;
+        return false;
     }
     if (answer.status == 429) {
         pacing_.tooManyRequests(now, RetryAfterDelay(answer.retryAfter, now));
@@ -161,8 +213,7 @@ void BannerLogic::QuoteAnswered(const QString& symbol, const QString& address,
                 .arg(src.name, pacing_.resumeAt().toLocalTime().toString(QStringLiteral("HH:mm"))),
             address);
         ShowStaleness();
-        RefreshDone(true);
-        return;
+        return true;
     }
     if (answer.status == 401 || answer.status == 403) {
         pacing_.refuse();
@@ -176,8 +227,7 @@ void BannerLogic::QuoteAnswered(const QString& symbol, const QString& address,
                     : QStringLiteral("%1 refused the requests: no quotes from it in this run")
                           .arg(src.name),
                 address);
-        RefreshDone(true);
-        return;
+        return true;
     }
     pacing_.answered();
 
@@ -208,7 +258,7 @@ void BannerLogic::QuoteAnswered(const QString& symbol, const QString& address,
             tray_->SetTrayNote(QString());
         break;
     }
-    RefreshDone(true);
+    return true;
 }
 
 void BannerLogic::ShowQuote(const QuoteReading& reading) {
@@ -278,13 +328,6 @@ void BannerLogic::ShowStaleness() {
     }
     if (tray_)
         tray_->SetTrayNote(note);
-}
-
-void BannerLogic::RefreshDone(std::optional<bool> connected) {
-    if (tray_ && connected)
-        tray_->SetTrayState(*connected);
-    display_.setBusyPointer(false);
-    JobDone();
 }
 
 } // namespace brivana

@@ -77,8 +77,7 @@ void BannerScheduler::RefreshDue() {
         qCDebug(lcSchedule) << "refresh skipped: the previous one is still in flight;"
                             << SkippedRefreshes << "skipped so far";
     } else {
-        guarded("quote refresh", [this] { steps_.RefreshSelectedQuote(); });
-        guarded("advert reload", [this] { steps_.ReloadAdvert(); });
+        guarded("quote refresh", [this] { steps_.RefreshQuoteAndAdvert(); });
     }
     // The alert check of the refresh: a blink step and the alert sound. The
     // blink goes on a full step from here.

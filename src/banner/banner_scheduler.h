@@ -16,9 +16,8 @@ class ScheduledSteps {
     virtual ~ScheduledSteps() = default;
     // Window tracking; may reload the banner, which starts the schedule afresh.
     virtual void ArrangeDesktop() = 0;
-    // RefreshQuote with the selected symbol, spaces removed at both ends.
-    virtual void RefreshSelectedQuote() = 0;
-    virtual void ReloadAdvert() = 0;
+    // The selected symbol's quote and the advert, as one round of requests.
+    virtual void RefreshQuoteAndAdvert() = 0;
     // True while the last refresh or advert reload has not ended.
     virtual bool RefreshInFlight() const = 0;
     // Shows the indicators for the last trade on show and blinks a crossed

@@ -206,19 +206,14 @@ void BannerWindow::ArrangeDesktop() {
     scheduler_.RefreshDue();
 }
 
-void BannerWindow::RefreshSelectedQuote() {
-    logic_.RefreshQuote(cboStockID_->currentText());
-}
-
-void BannerWindow::ReloadAdvert() {
-    logic_.ReloadAdvert();
+void BannerWindow::RefreshQuoteAndAdvert() {
+    logic_.RefreshQuoteAndAdvert(cboStockID_->currentText());
 }
 
 void BannerWindow::SourceChanged() {
     if (!loaded_)
         return;
-    RefreshSelectedQuote();
-    ReloadAdvert();
+    RefreshQuoteAndAdvert();
 }
 
 bool BannerWindow::RefreshInFlight() const {

@@ -114,8 +114,7 @@ class BannerWindow : public QWidget,
 
     // ScheduledSteps
     void ArrangeDesktop() override;
-    void RefreshSelectedQuote() override;
-    void ReloadAdvert() override;
+    void RefreshQuoteAndAdvert() override;
     bool RefreshInFlight() const override;
     bool CheckAlerts(bool soundStep) override;
     bool AlertsCrossed() override;

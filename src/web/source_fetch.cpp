@@ -9,6 +9,20 @@
 
 namespace brivana {
 
+SourceAnswer AskSource(HttpClient& http, const QString& url, const QString& userAgent,
+                       std::chrono::milliseconds timeout) {
+    HttpLimits limits;
+    limits.userAgent = userAgent.toStdString();
+    limits.timeout = timeout;
+    const HttpResponse response = http.get(url.toStdString(), limits);
+    SourceAnswer answer;
+    answer.connected = response.connected;
+    answer.status = response.status;
+    answer.body = DecodePageBytes(response.body, response.contentType);
+    answer.retryAfter = QString::fromStdString(response.retryAfter).trimmed();
+    return answer;
+}
+
 RequestHandle FetchAnswerLater(WebWorker& web, const QString& url, const QString& userAgent,
                                std::chrono::milliseconds timeout, AnswerDone done) {
     // The worker hands back text only; the whole answer travels beside it
@@ -17,13 +31,7 @@ RequestHandle FetchAnswerLater(WebWorker& web, const QString& url, const QString
     return web.run(
         timeout,
         [answer, url, userAgent](HttpClient& http) {
-            HttpLimits limits;
-            limits.userAgent = userAgent.toStdString();
-            const HttpResponse response = http.get(url.toStdString(), limits);
-            answer->connected = response.connected;
-            answer->status = response.status;
-            answer->body = DecodePageBytes(response.body, response.contentType);
-            answer->retryAfter = QString::fromStdString(response.retryAfter).trimmed();
+            *answer = AskSource(http, url, userAgent);
             return QString();
         },
         [answer, done = std::move(done)](const QString&) { done(*answer); });

@@ -21,7 +21,12 @@ struct SourceAnswer {
 
 using AnswerDone = std::function<void(const SourceAnswer&)>;
 
-// GETs `url` on `web` with `userAgent` (empty: the program's own).
+// GETs `url` with `userAgent` (empty: the program's own), within `timeout`
+// when it is positive (else the client's own); blocks until it has ended.
+SourceAnswer AskSource(HttpClient& http, const QString& url, const QString& userAgent,
+                       std::chrono::milliseconds timeout = {});
+
+// AskSource on `web`: `done` gets the answer later, on the calling thread.
 RequestHandle FetchAnswerLater(WebWorker& web, const QString& url, const QString& userAgent,
                                std::chrono::milliseconds timeout, AnswerDone done);
 

@@ -166,29 +166,36 @@ TEST_F(RefreshQuoteTest, RefusedStatementsCountAsNoRowAndTheBannerGoesOn) {
     EXPECT_EQ(tray.states.back(), true);
 }
 
-TEST_F(RefreshQuoteTest, PagesAreShownAsTheyArriveInTheirOrder) {
+// The reachability test, the quote and the advert of a refresh go out as
+// one request on the worker; nothing shows until its answers have arrived,
+// then all of it at once.
+TEST_F(RefreshQuoteTest, ARefreshAsksForEverythingInOneRequestAndShowsItOnArrival) {
     portal.page("ACME", QuotePage("23.50", "22.00"));
+    {
+        std::lock_guard lock(portal.mutex);
+        portal.advertStatus = 200;
+        portal.advert = "GIF89a advert";
+    }
     web.hold = true;
-    logic.RefreshQuote("ACME");
+    logic.RefreshQuoteAndAdvert("ACME");
     EXPECT_EQ(display.busy, std::vector<bool>{true});
     EXPECT_TRUE(display.captions.empty());
+    EXPECT_TRUE(display.movies.isEmpty());
     EXPECT_TRUE(logic.WebBusy());
+    EXPECT_EQ(web.waiting(), 1u);
 
-    ASSERT_TRUE(web.release()); // the reachability page
+    ASSERT_TRUE(web.release());
+    EXPECT_FALSE(web.release()); // nothing more was asked for
     EXPECT_EQ(display.caption(Field::lblWarnTop), "25.5");
-    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "");
-    EXPECT_TRUE(tray.states.empty());
-
-    ASSERT_TRUE(web.release()); // the quote page
     EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "23.50");
     EXPECT_EQ(display.arrow, Arrow::Up);
+    EXPECT_EQ(display.movies, (QStringList{"aa", logic.AdvertPath()}));
     EXPECT_EQ(tray.states, std::vector<bool>{true});
     EXPECT_EQ(display.busy, (std::vector<bool>{true, false}));
     EXPECT_FALSE(logic.WebBusy());
-    // Both pages of a refresh share one time-out shorter than the refresh period.
-    ASSERT_EQ(web.timeouts.size(), 2u);
+    // The request's time-out is shorter than the refresh period.
+    ASSERT_EQ(web.timeouts.size(), 1u);
     EXPECT_LE(web.timeouts[0], BannerLogic::kRefreshTimeout);
-    EXPECT_LE(web.timeouts[1], web.timeouts[0]);
 }
 
 TEST_F(RefreshQuoteTest, OneRefreshAtATimeTheLatestSymbolWaitsAndTheAdvertFollows) {

@@ -40,7 +40,7 @@ struct RecordingSteps : ScheduledSteps {
     std::vector<std::string> log;
     bool inFlight = false;
     bool crossed = false;
-    int refreshes = 0, adverts = 0, arranges = 0, blinks = 0, sounds = 0;
+    int refreshes = 0, arranges = 0, blinks = 0, sounds = 0;
     std::function<void()> duringArrange, duringRefresh;
 
     void ArrangeDesktop() override {
@@ -49,15 +49,11 @@ struct RecordingSteps : ScheduledSteps {
         if (duringArrange)
             duringArrange();
     }
-    void RefreshSelectedQuote() override {
+    void RefreshQuoteAndAdvert() override {
         ++refreshes;
         log.push_back("refresh");
         if (duringRefresh)
             duringRefresh();
-    }
-    void ReloadAdvert() override {
-        ++adverts;
-        log.push_back("advert");
     }
     bool RefreshInFlight() const override { return inFlight; }
     bool CheckAlerts(bool soundStep) override {
@@ -86,8 +82,8 @@ TEST_F(SchedulerTest, StartRunsOnePassAndOneAlertCheckThenNothingUntilTheRefresh
     EXPECT_FALSE(scheduler.blinkTimer().isActive()); // nothing crossed: no blink
 
     ASSERT_TRUE(WaitUntil([&] { return steps.refreshes == 1; }, 5000));
-    const std::vector<std::string> refresh(steps.log.end() - 3, steps.log.end());
-    EXPECT_EQ(refresh, (std::vector<std::string>{"refresh", "advert", "alerts+sound"}));
+    const std::vector<std::string> refresh(steps.log.end() - 2, steps.log.end());
+    EXPECT_EQ(refresh, (std::vector<std::string>{"refresh", "alerts+sound"}));
     EXPECT_EQ(steps.arranges, 1); // no desktop change, no pass
 
     scheduler.Stop();
@@ -159,7 +155,6 @@ TEST_F(SchedulerTest, ARefreshDueWhileTheLastIsInFlightIsSkippedAndCounted) {
     for (int i = 0; i < 3; ++i)
         scheduler.RefreshDue();
     EXPECT_EQ(steps.refreshes, 0);
-    EXPECT_EQ(steps.adverts, 0);
     EXPECT_EQ(scheduler.SkippedRefreshes, 3);
     // The alert check of each refresh still runs.
     EXPECT_EQ(std::count(steps.log.begin(), steps.log.end(), "alerts+sound"), 3);
@@ -167,7 +162,6 @@ TEST_F(SchedulerTest, ARefreshDueWhileTheLastIsInFlightIsSkippedAndCounted) {
     steps.inFlight = false;
     scheduler.RefreshDue();
     EXPECT_EQ(steps.refreshes, 1);
-    EXPECT_EQ(steps.adverts, 1);
 }
 
 std::vector<std::string> warnings;
@@ -192,7 +186,7 @@ TEST_F(SchedulerTest, AFaultingStepIsLoggedAndCountedAndTheScheduleGoesOn) {
 
     // Every step after a faulting one still ran, and the blink goes on.
     EXPECT_EQ(steps.arranges, 2);
-    EXPECT_EQ(steps.adverts, 1);
+    EXPECT_EQ(steps.refreshes, 1);
     EXPECT_EQ(steps.sounds, 1);
     EXPECT_TRUE(scheduler.blinkTimer().isActive());
     EXPECT_EQ(scheduler.Faults, 3);

@@ -30,11 +30,10 @@ struct Steps : ScheduledSteps {
     int refreshes = 0;
     explicit Steps(BannerLogic& l, QString s) : logic(l), symbol(std::move(s)) {}
     void ArrangeDesktop() override {}
-    void RefreshSelectedQuote() override {
-        logic.RefreshQuote(symbol);
+    void RefreshQuoteAndAdvert() override {
+        logic.RefreshQuoteAndAdvert(symbol);
         ++refreshes;
     }
-    void ReloadAdvert() override { logic.ReloadAdvert(); }
     bool RefreshInFlight() const override { return logic.WebBusy(); }
     bool CheckAlerts(bool soundStep) override { return logic.CheckAlerts(soundStep); }
     bool AlertsCrossed() override { return logic.AlertsCrossed(); }

@@ -46,11 +46,10 @@ struct Steps : ScheduledSteps {
         ++passes;
         maxInFlight = std::max(maxInFlight, web.inFlight());
     }
-    void RefreshSelectedQuote() override {
+    void RefreshQuoteAndAdvert() override {
         ++refreshes;
-        logic.RefreshQuote(QStringLiteral("ACW"));
+        logic.RefreshQuoteAndAdvert(QStringLiteral("ACW"));
     }
-    void ReloadAdvert() override { logic.ReloadAdvert(); }
     bool RefreshInFlight() const override { return logic.WebBusy(); }
     bool CheckAlerts(bool soundStep) override {
         if (soundStep)
