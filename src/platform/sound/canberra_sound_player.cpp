@@ -3,6 +3,8 @@
 #include "platform/app_title.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <canberra.h>
 
 namespace brivana {
@@ -10,6 +12,16 @@ namespace brivana {
 namespace {
 // Every alert plays under the same id, so a new one can cancel the last.
 constexpr uint32_t kAlertId = 1;
+// The name the file's sound is kept under in the sound server: its path,
+// size and modification time, so a changed or replaced file is a new sound.
+QByteArray CacheName(const QString& path) {
+    const QFileInfo info(path);
+    const QByteArray key = path.toUtf8() + '\0' + QByteArray::number(info.size()) + '\0' +
+                           QByteArray::number(info.lastModified().toMSecsSinceEpoch());
+    return "brivana-alert-" +
+           QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16);
+}
+
 } // namespace
 
 CanberraSoundPlayer::CanberraSoundPlayer() = default;
@@ -48,10 +60,16 @@ void CanberraSoundPlayer::play(const QString& path) {
     }
     ca_context_cancel(context_, kAlertId);
     const QByteArray file = path.toLocal8Bit();
-    // Only the file itself: no event id, so no theme sound can stand in for it.
-    const int result = ca_context_play(context_, kAlertId, CA_PROP_MEDIA_FILENAME, file.constData(),
+    // The file itself is the sound: a file name goes before any theme's
+    // sound of the same id. The first play uploads the file to the sound
+    // server's sample cache (where it stays until the server ends; a few
+    // kilobytes per alert file); every later one only asks the server to
+    // play it, with no file read and no stream of our own.
+    const QByteArray cached = CacheName(path);
+    const int result = ca_context_play(context_, kAlertId, CA_PROP_EVENT_ID, cached.constData(),
+                                       CA_PROP_MEDIA_FILENAME, file.constData(),
                                        CA_PROP_MEDIA_ROLE, "event", CA_PROP_CANBERRA_CACHE_CONTROL,
-                                       "never", CA_PROP_CANBERRA_ENABLE, "1", nullptr);
+                                       "permanent", CA_PROP_CANBERRA_ENABLE, "1", nullptr);
     if (result == CA_ERROR_DISCONNECTED || result == CA_ERROR_STATE)
         reset();
 }
