@@ -13,8 +13,22 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <chrono>
+#include <malloc.h>
 
 namespace brivana {
+
+namespace {
+
+// The heap keeps what was freed for the next allocation; a program that
+// stays idle for hours is better off giving the unused pages back.
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 AppController::AppController(AppState& state, Services& services)
     : state_(state), services_(services),
@@ -109,6 +123,9 @@ void AppController::ShowBanner() {
     }
     // Loads it again when it was closed.
     banner_->Show();
+    // Once the first refresh has come and gone, what start-up and the windows
+    // before the banner left free goes back to the system.
+    QTimer::singleShot(std::chrono::seconds(15), banner_.get(), [] { ReturnFreedMemory(); });
 }
 
 void AppController::ShowAndHideStart() {
@@ -134,6 +151,7 @@ void AppController::OpenControlPanel() {
     // The panel is modal: this returns when it closes.
     brivana::OpenControlPanel(state_, services_, banner_.get(),
                               [this](QWidget* panel) { panel_ = panel; });
+    ReturnFreedMemory(); // its look-ups and lists are gone
 }
 
 QStringList AppController::WatchList() const {

@@ -20,11 +20,17 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <malloc.h>
 #include <sys/prctl.h>
 
 using namespace brivana;
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // The web worker's few threads share two heaps rather than one each: a
+    // heap per thread keeps pages written once and free ever after.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     // No core dump and no debugger of the same user reads the password or a
     // key out of this process (as password managers do).
     prctl(PR_SET_DUMPABLE, 0);
