@@ -59,12 +59,9 @@ QRect AdvertOutline(QSize size, int taken) {
     return outline.width() > 2 ? outline : QRect();
 }
 
-QPixmap BackdropPicture(QSize size, qreal pixelRatio, int secondWider, int thirdWider) {
+void PaintBackdrop(QPainter& p, QSize size, int secondWider, int thirdWider) {
     if (size.isEmpty())
         size = kBackdropDesign;
-    QPixmap pm(size * pixelRatio);
-    pm.setDevicePixelRatio(pixelRatio);
-    QPainter p(&pm);
     QLinearGradient g(0, 0, 0, size.height());
     g.setColorAt(0, QColor(0x4A, 0x53, 0x6B));
     g.setColorAt(0.5, QColor(0x38, 0x40, 0x55));
@@ -81,7 +78,6 @@ QPixmap BackdropPicture(QSize size, qreal pixelRatio, int secondWider, int third
     // Raised outer edge.
     p.setPen(QColor(0x7A, 0x84, 0x9E));
     p.drawLine(0, 0, size.width() - 1, 0);
-    return pm;
 }
 
 QPixmap LogoPicture() {

@@ -2,15 +2,17 @@
 // The banner's pictures, drawn in code at their design sizes (pixels).
 #include <QPixmap>
 
+class QPainter;
+
 namespace brivana {
 
-// Dark grey-blue with bevelled panel outlines, drawn at the size it is
+// Dark grey-blue with bevelled panel outlines, painted at the size it is
 // shown at (its design is 1044 x 87, also the size for an empty one; the
 // panels keep their places in proportion, their outlines stay one pixel
 // wide).
 // `secondWider` and `thirdWider` widen the second and third columns' panels
 // (pixels; the third moves right by the first), the advert's narrowing by both.
-QPixmap BackdropPicture(QSize size, qreal pixelRatio, int secondWider = 0, int thirdWider = 0);
+void PaintBackdrop(QPainter& p, QSize size, int secondWider = 0, int thirdWider = 0);
 // The sunken outline behind the advertisement on a backdrop of `size`: the
 // rectangle its one-pixel lines are drawn on (empty when nothing is left of it).
 QRect AdvertOutline(QSize size, int taken = 0);

@@ -1,5 +1,6 @@
 #include "banner/banner_widgets.h"
 
+#include "banner/banner_pictures.h"
 #include "banner/day_chart_picture.h"
 #include "platform/regular_file.h"
 
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -255,6 +257,24 @@ void IndicatorLabel::paintEvent(QPaintEvent* event) {
         painter.fillRect(rect(), back_);
     }
     FittingLabel::paintEvent(event);
+}
+
+BackdropPanel::BackdropPanel(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent); // it covers its whole box
+}
+
+void BackdropPanel::setWidened(int second, int third) {
+    if (second == second_ && third == third_)
+        return;
+    second_ = second;
+    third_ = third;
+    update();
+}
+
+void BackdropPanel::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    PaintBackdrop(painter, size(), second_, third_);
 }
 
 AdvertPanel::AdvertPanel(QWidget* parent) : QLabel(parent) {

@@ -75,6 +75,22 @@ class IndicatorLabel : public FittingLabel {
     bool drawing_ = false;                        // drawing a look into a picture
 };
 
+// The banner's backdrop, painted where it shows. Never kept as a picture:
+// as large as the banner, it would be the biggest thing the program keeps,
+// and it is only ever painted in the small areas a changed value uncovers.
+class BackdropPanel : public QWidget {
+  public:
+    explicit BackdropPanel(QWidget* parent);
+    // Widens the second and third columns' panels (see PaintBackdrop).
+    void setWidened(int second, int third);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    int second_ = 0, third_ = 0;
+};
+
 // An image: a picture shown at its own size from the top-left corner, or
 // stretched over the control. Clickable, with an optional pressed look.
 class ImageControl : public QLabel {

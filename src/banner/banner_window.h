@@ -27,6 +27,7 @@ class BannerDocking;
 class TrayIndicator;
 class SelfSizingLabel;
 class IndicatorLabel;
+class BackdropPanel;
 class ImageControl;
 class SymbolComboBox;
 class AdvertPanel;
@@ -139,7 +140,8 @@ class BannerWindow : public QWidget,
     QLabel *lblStockTime_ = nullptr, *Lbdata_ = nullptr;
     IndicatorLabel *lblWarnBottom_ = nullptr, *lblWarnTop_ = nullptr;
     ImageControl *imgArrow_ = nullptr, *imgSound_ = nullptr, *picLogo_ = nullptr,
-                 *cmd_close_ = nullptr, *imgBackGround_ = nullptr;
+                 *cmd_close_ = nullptr;
+    BackdropPanel* imgBackGround_ = nullptr;
     ImageControl *pic_arrow_up_ = nullptr, *pic_arrow_down_ = nullptr, *picEnSound_ = nullptr,
                  *picDisSound_ = nullptr;
     QPushButton* cmdAddStock_ = nullptr;

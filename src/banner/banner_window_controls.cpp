@@ -84,7 +84,7 @@ void BannerWindow::CreateControls() {
     auto plain = [&](Control c) { return plainText(new FittingLabel(this), c); };
 
     // Created bottom to top: the backdrop first, windowed controls last.
-    imgBackGround_ = new ImageControl(this, true);
+    imgBackGround_ = new BackdropPanel(this);
     add(Control::imgBackGround, imgBackGround_);
 
     lblStockTime_ = plain(Control::lblStockTime);
@@ -241,11 +241,10 @@ void BannerWindow::ResetControls() {
     imgBackGround_->lower();
 }
 
-// The backdrop is drawn at the size the layout gave it, not stretched from
-// its design (drawn once per load: the layout is its only size).
+// The backdrop is painted at the size the layout gave it, not stretched
+// from its design, with its panels as wide as the columns.
 void BannerWindow::FitBackdrop() {
-    imgBackGround_->setPicture(BackdropPicture(imgBackGround_->size(), devicePixelRatioF(),
-                                               valuesFit_.secondWider, valuesFit_.thirdWider));
+    imgBackGround_->setWidened(valuesFit_.secondWider, valuesFit_.thirdWider);
     // The day's chart stays inside the advert's outline, where it meets picAdv.
     const QRect inside =
         AdvertOutline(imgBackGround_->size(), valuesFit_.secondWider + valuesFit_.thirdWider)
