@@ -113,6 +113,29 @@ TEST_F(PulseServer, AlertReachesTheSink) {
     EXPECT_GT(stopRecording(), 0.01);
 }
 
+// After its first play an alert is kept in the server and played from
+// there; a file that changed is another sound.
+TEST_F(PulseServer, RepeatedAlertsArePlayedFromTheServersCacheAndStillHeard) {
+    const QString file = dir.filePath("alert.WAV");
+    ASSERT_TRUE(QFile::copy(kAlerts + "1.WAV", file));
+    CanberraSoundPlayer player;
+    player.play(file);
+    ASSERT_TRUE(WaitFor([&] { return count("sink-inputs") == 0; }));
+    EXPECT_EQ(count("samples"), 1);
+
+    startRecording();
+    player.play(file);
+    ASSERT_TRUE(WaitFor([&] { return count("sink-inputs") == 0; }));
+    EXPECT_GT(stopRecording(), 0.01);
+    EXPECT_EQ(count("samples"), 1);
+
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::copy(kAlerts + "male.WAV", file));
+    player.play(file);
+    ASSERT_TRUE(WaitFor([&] { return count("sink-inputs") == 0; }));
+    EXPECT_EQ(count("samples"), 2);
+}
+
 TEST_F(PulseServer, NewAlertCutsOffTheOneStillPlaying) {
     CanberraSoundPlayer player;
     player.play(kAlerts + "female.WAV"); // about 1.2 s
