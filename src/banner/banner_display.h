@@ -49,7 +49,6 @@ class BannerDisplay {
   public:
     virtual ~BannerDisplay() = default;
 
-    virtual QString caption(Field field) const = 0;
     virtual void setCaption(Field field, const QString& text) = 0;
     virtual void setArrow(Arrow arrow) = 0;
     // `indicator` is Field::lblWarnBottom or Field::lblWarnTop.

@@ -25,6 +25,7 @@ void BannerLogic::ClearQuoteDisplay() {
                     Field::lblBidValue, Field::lblAskValue, Field::lblVolumeValue,
                     Field::lblWarnBottom, Field::lblWarnTop, Field::Lbdata})
         display_.setCaption(f, QString());
+    alertValues_ = {};
     display_.setArrow(Arrow::None);
     display_.setSoundPicture(true);
     said_.clear();
@@ -63,6 +64,18 @@ void BannerLogic::ReloadAdvert() {
 
 void BannerLogic::RefreshQuoteAndAdvert(const QString& symbol) {
     Enqueue({true, true, symbol});
+}
+
+void BannerLogic::ShowLastTrade(const QString& text) {
+    alertValues_.lastTrade = text;
+    display_.setCaption(Field::lblLiveQuoteValue, text);
+}
+
+void BannerLogic::ShowThresholds(const QString& low, const QString& high) {
+    alertValues_.low = low;
+    alertValues_.high = high;
+    display_.setCaption(Field::lblWarnBottom, low);
+    display_.setCaption(Field::lblWarnTop, high);
 }
 
 void BannerLogic::Enqueue(WebJob job) {

@@ -71,6 +71,17 @@ class BannerLogic {
     // asks for the test, the quote and the advert, and their answers arrive
     // together (the refresh every ten seconds).
     void RefreshQuoteAndAdvert(const QString& symbol);
+    // The values the alerts compare, as the logic holds them: the last trade
+    // as the source wrote it and the two thresholds as stored. Each also goes
+    // to its label; the alerts and the day's chart read them here, never
+    // from a label.
+    struct AlertValues {
+        QString lastTrade, low, high;
+    };
+    const AlertValues& alertValues() const { return alertValues_; }
+    void ShowLastTrade(const QString& text);
+    void ShowThresholds(const QString& low, const QString& high);
+
     // True while a refresh or an advert reload runs or waits.
     bool WebBusy() const { return running_ || !waiting_.empty(); }
     // Abandons the refresh or advert reload in flight and those waiting
@@ -186,6 +197,8 @@ class BannerLogic {
     Panel panel_ = Panel::Unknown;
     DayChart dayChart_;                     // the day's prices of the values on show
     std::optional<QByteArray> shownAdvert_; // digest of the advert on show
+
+    AlertValues alertValues_;
 
     bool running_ = false;
     std::deque<WebJob> waiting_;

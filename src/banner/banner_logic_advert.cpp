@@ -25,8 +25,8 @@ void BannerLogic::ShowDayChart(const QuoteReading* reading) {
         chart.points = reading->day;
         const QString prevClose = reading->value(QuoteField::PrevClose).value_or(QString());
         chart.previousClose = source().numbers.value(prevClose);
-        const QString low = display_.caption(Field::lblWarnBottom).trimmed();
-        const QString high = display_.caption(Field::lblWarnTop).trimmed();
+        const QString low = alertValues_.low.trimmed();
+        const QString high = alertValues_.high.trimmed();
         chart.low = ThresholdValue(low);
         chart.high = ThresholdValue(high);
 

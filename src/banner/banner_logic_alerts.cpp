@@ -24,13 +24,13 @@ AlertSoundSetting ReadAlertSound(Store* store) {
 
 BannerLogic::Crossing BannerLogic::ReadCrossing() {
     Crossing c;
-    const auto last = source().numbers.value(display_.caption(Field::lblLiveQuoteValue));
+    const auto last = source().numbers.value(alertValues_.lastTrade);
     if (!last)
         return c;
     c.numeric = true;
-    const auto low = ThresholdValue(display_.caption(Field::lblWarnBottom));
+    const auto low = ThresholdValue(alertValues_.low);
     c.low = low && *last < *low;
-    const auto high = ThresholdValue(display_.caption(Field::lblWarnTop));
+    const auto high = ThresholdValue(alertValues_.high);
     c.high = high && *last > *high;
     return c;
 }

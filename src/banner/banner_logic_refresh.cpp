@@ -159,9 +159,8 @@ void BannerLogic::RefreshAnswered(const RefreshPlan& plan, const RefreshAnswers&
 
 void BannerLogic::ShowDisconnected() {
     display_.setCaption(Field::lblDataDisplay, QString());
-    display_.setCaption(Field::lblWarnBottom, QString());
-    display_.setCaption(Field::lblWarnTop, QString());
-    display_.setCaption(Field::lblLiveQuoteValue, QString());
+    ShowThresholds(QString(), QString());
+    ShowLastTrade(QString());
     display_.setCaption(Field::lblStockTime, TradeTimeCaption());
     display_.setCaption(Field::lblBidValue, QString());
     display_.setCaption(Field::lblAskValue, QString());
@@ -179,8 +178,7 @@ void BannerLogic::ShowStoredRow(const RefreshPlan& plan) {
         // A problem of the source stays in the message line until it is over.
         if (said_.isEmpty())
             display_.setCaption(Field::lblDataDisplay, rowText_);
-        display_.setCaption(Field::lblWarnBottom, ValueText(stock.LQAlrtBottom));
-        display_.setCaption(Field::lblWarnTop, ValueText(stock.LQAlrtTop));
+        ShowThresholds(ValueText(stock.LQAlrtBottom), ValueText(stock.LQAlrtTop));
         return;
     }
     if (plan.rowGone) {
@@ -189,8 +187,7 @@ void BannerLogic::ShowStoredRow(const RefreshPlan& plan) {
         ClearQuoteValues();
         rowText_.clear();
         display_.setCaption(Field::lblDataDisplay, QString());
-        display_.setCaption(Field::lblWarnBottom, QString());
-        display_.setCaption(Field::lblWarnTop, QString());
+        ShowThresholds(QString(), QString());
     }
 }
 
@@ -269,7 +266,7 @@ void BannerLogic::ShowQuote(const QuoteReading& reading) {
         return value ? CutToCaption(*value) : kNotGiven;
     };
     const QString last = text(QuoteField::LastTrade);
-    display_.setCaption(Field::lblLiveQuoteValue, last);
+    ShowLastTrade(last);
     display_.setCaption(Field::lblStockTime,
                         TradeTimeCaption() + (reading.value(QuoteField::TradeTime)
                                                   ? CutToCaption(TradeTimeText(reading, clock_()))
@@ -294,7 +291,7 @@ void BannerLogic::ShowQuote(const QuoteReading& reading) {
 }
 
 void BannerLogic::ClearQuoteValues() {
-    display_.setCaption(Field::lblLiveQuoteValue, QString());
+    ShowLastTrade(QString());
     display_.setCaption(Field::lblStockTime, TradeTimeCaption());
     display_.setCaption(Field::lblBidValue, QString());
     display_.setCaption(Field::lblAskValue, QString());

@@ -92,7 +92,6 @@ class BannerWindow : public QWidget,
     void SelectSymbol(int index);
 
     // BannerDisplay
-    QString caption(Field field) const override;
     void setCaption(Field field, const QString& text) override;
     void setArrow(Arrow arrow) override;
     void setBackColour(Field indicator, BackColour colour) override;

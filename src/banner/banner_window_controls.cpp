@@ -268,10 +268,6 @@ QLabel* BannerWindow::label(Field field) const {
 
 // ---- Display fields ------------------------------------------------------------
 
-QString BannerWindow::caption(Field field) const {
-    return label(field)->text();
-}
-
 void BannerWindow::setCaption(Field field, const QString& text) {
     QLabel* l = label(field);
     if (l->text() == text)

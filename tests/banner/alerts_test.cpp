@@ -44,9 +44,8 @@ class AlertsTest : public ::testing::Test {
         f.write("RIFF");
     }
     void show(const QString& last, const QString& low, const QString& high) {
-        display.captions[Field::lblLiveQuoteValue] = last;
-        display.captions[Field::lblWarnBottom] = low;
-        display.captions[Field::lblWarnTop] = high;
+        logic.ShowLastTrade(last);
+        logic.ShowThresholds(low, high);
     }
     std::pair<BackColour, BackColour> colours() {
         return {display.colours.at(Field::lblWarnBottom), display.colours.at(Field::lblWarnTop)};
@@ -145,7 +144,8 @@ TEST_F(AlertsTest, TheDesktopLocaleChangesNothingThePortalFormatDecides) {
         state.siteConfig.NumberFormat = c.format;
         BannerLogic fresh{state, web, sound, display, nullptr};
         sound.played.clear();
-        show(c.last, "20", "25");
+        fresh.ShowLastTrade(c.last);
+        fresh.ShowThresholds("20", "25");
         fresh.CheckAlerts(true);
         EXPECT_EQ(colours(), std::make_pair(Bg, Green)) << c.desktop.name().toStdString() << c.last;
         fresh.CheckAlerts(false);

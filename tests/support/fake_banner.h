@@ -23,7 +23,7 @@ struct FakeDisplay : BannerDisplay {
     int clears = 0;
     bool stale = false;
 
-    QString caption(Field f) const override {
+    QString caption(Field f) const {
         const auto it = captions.find(f);
         return it == captions.end() ? QString() : it->second;
     }
