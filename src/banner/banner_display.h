@@ -23,7 +23,7 @@ enum class Field {
     Lbdata,
 };
 
-// The picture of imgArrow: copied from pic_arrow_up / pic_arrow_down, or none.
+// The picture of imgArrow: the up or down arrow, or none.
 enum class Arrow { None, Up, Down };
 
 // Back colours of the two threshold indicators: red #FF0000, green #00C000,
@@ -56,7 +56,7 @@ class BannerDisplay {
     // Whether an indicator's threshold is crossed (it blinks meanwhile), for
     // those who hear the banner rather than see it.
     virtual void setCrossed(Field /*indicator*/, bool /*crossed*/) {}
-    // imgSound takes the picture of picEnSound (true) or picDisSound (false).
+    // imgSound shows the sound-on (true) or sound-off (false) picture.
     virtual void setSoundPicture(bool soundOn) = 0;
     // Arrow with hourglass while true, the plain arrow after.
     virtual void setBusyPointer(bool busy) = 0;

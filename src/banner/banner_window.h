@@ -9,6 +9,7 @@
 #include "banner/banner_logic.h"
 #include "banner/banner_scheduler.h"
 
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -141,8 +142,7 @@ class BannerWindow : public QWidget,
     ImageControl *imgArrow_ = nullptr, *imgSound_ = nullptr, *picLogo_ = nullptr,
                  *cmd_close_ = nullptr;
     BackdropPanel* imgBackGround_ = nullptr;
-    ImageControl *pic_arrow_up_ = nullptr, *pic_arrow_down_ = nullptr, *picEnSound_ = nullptr,
-                 *picDisSound_ = nullptr;
+    QPixmap arrowUp_, arrowDown_, soundOn_, soundOff_;
     QPushButton* cmdAddStock_ = nullptr;
     AdvertPanel* picAdv_ = nullptr;
 

@@ -122,20 +122,11 @@ void BannerWindow::CreateControls() {
     add(Control::picAdv, picAdv_);
 
     // Picture stores in a hidden frame.
-    auto* store = new QFrame(this);
-    store->setObjectName(QStringLiteral("fraPictures"));
-    store->hide();
-    auto picture = [store](const char* name, const QPixmap& pm) {
-        auto* l = new ImageControl(store, false);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setPicture(pm);
-        l->resize(pm.size());
-        return l;
-    };
-    pic_arrow_up_ = picture("pic_arrow_up", ArrowUpPicture());
-    pic_arrow_down_ = picture("pic_arrow_down", ArrowDownPicture());
-    picEnSound_ = picture("picEnSound", SoundOnPicture());
-    picDisSound_ = picture("picDisSound", SoundOffPicture());
+    // The pictures the arrow and the sound switch take turns showing.
+    arrowUp_ = ArrowUpPicture();
+    arrowDown_ = ArrowDownPicture();
+    soundOn_ = SoundOnPicture();
+    soundOff_ = SoundOffPicture();
 
     // Event handlers.
     connect(cboStockID_, &QComboBox::activated, this, [this] { cboStockID_Click(); });
@@ -305,7 +296,7 @@ void BannerWindow::setArrow(Arrow arrow) {
     if (arrow == Arrow::None)
         imgArrow_->clearPicture();
     else
-        imgArrow_->setPicture((arrow == Arrow::Up ? pic_arrow_up_ : pic_arrow_down_)->pixmap());
+        imgArrow_->setPicture(arrow == Arrow::Up ? arrowUp_ : arrowDown_);
 }
 
 void BannerWindow::setBackColour(Field indicator, BackColour colour) {
@@ -319,7 +310,7 @@ void BannerWindow::setBackColour(Field indicator, BackColour colour) {
 }
 
 void BannerWindow::setSoundPicture(bool soundOn) {
-    imgSound_->setPicture((soundOn ? picEnSound_ : picDisSound_)->pixmap());
+    imgSound_->setPicture(soundOn ? soundOn_ : soundOff_);
 }
 
 void BannerWindow::setBusyPointer(bool busy) {

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "banner/banner_layout.h"
+#include "banner/banner_pictures.h"
 #include "banner/banner_widgets.h"
 #include "banner/banner_window.h"
 #include "docking/banner_docking.h"
@@ -319,9 +320,6 @@ TEST_F(BannerWindowTest, WindowAndControlsAsDesigned) {
         auto* indicator = find<IndicatorLabel>(name);
         EXPECT_EQ(indicator->grab().toImage().pixelColor(0, 0), indicator->backColour()) << name;
     }
-    EXPECT_EQ(find<QLabel>("pic_arrow_up")->pixmap().size(), QSize(7, 12));
-    EXPECT_EQ(find<QLabel>("pic_arrow_down")->pixmap().size(), QSize(7, 12));
-    EXPECT_FALSE(find<QLabel>("pic_arrow_up")->isVisibleTo(&b));
     EXPECT_FALSE(find<QWidget>("Lbdata")->isVisibleTo(&b));
     EXPECT_FALSE(find<QWidget>("cmd_minmize")->isVisibleTo(&b));
     EXPECT_FALSE(find<QComboBox>("cboStockID")->isEditable());
@@ -341,10 +339,8 @@ TEST_F(BannerWindowTest, LoadDocksLaysOutAndShowsTheFirstSymbolsQuote) {
     EXPECT_EQ(text("lblLiveQuoteValue"), "23.50");
     EXPECT_EQ(text("lblStockTime"), "Trade Time:10:42AM");
     EXPECT_EQ(text("lblWarnBottom"), "30");
-    EXPECT_EQ(find<QLabel>("imgArrow")->pixmap().toImage(),
-              find<QLabel>("pic_arrow_up")->pixmap().toImage());
-    EXPECT_EQ(find<QLabel>("imgSound")->pixmap().toImage(),
-              find<QLabel>("picEnSound")->pixmap().toImage());
+    EXPECT_EQ(find<QLabel>("imgArrow")->pixmap().toImage(), ArrowUpPicture().toImage());
+    EXPECT_EQ(find<QLabel>("imgSound")->pixmap().toImage(), SoundOnPicture().toImage());
     EXPECT_EQ(tray.states, std::vector<bool>{true});
     EXPECT_EQ(portal.requested, std::vector<std::string>{"AAA"});
     EXPECT_TRUE(b.Schedule().refreshTimer().isActive());
