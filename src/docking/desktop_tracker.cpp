@@ -40,11 +40,6 @@ int32_t DesktopTracker::BannerWindowHeight(int16_t bannerHeight) {
     return bannerHeight; // the band it reserves above the taskbar, no more
 }
 
-QString DesktopTracker::TitleOf(const TopWindow& window, int& length) {
-    length = static_cast<int>(std::min<qsizetype>(window.title.size(), TitleCapacity));
-    return window.title.left(length);
-}
-
 const DesktopSnapshot& DesktopTracker::snapshot(bool refresh) {
     if (!snapshot_ || (refresh && windows_.changedSinceLastScan())) {
         snapshot_ = windows_.scan();
@@ -71,18 +66,12 @@ void DesktopTracker::readScreenMetrics(bool refresh) {
     originY_ = desk.originY;
 
     // Without a taskbar nothing is reserved below the banner.
-    ScanWindow = 0;
-    ScanPlacement = WindowPlacement{};
-    if (desk.taskbar)
-        ScanPlacement.normal = *desk.taskbar;
+    const WindowRect taskbar = desk.taskbar.value_or(WindowRect{});
 
     m.BannerDivisor = BannerDivisorFor(m.LogicalScreenHeight());
-    m.TaskbarHeight = to16(sub32(ScanPlacement.normal.bottom, ScanPlacement.normal.top));
+    m.TaskbarHeight = to16(sub32(taskbar.bottom, taskbar.top));
     m.BannerHeight =
         to16(docking::roundHalfEven(static_cast<double>(m.ScreenHeight) / m.BannerDivisor));
-
-    ScanWindow = 0;
-    ScanCount = 0;
 }
 
 void DesktopTracker::PlaceBanner(quintptr bannerWindow) {
@@ -170,38 +159,36 @@ bool DesktopTracker::ArrangeDesktop() {
 void DesktopTracker::ScanTopWindows() {
     const DesktopSnapshot& desk = snapshot(true);
     const int16_t taskbar = state_.screenMetrics.TaskbarHeight;
-    ScanCount = 0;
+    int16_t count = 0;
     for (const TopWindow& w : desk.windows) {
-        ScanWindow = w.id;
-        TitleText = TitleOf(w, TitleLength);
-        while (TitleText.endsWith(QLatin1Char(' ')))
-            TitleText.chop(1);
-        ScanPlacement = w.placement;
+        QString title = w.title.left(TitleCapacity);
+        while (title.endsWith(QLatin1Char(' ')))
+            title.chop(1);
+        const WindowPlacement& placement = w.placement;
 
-        const bool candidate = ScanPlacement.state != WindowState::Minimized && w.visible &&
-                               !TitleText.isEmpty() && !TitleText.startsWith(BannerTitle) &&
-                               !TitleText.startsWith(DesktopTitle) && !w.panel;
+        const bool candidate = placement.state != WindowState::Minimized && w.visible &&
+                               !title.isEmpty() && !title.startsWith(BannerTitle) &&
+                               !title.startsWith(DesktopTitle) && !w.panel;
         if (candidate) {
             std::optional<int32_t> key;
-            if (ScanPlacement.state == WindowState::Normal) {
-                const WindowRect& r = ScanPlacement.normal;
+            if (placement.state == WindowState::Normal) {
+                const WindowRect& r = placement.normal;
                 if (sub32(r.bottom, r.top) > taskbar)
                     key = r.bottom;
-            } else if (ScanPlacement.state == WindowState::Maximized) {
-                key = ScanPlacement.maxY;
+            } else if (placement.state == WindowState::Maximized) {
+                key = placement.maxY;
             }
             if (key) {
-                ScanCount = add16(ScanCount, 1);
-                currentWindows_.resize(static_cast<size_t>(ScanCount) + 1);
-                WindowEntry& entry = currentWindows_[static_cast<size_t>(ScanCount)];
+                count = add16(count, 1);
+                currentWindows_.resize(static_cast<size_t>(count) + 1);
+                WindowEntry& entry = currentWindows_[static_cast<size_t>(count)];
                 entry = WindowEntry{};
-                entry.WindowHandle = ScanWindow;
+                entry.WindowHandle = w.id;
                 entry.IsChanged = true;
                 entry.PlaceKey = to16(*key); // a key this large ends the scan here
             }
         }
     }
-    ScanWindow = 0;
 }
 
 bool DesktopTracker::MarkChangedWindows() {
@@ -225,16 +212,17 @@ bool DesktopTracker::IsKnownWindow(WindowId window, int32_t key) const {
 }
 
 void DesktopTracker::MakeRoomForBanner(WindowId window) {
-    if (!windows_.placement(window, ScanPlacement))
+    WindowPlacement placement;
+    if (!windows_.placement(window, placement))
         return; // the window is gone: nothing to move
     const ScreenMetrics& m = state_.screenMetrics;
     const int16_t S = m.ScreenHeight;
     const int16_t T = m.TaskbarHeight;
     const int16_t B = m.BannerHeight;
     const int16_t L = sub16(sub16(S, B), T);
-    const WindowRect r = ScanPlacement.normal;
+    const WindowRect r = placement.normal;
 
-    if (ScanPlacement.state == WindowState::Normal) {
+    if (placement.state == WindowState::Normal) {
         // Where a window the banner moved has landed; once it stands anywhere
         // else, its user has placed it and it is no longer ours to put back.
         if (auto it = moved_.find(window); it != moved_.end()) {
@@ -266,7 +254,7 @@ void DesktopTracker::MakeRoomForBanner(WindowId window) {
         windows_.moveResize(window, target);
         Moved& moved = moved_.try_emplace(window, Moved{r, target, false}).first->second;
         moved.landed = false;
-    } else if (ScanPlacement.state == WindowState::Maximized) {
+    } else if (placement.state == WindowState::Maximized) {
         windows_.refitMaximized(window);
         refitted_.insert(window);
     }

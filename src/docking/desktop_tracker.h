@@ -77,18 +77,10 @@ class DesktopTracker : public BannerDocking {
     const DesktopSnapshot& snapshot(bool refresh);
     void readScreenMetrics(bool refresh); // throws docking::Overflow
     bool dockBanner();                    // false when the metrics do not fit
-    static QString TitleOf(const TopWindow& window, int& length);
 
     WindowSystem& windows_;
     AppState& state_;
     std::optional<DesktopSnapshot> snapshot_;
-
-    // Scan scratch.
-    WindowId ScanWindow = 0;
-    int16_t ScanCount = 0;
-    WindowPlacement ScanPlacement;
-    int32_t TitleLength = 0;
-    QString TitleText;
 
     std::vector<WindowEntry> currentWindows_;
     std::array<WindowEntry, KnownWindowCount> knownWindows_{};
