@@ -1,33 +1,39 @@
 #include "docking/desktop_tracker.h"
 
-#include "docking/checked_int.h"
+#include "platform/round_half_even.h"
 
 #include <algorithm>
 
 namespace brivana {
-
-using docking::add16;
-using docking::add32;
-using docking::mul16;
-using docking::sub16;
-using docking::sub32;
-using docking::to16;
-using docking::to32;
 
 namespace {
 
 const QString BannerTitle = QStringLiteral("frmBanner");
 const QString DesktopTitle = QStringLiteral("Program Manager");
 
+int Clamped(int coordinate) {
+    return std::clamp(coordinate, -DesktopTracker::CoordinateLimit,
+                      DesktopTracker::CoordinateLimit);
+}
+
+WindowRect Clamped(const WindowRect& r) {
+    return {Clamped(r.left), Clamped(r.top), Clamped(r.right), Clamped(r.bottom)};
+}
+
+// The banner line: the banner's top edge, where the room for other windows ends.
+int BannerLine(const ScreenMetrics& m) {
+    return m.ScreenHeight - m.BannerHeight - m.TaskbarHeight;
+}
+
 } // namespace
 
 DesktopTracker::DesktopTracker(WindowSystem& windows, AppState& state)
     : windows_(windows), state_(state) {}
 
-int16_t DesktopTracker::BannerDivisorFor(int16_t screenHeight) {
+int DesktopTracker::BannerDivisorFor(int screenHeight) {
     // The taller the screen, the smaller the banner's share of it.
     static constexpr struct {
-        int16_t below, divisor;
+        int below, divisor;
     } kDivisors[] = {{700, 9}, {800, 12}, {1000, 13}, {1100, 14}, {1200, 15}, {1300, 17}};
     for (const auto& step : kDivisors) {
         if (screenHeight < step.below)
@@ -36,7 +42,7 @@ int16_t DesktopTracker::BannerDivisorFor(int16_t screenHeight) {
     return 18;
 }
 
-int32_t DesktopTracker::BannerWindowHeight(int16_t bannerHeight) {
+int DesktopTracker::BannerWindowHeight(int bannerHeight) {
     return bannerHeight; // the band it reserves above the taskbar, no more
 }
 
@@ -50,28 +56,27 @@ const DesktopSnapshot& DesktopTracker::snapshot(bool refresh) {
 // ---- Screen metrics and banner placement ----------------------------------
 
 void DesktopTracker::ReadScreenMetrics() {
-    try {
-        readScreenMetrics(true);
-    } catch (const docking::Overflow&) {
-        // A value that does not fit ends the reading; the fields read so far stay.
-    }
+    readScreenMetrics(true);
 }
 
 void DesktopTracker::readScreenMetrics(bool refresh) {
     const DesktopSnapshot& desk = snapshot(refresh);
     ScreenMetrics& m = state_.screenMetrics;
-    m.ScreenHeight = to16(desk.screenHeight);
-    m.ScreenWidth = to16(desk.screenWidth);
-    originX_ = desk.originX;
-    originY_ = desk.originY;
-
-    // Without a taskbar nothing is reserved below the banner.
-    const WindowRect taskbar = desk.taskbar.value_or(WindowRect{});
+    m.ScreenHeight = std::clamp(desk.screenHeight, 0, CoordinateLimit);
+    m.ScreenWidth = std::clamp(desk.screenWidth, 0, CoordinateLimit);
+    originX_ = Clamped(desk.originX);
+    originY_ = Clamped(desk.originY);
 
     m.BannerDivisor = BannerDivisorFor(m.LogicalScreenHeight());
-    m.TaskbarHeight = to16(sub32(taskbar.bottom, taskbar.top));
     m.BannerHeight =
-        to16(docking::roundHalfEven(static_cast<double>(m.ScreenHeight) / m.BannerDivisor));
+        static_cast<int>(RoundHalfEven(static_cast<double>(m.ScreenHeight) / m.BannerDivisor));
+    // Without a taskbar nothing is reserved below the banner. A taskbar
+    // taller than the room the banner leaves puts the banner at the top of
+    // the screen, never above it.
+    m.TaskbarHeight =
+        desk.taskbar
+            ? std::clamp(Clamped(*desk.taskbar).height(), 0, m.ScreenHeight - m.BannerHeight)
+            : 0;
 }
 
 void DesktopTracker::PlaceBanner(quintptr bannerWindow) {
@@ -82,31 +87,19 @@ void DesktopTracker::PlaceBanner(quintptr bannerWindow) {
     dockBanner();
 }
 
-bool DesktopTracker::dockBanner() {
-    try {
-        const ScreenMetrics& m = state_.screenMetrics;
-        const int16_t line = sub16(sub16(m.ScreenHeight, m.BannerHeight), m.TaskbarHeight);
-        const WindowRect place{0, line, m.ScreenWidth,
-                               add32(line, BannerWindowHeight(m.BannerHeight))};
-        windows_.dockBanner(banner_, add32(m.TaskbarHeight, m.BannerHeight), place);
-        dockedTaskbar_ = m.TaskbarHeight;
-        dockedOriginX_ = originX_;
-        dockedOriginY_ = originY_;
-        return true;
-    } catch (const docking::Overflow&) {
-        // Metrics that do not fit leave the banner where it is.
-        return false;
-    }
+void DesktopTracker::dockBanner() {
+    const ScreenMetrics& m = state_.screenMetrics;
+    const int line = BannerLine(m);
+    const WindowRect place{0, line, m.ScreenWidth, line + BannerWindowHeight(m.BannerHeight)};
+    windows_.dockBanner(banner_, m.TaskbarHeight + m.BannerHeight, place);
+    dockedTaskbar_ = m.TaskbarHeight;
+    dockedOriginX_ = originX_;
+    dockedOriginY_ = originY_;
 }
 
-QRect DesktopTracker::DockedRect(const ScreenMetrics& m, int32_t originX, int32_t originY) {
-    try {
-        return QRect(originX,
-                     add32(originY, sub16(sub16(m.ScreenHeight, m.BannerHeight), m.TaskbarHeight)),
-                     m.ScreenWidth, BannerWindowHeight(m.BannerHeight));
-    } catch (const docking::Overflow&) {
-        return {};
-    }
+QRect DesktopTracker::DockedRect(const ScreenMetrics& m, int originX, int originY) {
+    return QRect(originX, originY + BannerLine(m), m.ScreenWidth,
+                 BannerWindowHeight(m.BannerHeight));
 }
 
 QRect DesktopTracker::BannerGeometry() const {
@@ -120,46 +113,34 @@ void DesktopTracker::setDesktopChanged(std::function<void()> changed) {
 }
 
 bool DesktopTracker::ArrangeDesktop() {
-    // Each step that meets a value too large for its width ends there; the
-    // next one still runs. Any other fault leaves the tick (whose edge logs
-    // and counts it).
-    try {
-        ScanTopWindows();
-    } catch (const docking::Overflow&) {
-    }
-    try {
-        if (MarkChangedWindows()) {
-            for (size_t i = 1; i < currentWindows_.size(); ++i) {
-                if (currentWindows_[i].IsChanged)
-                    MakeRoomForBanner(currentWindows_[i].WindowHandle);
-            }
-            RememberWindows();
+    ScanTopWindows();
+    if (MarkChangedWindows()) {
+        for (size_t i = 1; i < currentWindows_.size(); ++i) {
+            if (currentWindows_[i].IsChanged)
+                MakeRoomForBanner(currentWindows_[i].WindowHandle);
         }
-    } catch (const docking::Overflow&) {
+        RememberWindows();
     }
     const ScreenMetrics& m = state_.screenMetrics;
-    const int16_t height = m.ScreenHeight;
-    const int16_t width = m.ScreenWidth;
-    try {
-        readScreenMetrics(false); // the desktop as this tick's scan saw it
-    } catch (const docking::Overflow&) {
-    }
+    const int height = m.ScreenHeight;
+    const int width = m.ScreenWidth;
+    readScreenMetrics(false); // the desktop as this tick's scan saw it
     if (m.ScreenHeight != height || m.ScreenWidth != width)
         return true;
     // A panel that came, went or changed, or the monitor moved: dock again
     // on the new line and look at every window afresh.
     if (banner_ != 0 && (m.TaskbarHeight != dockedTaskbar_ || originX_ != dockedOriginX_ ||
                          originY_ != dockedOriginY_)) {
-        if (dockBanner())
-            knownWindows_.fill(WindowEntry{});
+        dockBanner();
+        knownWindows_.fill(WindowEntry{});
     }
     return false;
 }
 
 void DesktopTracker::ScanTopWindows() {
     const DesktopSnapshot& desk = snapshot(true);
-    const int16_t taskbar = state_.screenMetrics.TaskbarHeight;
-    int16_t count = 0;
+    const int taskbar = state_.screenMetrics.TaskbarHeight;
+    size_t count = 0;
     for (const TopWindow& w : desk.windows) {
         QString title = w.title.left(TitleCapacity);
         while (title.endsWith(QLatin1Char(' ')))
@@ -170,22 +151,22 @@ void DesktopTracker::ScanTopWindows() {
                                !title.isEmpty() && !title.startsWith(BannerTitle) &&
                                !title.startsWith(DesktopTitle) && !w.panel;
         if (candidate) {
-            std::optional<int32_t> key;
+            std::optional<int> key;
             if (placement.state == WindowState::Normal) {
-                const WindowRect& r = placement.normal;
-                if (sub32(r.bottom, r.top) > taskbar)
+                const WindowRect r = Clamped(placement.normal);
+                if (r.height() > taskbar)
                     key = r.bottom;
             } else if (placement.state == WindowState::Maximized) {
-                key = placement.maxY;
+                key = Clamped(placement.maxY);
             }
             if (key) {
-                count = add16(count, 1);
-                currentWindows_.resize(static_cast<size_t>(count) + 1);
-                WindowEntry& entry = currentWindows_[static_cast<size_t>(count)];
+                ++count;
+                currentWindows_.resize(count + 1);
+                WindowEntry& entry = currentWindows_[count];
                 entry = WindowEntry{};
                 entry.WindowHandle = w.id;
                 entry.IsChanged = true;
-                entry.PlaceKey = to16(*key); // a key this large ends the scan here
+                entry.PlaceKey = *key;
             }
         }
     }
@@ -205,7 +186,7 @@ bool DesktopTracker::MarkChangedWindows() {
     return changed;
 }
 
-bool DesktopTracker::IsKnownWindow(WindowId window, int32_t key) const {
+bool DesktopTracker::IsKnownWindow(WindowId window, int key) const {
     return std::any_of(knownWindows_.begin(), knownWindows_.end(), [&](const WindowEntry& e) {
         return e.WindowHandle == window && e.PlaceKey == key;
     });
@@ -216,43 +197,46 @@ void DesktopTracker::MakeRoomForBanner(WindowId window) {
     if (!windows_.placement(window, placement))
         return; // the window is gone: nothing to move
     const ScreenMetrics& m = state_.screenMetrics;
-    const int16_t S = m.ScreenHeight;
-    const int16_t T = m.TaskbarHeight;
-    const int16_t B = m.BannerHeight;
-    const int16_t L = sub16(sub16(S, B), T);
-    const WindowRect r = placement.normal;
+    const int S = m.ScreenHeight;
+    const int T = m.TaskbarHeight;
+    const int B = m.BannerHeight;
+    const int L = BannerLine(m);
+    // Where it stands as the window system says, and the same within the
+    // coordinate limit for working out where it goes.
+    const WindowRect stands = placement.normal;
+    const WindowRect r = Clamped(stands);
 
     if (placement.state == WindowState::Normal) {
         // Where a window the banner moved has landed; once it stands anywhere
         // else, its user has placed it and it is no longer ours to put back.
         if (auto it = moved_.find(window); it != moved_.end()) {
             if (!it->second.landed) {
-                it->second.after = r;
+                it->second.after = stands;
                 it->second.landed = true;
-            } else if (it->second.after != r) {
+            } else if (it->second.after != stands) {
                 moved_.erase(it);
             }
         }
-        if (!(r.bottom != r.top && r.top < sub16(S, T) && r.left != r.right))
+        if (!(r.bottom != r.top && r.top < S - T && r.left != r.right))
             return;
         if (r.bottom < L)
             return; // already clear of the banner; a bottom on the line is in the way
-        const int32_t h = sub32(r.bottom, r.top);
+        const int h = r.height();
         // Taller than the room above the line: to the top, as tall as the room.
         const WindowRect toTop{r.left, 0, r.right, L};
         WindowRect target;
-        if (r.top < sub16(sub16(S, B), mul16(2, T))) {
+        if (r.top < S - B - 2 * T) {
             // Starts well above the banner: its bottom onto the line.
-            target = h > L ? toTop : WindowRect{r.left, sub32(L, h), r.right, L};
+            target = h > L ? toTop : WindowRect{r.left, L - h, r.right, L};
         } else {
             // Starts low: up by the banner's and the taskbar's height together.
-            const int32_t top = sub32(sub32(r.top, B), T);
-            target = h < L ? WindowRect{r.left, top, r.right, add32(top, h)} : toTop;
+            const int top = r.top - B - T;
+            target = h < L ? WindowRect{r.left, top, r.right, top + h} : toTop;
         }
-        if (target == r)
+        if (target == stands)
             return; // already there
         windows_.moveResize(window, target);
-        Moved& moved = moved_.try_emplace(window, Moved{r, target, false}).first->second;
+        Moved& moved = moved_.try_emplace(window, Moved{stands, target, false}).first->second;
         moved.landed = false;
     } else if (placement.state == WindowState::Maximized) {
         windows_.refitMaximized(window);

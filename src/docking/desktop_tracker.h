@@ -2,17 +2,15 @@
 // Screen metrics, banner placement and the window tracking that keeps other
 // top-level windows above the banner line, over a WindowSystem.
 //
-// Widths follow the banner's arithmetic: the metrics and the place keys are
-// 16-bit, window rectangles 32-bit. A result that does not fit ends the step
-// it happens in (ArrangeDesktop then goes on with its next step); nothing
-// escapes to the caller.
+// Figures the window system reports beyond what any desktop has (a
+// misbehaving client's or server's) are clamped to CoordinateLimit before
+// the tracker works with them, so its plain int arithmetic cannot overflow.
 #include "app/app_state.h"
 #include "docking/banner_docking.h"
 #include "platform/window_system.h"
 
 #include <QString>
 #include <array>
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -23,7 +21,7 @@ namespace brivana {
 // One tracked window.
 struct WindowEntry {
     WindowId WindowHandle = 0; // 0: empty entry
-    int16_t PlaceKey = 0;      // bottom of a normal window, y of a maximised one
+    int PlaceKey = 0;          // bottom of a normal window, y of a maximised one
     bool IsChanged = false;    // not found in KnownWindows at the last comparison
 };
 
@@ -32,6 +30,12 @@ class DesktopTracker : public BannerDocking {
     static constexpr int KnownWindowCount = 151;    // indices 0 to 150
     static constexpr int ClearedKnownWindows = 101; // ClearKnownWindows empties 0 to 100
     static constexpr int TitleCapacity = 20;
+    // The largest screen size, and the largest distance from the monitor's
+    // corner, the tracker takes as reported; larger ones are clamped to it.
+    // Far beyond any real desktop (X11 itself describes positions and sizes
+    // in 16 bits), and small enough that sums and differences of a few such
+    // figures stay well inside an int.
+    static constexpr int CoordinateLimit = 1'000'000;
 
     DesktopTracker(WindowSystem& windows, AppState& state);
 
@@ -45,10 +49,10 @@ class DesktopTracker : public BannerDocking {
     void ClearKnownWindows() override;
     void RestoreWindows() override;
 
-    // The steps of ArrangeDesktop. Each may throw docking::Overflow.
+    // The steps of ArrangeDesktop.
     void ScanTopWindows();
     bool MarkChangedWindows();
-    bool IsKnownWindow(WindowId window, int32_t key) const;
+    bool IsKnownWindow(WindowId window, int key) const;
     void MakeRoomForBanner(WindowId window);
     void RememberWindows();
 
@@ -57,14 +61,13 @@ class DesktopTracker : public BannerDocking {
     const std::array<WindowEntry, KnownWindowCount>& KnownWindows() const { return knownWindows_; }
 
     // The banner's divisor for a screen height.
-    static int16_t BannerDivisorFor(int16_t screenHeight);
+    static int BannerDivisorFor(int screenHeight);
     // The banner window's height for a banner height: the band it reserves,
     // so that it never covers the top of the taskbar below it.
-    static int32_t BannerWindowHeight(int16_t bannerHeight);
+    static int BannerWindowHeight(int bannerHeight);
     // The docked banner window on a screen whose top-left corner is at
-    // (originX, originY): full width, ending where the taskbar starts. An
-    // empty rectangle when a figure does not fit.
-    static QRect DockedRect(const ScreenMetrics& m, int32_t originX, int32_t originY);
+    // (originX, originY): full width, ending where the taskbar starts.
+    static QRect DockedRect(const ScreenMetrics& m, int originX, int originY);
 
   private:
     // A window the banner moved: where it stood, and where it landed.
@@ -75,8 +78,8 @@ class DesktopTracker : public BannerDocking {
     };
 
     const DesktopSnapshot& snapshot(bool refresh);
-    void readScreenMetrics(bool refresh); // throws docking::Overflow
-    bool dockBanner();                    // false when the metrics do not fit
+    void readScreenMetrics(bool refresh);
+    void dockBanner();
 
     WindowSystem& windows_;
     AppState& state_;
@@ -89,10 +92,10 @@ class DesktopTracker : public BannerDocking {
     std::set<WindowId> refitted_; // maximised windows fitted above the banner
 
     WindowId banner_ = 0;
-    int32_t originX_ = 0, originY_ = 0; // the monitor's corner, from the last metrics
+    int originX_ = 0, originY_ = 0; // the monitor's corner, from the last metrics
     // What the banner was last docked with.
-    int16_t dockedTaskbar_ = 0;
-    int32_t dockedOriginX_ = 0, dockedOriginY_ = 0;
+    int dockedTaskbar_ = 0;
+    int dockedOriginX_ = 0, dockedOriginY_ = 0;
 };
 
 } // namespace brivana

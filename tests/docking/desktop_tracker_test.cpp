@@ -3,7 +3,9 @@
 #include "docking/desktop_tracker.h"
 #include "docking/testing/fake_window_system.h"
 
+#include <climits>
 #include <gtest/gtest.h>
+#include <optional>
 #include <tuple>
 
 namespace brivana {
@@ -23,10 +25,10 @@ FakeCall Refit(WindowId w) {
 // ---- banner height -----------------------------------------------------------
 
 struct HeightRow {
-    int16_t screenHeight;
-    int16_t divisor;
-    int16_t bannerHeight;
-    int32_t windowHeight;
+    int screenHeight;
+    int divisor;
+    int bannerHeight;
+    int windowHeight;
 };
 
 class BannerHeightTest : public ::testing::TestWithParam<HeightRow> {};
@@ -130,24 +132,58 @@ TEST_F(DockingTest, NoTaskbarLeavesNoRoomBelowTheBanner) {
     EXPECT_EQ(state.screenMetrics.TaskbarHeight, 0);
 }
 
-TEST_F(DockingTest, MetricsThatDoNotFitSixteenBitsStopTheReading) {
-    tracker.ReadScreenMetrics();
-    const ScreenMetrics before = state.screenMetrics;
+// ---- figures no sane desktop reports -----------------------------------------
 
-    desk.setScreen(1024, 40000);
-    tracker.ReadScreenMetrics();
-    EXPECT_EQ(state.screenMetrics.ScreenHeight, before.ScreenHeight);
-    EXPECT_EQ(state.screenMetrics.ScreenWidth, before.ScreenWidth);
+constexpr int Limit = DesktopTracker::CoordinateLimit;
 
-    // A huge taskbar: the screen size is read, the heights are not.
-    desk.setScreen(1280, 1024);
-    desk.setTaskbar(WindowRect{0, -40000, 1280, 1024});
+struct OddMetricsCase {
+    const char* name;
+    int32_t width, height; // the screen as reported
+    std::optional<WindowRect> taskbar;
+    int32_t originX, originY;
+    // What is read: the sizes, the heights, and where the banner docks.
+    int screenWidth, screenHeight, taskbarHeight, bannerHeight;
+    QRect banner;
+};
+
+class OddMetricsTest : public ::testing::TestWithParam<OddMetricsCase> {};
+
+// Taken as they are where they are merely unusual, clamped where they make
+// no sense, and the banner always docks on the screen.
+TEST_P(OddMetricsTest, AreReadWithinTheScreen) {
+    const OddMetricsCase& c = GetParam();
+    FakeWindowSystem desk(c.width, c.height);
+    desk.setTaskbar(c.taskbar);
+    desk.originX = c.originX;
+    desk.originY = c.originY;
+    AppState state;
+    DesktopTracker tracker(desk, state);
     tracker.ReadScreenMetrics();
-    EXPECT_EQ(state.screenMetrics.ScreenHeight, 1024);
-    EXPECT_EQ(state.screenMetrics.BannerDivisor, 14);
-    EXPECT_EQ(state.screenMetrics.TaskbarHeight, before.TaskbarHeight);
-    EXPECT_EQ(state.screenMetrics.BannerHeight, before.BannerHeight);
+    const ScreenMetrics& m = state.screenMetrics;
+    EXPECT_EQ(m.ScreenWidth, c.screenWidth);
+    EXPECT_EQ(m.ScreenHeight, c.screenHeight);
+    EXPECT_EQ(m.TaskbarHeight, c.taskbarHeight);
+    EXPECT_EQ(m.BannerHeight, c.bannerHeight);
+    EXPECT_EQ(tracker.BannerGeometry(), c.banner);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddMetricsTest,
+    ::testing::Values(
+        OddMetricsCase{"TallScreen_TakenAsItIs", 1024, 40000, WindowRect{0, 39970, 1024, 40000}, 0,
+                       0, 1024, 40000, 30, 2222, QRect(0, 37748, 1024, 2222)},
+        OddMetricsCase{"TaskbarTallerThanTheRoom_BannerAtTheTop", 1280, 1024,
+                       WindowRect{0, -40000, 1280, 1024}, 0, 0, 1280, 1024, 951, 73,
+                       QRect(0, 0, 1280, 73)},
+        OddMetricsCase{"UpsideDownTaskbar_NothingReserved", 1280, 1024,
+                       WindowRect{0, 1024, 1280, 994}, 0, 0, 1280, 1024, 0, 73,
+                       QRect(0, 951, 1280, 73)},
+        OddMetricsCase{"NegativeScreen_Empty", -1280, -1024, std::nullopt, 0, 0, 0, 0, 0, 0,
+                       QRect(0, 0, 0, 0)},
+        OddMetricsCase{"BeyondTheLimit_Clamped", INT32_MAX, INT32_MAX,
+                       WindowRect{0, INT32_MIN, 10, INT32_MAX}, INT32_MAX, INT32_MIN, Limit, Limit,
+                       Limit - 55556, 55556, QRect(Limit, -Limit, Limit, 55556)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- room-making for one window ----------------------------------------------
 
@@ -360,36 +396,45 @@ TEST_F(DockingTest, AScanThatRecordsNothingKeepsTheList) {
     EXPECT_EQ(recorded(), std::vector<WindowId>{1});
 }
 
-// ---- errors that end a step --------------------------------------------------
+// ---- windows at odd places ------------------------------------------------------
 
-TEST_F(DockingTest, AKeyTooLargeEndsTheScanAtThatWindow) {
-    desk.addNormal(1, "First", {20, 100, 420, 700});
-    desk.addNormal(2, "Far below", {20, 39000, 420, 40000});
-    desk.addNormal(3, "Third", {20, 100, 420, 700});
-    load();
-    // The scan stops at the second window, which stays listed with key 0;
-    // the arranging and the screen check still run.
-    EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(1, 20, 74, 400, 600)}));
-    EXPECT_EQ(recorded(), (std::vector<WindowId>{1, 2}));
-    EXPECT_EQ(tracker.CurrentWindows()[2].PlaceKey, 0);
-    EXPECT_TRUE(tracker.IsKnownWindow(2, 0));
-    desk.setScreen(1280, 1024);
-    EXPECT_TRUE(tracker.ArrangeDesktop());
-}
+struct OddWindowCase {
+    const char* name;
+    WindowRect rect;
+    std::vector<FakeCall> moves; // made of window 1 on the first tick
+    int watchedEdge;             // what it is known by afterwards
+};
 
-TEST_F(DockingTest, AnOverflowWhileMakingRoomEndsTheArranging) {
-    // Its height does not fit 32 bits.
-    desk.addNormal(1, "Huge", {20, -2147483000, 420, 700});
+class OddWindowTest : public DockingTest, public ::testing::WithParamInterface<OddWindowCase> {};
+
+// Edges beyond the coordinate limit are worked with as if on it; the window
+// is arranged like any other and so is the window after it.
+TEST_P(OddWindowTest, IsArrangedAndTheNextWindowToo) {
+    const OddWindowCase& c = GetParam();
+    desk.addNormal(1, "Odd", c.rect);
     desk.addNormal(2, "Editor", {20, 100, 420, 700});
     load();
-    EXPECT_TRUE(tick().empty());
-    // The second window is not reached ...
-    EXPECT_FALSE(tracker.IsKnownWindow(2, 700)); // ... and nothing is remembered
-    // ... but the screen check runs.
-    desk.setScreen(1280, 1024);
-    EXPECT_TRUE(tracker.ArrangeDesktop());
-    EXPECT_EQ(state.screenMetrics.ScreenHeight, 1024);
+    std::vector<FakeCall> moves = c.moves;
+    moves.push_back(Place(2, 20, 74, 400, 600));
+    EXPECT_EQ(tick(), moves);
+    EXPECT_EQ(recorded(), (std::vector<WindowId>{1, 2}));
+    EXPECT_TRUE(tracker.IsKnownWindow(1, c.watchedEdge));
+    EXPECT_TRUE(tracker.IsKnownWindow(2, 700));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddWindowTest,
+    ::testing::Values(
+        OddWindowCase{"FarBelowTheScreen_LeftAlone", {20, 39000, 420, 40000}, {}, 40000},
+        OddWindowCase{"ReachingFarAboveTheScreen_FittedIntoTheRoom",
+                      {20, -2147483000, 420, 700},
+                      {Place(1, 20, 0, 400, 674)},
+                      700},
+        OddWindowCase{"AsLargeAsAnIntAllows_FittedIntoTheRoomAsIfOnTheLimit",
+                      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                      {Place(1, -Limit, 0, 2 * Limit, 674)},
+                      Limit}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DockingTest, AWindowThatIsGoneIsSkipped) {
     desk.addNormal(1, "Closing", {20, 100, 420, 700});
