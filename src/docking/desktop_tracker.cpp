@@ -115,9 +115,9 @@ void DesktopTracker::setDesktopChanged(std::function<void()> changed) {
 bool DesktopTracker::ArrangeDesktop() {
     ScanTopWindows();
     if (MarkChangedWindows()) {
-        for (size_t i = 1; i < currentWindows_.size(); ++i) {
-            if (currentWindows_[i].IsChanged)
-                MakeRoomForBanner(currentWindows_[i].WindowHandle);
+        for (const ScannedWindow& w : scannedWindows_) {
+            if (w.changed)
+                MakeRoomForBanner(w.id);
         }
         RememberWindows();
     }
@@ -132,7 +132,7 @@ bool DesktopTracker::ArrangeDesktop() {
     if (banner_ != 0 && (m.TaskbarHeight != dockedTaskbar_ || originX_ != dockedOriginX_ ||
                          originY_ != dockedOriginY_)) {
         dockBanner();
-        knownWindows_.fill(WindowEntry{});
+        knownWindows_.clear();
     }
     return false;
 }
@@ -140,7 +140,7 @@ bool DesktopTracker::ArrangeDesktop() {
 void DesktopTracker::ScanTopWindows() {
     const DesktopSnapshot& desk = snapshot(true);
     const int taskbar = state_.screenMetrics.TaskbarHeight;
-    size_t count = 0;
+    scannedWindows_.clear();
     for (const TopWindow& w : desk.windows) {
         QString title = w.title.left(TitleCapacity);
         while (title.endsWith(QLatin1Char(' ')))
@@ -159,37 +159,24 @@ void DesktopTracker::ScanTopWindows() {
             } else if (placement.state == WindowState::Maximized) {
                 key = Clamped(placement.maxY);
             }
-            if (key) {
-                ++count;
-                currentWindows_.resize(count + 1);
-                WindowEntry& entry = currentWindows_[count];
-                entry = WindowEntry{};
-                entry.WindowHandle = w.id;
-                entry.IsChanged = true;
-                entry.PlaceKey = *key;
-            }
+            if (key)
+                scannedWindows_.push_back({w.id, *key, true});
         }
     }
 }
 
 bool DesktopTracker::MarkChangedWindows() {
-    bool changed = false;
-    for (size_t i = 1; i < currentWindows_.size(); ++i) {
-        WindowEntry& entry = currentWindows_[i];
-        if (IsKnownWindow(entry.WindowHandle, entry.PlaceKey)) {
-            entry.IsChanged = false;
-        } else {
-            entry.IsChanged = true;
-            changed = true;
-        }
+    bool anyChanged = false;
+    for (ScannedWindow& w : scannedWindows_) {
+        w.changed = !IsKnownWindow(w.id, w.watchedEdge);
+        anyChanged = anyChanged || w.changed;
     }
-    return changed;
+    return anyChanged;
 }
 
-bool DesktopTracker::IsKnownWindow(WindowId window, int key) const {
-    return std::any_of(knownWindows_.begin(), knownWindows_.end(), [&](const WindowEntry& e) {
-        return e.WindowHandle == window && e.PlaceKey == key;
-    });
+bool DesktopTracker::IsKnownWindow(WindowId window, int watchedEdge) const {
+    const auto known = knownWindows_.find(window);
+    return known != knownWindows_.end() && known->second == watchedEdge;
 }
 
 void DesktopTracker::MakeRoomForBanner(WindowId window) {
@@ -245,24 +232,13 @@ void DesktopTracker::MakeRoomForBanner(WindowId window) {
 }
 
 void DesktopTracker::RememberWindows() {
-    if (currentWindows_.empty())
-        return;
-    const size_t n = currentWindows_.size() - 1;
-    if (n == 0)
-        return;
-    for (size_t i = 0; i <= n; ++i) {
-        if (i >= knownWindows_.size())
-            return; // no room beyond the last entry: the rest is not remembered
-        knownWindows_[i].WindowHandle = currentWindows_[i].WindowHandle;
-        knownWindows_[i].PlaceKey = currentWindows_[i].PlaceKey;
-    }
-    for (size_t i = n + 1; i < knownWindows_.size(); ++i)
-        knownWindows_[i] = WindowEntry{};
+    knownWindows_.clear();
+    for (const ScannedWindow& w : scannedWindows_)
+        knownWindows_[w.id] = w.watchedEdge;
 }
 
 void DesktopTracker::ClearKnownWindows() {
-    for (int i = 0; i < ClearedKnownWindows; ++i)
-        knownWindows_[static_cast<size_t>(i)] = WindowEntry{};
+    knownWindows_.clear();
 }
 
 void DesktopTracker::RestoreWindows() {

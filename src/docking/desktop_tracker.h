@@ -10,25 +10,25 @@
 #include "platform/window_system.h"
 
 #include <QString>
-#include <array>
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace brivana {
 
-// One tracked window.
-struct WindowEntry {
-    WindowId WindowHandle = 0; // 0: empty entry
-    int PlaceKey = 0;          // bottom of a normal window, y of a maximised one
-    bool IsChanged = false;    // not found in KnownWindows at the last comparison
+// A window a scan found that the tracker keeps out of the banner's band.
+struct ScannedWindow {
+    WindowId id = 0;
+    // The edge the tracker watches: the bottom of a normal window, the top
+    // of a maximised one. A window is looked at again when it changes.
+    int watchedEdge = 0;
+    bool changed = false; // not known with this edge at the last comparison
 };
 
 class DesktopTracker : public BannerDocking {
   public:
-    static constexpr int KnownWindowCount = 151;    // indices 0 to 150
-    static constexpr int ClearedKnownWindows = 101; // ClearKnownWindows empties 0 to 100
     static constexpr int TitleCapacity = 20;
     // The largest screen size, and the largest distance from the monitor's
     // corner, the tracker takes as reported; larger ones are clamped to it.
@@ -52,13 +52,12 @@ class DesktopTracker : public BannerDocking {
     // The steps of ArrangeDesktop.
     void ScanTopWindows();
     bool MarkChangedWindows();
-    bool IsKnownWindow(WindowId window, int key) const;
+    bool IsKnownWindow(WindowId window, int watchedEdge) const;
     void MakeRoomForBanner(WindowId window);
     void RememberWindows();
 
-    // Index 0 is always empty; no indices at all before the first recording.
-    const std::vector<WindowEntry>& CurrentWindows() const { return currentWindows_; }
-    const std::array<WindowEntry, KnownWindowCount>& KnownWindows() const { return knownWindows_; }
+    // The windows the last scan found, top of the stacking order first.
+    const std::vector<ScannedWindow>& ScannedWindows() const { return scannedWindows_; }
 
     // The banner's divisor for a screen height.
     static int BannerDivisorFor(int screenHeight);
@@ -85,8 +84,10 @@ class DesktopTracker : public BannerDocking {
     AppState& state_;
     std::optional<DesktopSnapshot> snapshot_;
 
-    std::vector<WindowEntry> currentWindows_;
-    std::array<WindowEntry, KnownWindowCount> knownWindows_{};
+    std::vector<ScannedWindow> scannedWindows_;
+    // Each window's watched edge when the tracker last arranged the
+    // desktop: the windows of that scan, however many.
+    std::unordered_map<WindowId, int> knownWindows_;
 
     std::map<WindowId, Moved> moved_;
     std::set<WindowId> refitted_; // maximised windows fitted above the banner

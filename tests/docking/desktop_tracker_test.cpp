@@ -3,6 +3,7 @@
 #include "docking/desktop_tracker.h"
 #include "docking/testing/fake_window_system.h"
 
+#include <algorithm>
 #include <climits>
 #include <gtest/gtest.h>
 #include <optional>
@@ -99,8 +100,8 @@ class DockingTest : public ::testing::Test {
     }
     std::vector<WindowId> recorded() const {
         std::vector<WindowId> ids;
-        for (size_t i = 1; i < tracker.CurrentWindows().size(); ++i)
-            ids.push_back(tracker.CurrentWindows()[i].WindowHandle);
+        for (const ScannedWindow& w : tracker.ScannedWindows())
+            ids.push_back(w.id);
         return ids;
     }
 };
@@ -241,7 +242,7 @@ TEST_F(DockingTest, MaximisedWindowIsFittedAboveTheBanner) {
     load();
     EXPECT_EQ(tick(), (std::vector<FakeCall>{Refit(5)}));
     EXPECT_EQ(recorded(), std::vector<WindowId>{5});
-    EXPECT_EQ(tracker.CurrentWindows()[1].PlaceKey, 0); // keyed on its maximised y
+    EXPECT_EQ(tracker.ScannedWindows()[0].watchedEdge, 0); // watched by its maximised top
 }
 
 TEST_F(DockingTest, WindowsThatAreNeverTracked) {
@@ -339,61 +340,84 @@ TEST_F(DockingTest, WindowsThatComeBackInTheSamePlaceAreNotArrangedAgain) {
     desk.find(1)->placement.state = WindowState::Normal;
     desk.touch();
     tick();
-    EXPECT_FALSE(tracker.CurrentWindows()[1].IsChanged);
+    EXPECT_FALSE(tracker.ScannedWindows()[0].changed);
 }
 
-TEST_F(DockingTest, KnownWindowsHoldEntriesUpTo150) {
+// However many windows there are, each is moved out of the band once and
+// then known, those beyond the 150th too.
+TEST_F(DockingTest, WindowsBeyond150AreAlsoKeptOutOfTheBand) {
     for (WindowId id = 1; id <= 160; ++id)
-        desk.addNormal(id, QString("Window %1").arg(id), {0, 0, 200, 200});
+        desk.addNormal(id, QString("Window %1").arg(id), {0, 100, 200, 700});
     load();
-    tick();
-    const auto& known = tracker.KnownWindows();
-    EXPECT_EQ(known[0].WindowHandle, 0u);
-    EXPECT_EQ(known[150].WindowHandle, 150u);
-    EXPECT_EQ(tracker.CurrentWindows().size(), 161u);
+    EXPECT_EQ(tick().size(), 160u);
+    EXPECT_EQ(desk.rect(160), (WindowRect{0, 74, 200, 674}));
+    tick(); // each looked at once more where it landed
+    EXPECT_TRUE(tracker.IsKnownWindow(160, 674));
 
-    // The ten beyond the last entry count as changed on every tick.
+    // Known, every one: a tick looks at none of them again.
     const int queries = desk.placementQueries;
+    desk.touch();
     EXPECT_TRUE(tick().empty());
-    EXPECT_EQ(desk.placementQueries, queries + 10);
-    EXPECT_TRUE(tracker.CurrentWindows()[160].IsChanged);
-    EXPECT_FALSE(tracker.CurrentWindows()[150].IsChanged);
+    EXPECT_EQ(desk.placementQueries, queries);
+    EXPECT_FALSE(tracker.ScannedWindows()[159].changed);
+
+    // One beyond the 150th dragged back into the band is moved out again.
+    desk.userMove(155, {0, 150, 200, 750});
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(155, 0, 74, 200, 600)}));
 }
 
-TEST_F(DockingTest, ClearingKeepsTheEntriesFrom101On) {
+TEST_F(DockingTest, ClearingForgetsEveryWindow) {
     for (WindowId id = 1; id <= 120; ++id)
         desk.addNormal(id, QString("Window %1").arg(id), {0, 0, 200, 200});
     load();
     tick();
+    EXPECT_TRUE(tracker.IsKnownWindow(120, 200));
     tracker.ClearKnownWindows();
-    EXPECT_EQ(tracker.KnownWindows()[100].WindowHandle, 0u);
-    EXPECT_EQ(tracker.KnownWindows()[101].WindowHandle, 101u);
+    EXPECT_FALSE(tracker.IsKnownWindow(1, 200));
+    EXPECT_FALSE(tracker.IsKnownWindow(120, 200));
 
+    // The next tick looks at every window afresh.
+    const int queries = desk.placementQueries;
     desk.touch();
     tick();
-    EXPECT_FALSE(tracker.CurrentWindows()[101].IsChanged);
-    EXPECT_TRUE(tracker.CurrentWindows()[100].IsChanged);
+    EXPECT_EQ(desk.placementQueries, queries + 120);
+    EXPECT_TRUE(std::all_of(tracker.ScannedWindows().begin(), tracker.ScannedWindows().end(),
+                            [](const ScannedWindow& w) { return w.changed; }));
+}
 
-    // When something changes, a smaller set empties what lies beyond it.
+TEST_F(DockingTest, KnownAreTheWindowsOfTheLastScanThatFoundAChange) {
+    for (WindowId id = 1; id <= 120; ++id)
+        desk.addNormal(id, QString("Window %1").arg(id), {0, 0, 200, 200});
+    load();
+    tick();
+    // Windows that are gone stay known while nothing else changes ...
     for (WindowId id = 11; id <= 120; ++id)
         desk.remove(id);
     tick();
-    EXPECT_EQ(tracker.KnownWindows()[11].WindowHandle, 11u); // nothing new: nothing remembered
+    EXPECT_TRUE(tracker.IsKnownWindow(11, 200)); // nothing new: nothing remembered
+    // ... and are forgotten with the next change.
     desk.userMove(1, {0, 0, 200, 210});
     tick();
-    EXPECT_EQ(tracker.KnownWindows()[10].WindowHandle, 10u);
-    EXPECT_EQ(tracker.KnownWindows()[11].WindowHandle, 0u);
-    EXPECT_EQ(tracker.KnownWindows()[150].WindowHandle, 0u);
+    EXPECT_TRUE(tracker.IsKnownWindow(10, 200));
+    EXPECT_FALSE(tracker.IsKnownWindow(11, 200));
+    EXPECT_FALSE(tracker.IsKnownWindow(120, 200));
 }
 
-TEST_F(DockingTest, AScanThatRecordsNothingKeepsTheList) {
+TEST_F(DockingTest, AScanThatFindsNothingForgetsNothing) {
     desk.addNormal(1, "Editor", {20, 100, 420, 600});
     load();
     tick();
     desk.find(1)->visible = false;
     desk.touch();
     tick();
-    EXPECT_EQ(recorded(), std::vector<WindowId>{1});
+    EXPECT_TRUE(recorded().empty());
+    EXPECT_TRUE(tracker.IsKnownWindow(1, 600));
+    // Shown again where it stood: nothing to look at.
+    desk.find(1)->visible = true;
+    desk.touch();
+    const int queries = desk.placementQueries;
+    EXPECT_TRUE(tick().empty());
+    EXPECT_EQ(desk.placementQueries, queries);
 }
 
 // ---- windows at odd places ------------------------------------------------------
