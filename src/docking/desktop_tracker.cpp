@@ -8,9 +8,6 @@ namespace brivana {
 
 namespace {
 
-const QString BannerTitle = QStringLiteral("frmBanner");
-const QString DesktopTitle = QStringLiteral("Program Manager");
-
 int Clamped(int coordinate) {
     return std::clamp(coordinate, -DesktopTracker::CoordinateLimit,
                       DesktopTracker::CoordinateLimit);
@@ -18,6 +15,12 @@ int Clamped(int coordinate) {
 
 WindowRect Clamped(const WindowRect& r) {
     return {Clamped(r.left), Clamped(r.top), Clamped(r.right), Clamped(r.bottom)};
+}
+
+// A title of nothing but spaces counts as none.
+bool IsBlank(const QString& title) {
+    return std::all_of(title.begin(), title.end(),
+                       [](QChar c) { return c == QLatin1Char(' '); });
 }
 
 // The banner line: the banner's top edge, where the room for other windows ends.
@@ -142,14 +145,11 @@ void DesktopTracker::ScanTopWindows() {
     const int taskbar = state_.screenMetrics.TaskbarHeight;
     scannedWindows_.clear();
     for (const TopWindow& w : desk.windows) {
-        QString title = w.title.left(TitleCapacity);
-        while (title.endsWith(QLatin1Char(' ')))
-            title.chop(1);
         const WindowPlacement& placement = w.placement;
-
-        const bool candidate = placement.state != WindowState::Minimized && w.visible &&
-                               !title.isEmpty() && !title.startsWith(BannerTitle) &&
-                               !title.startsWith(DesktopTitle) && !w.panel;
+        // The banner itself (known by its window), panels and the desktop,
+        // windows off the screen and windows without a title are left alone.
+        const bool candidate = w.id != banner_ && !w.panel && w.visible &&
+                               placement.state != WindowState::Minimized && !IsBlank(w.title);
         if (candidate) {
             std::optional<int> key;
             if (placement.state == WindowState::Normal) {

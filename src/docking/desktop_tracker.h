@@ -9,7 +9,6 @@
 #include "docking/banner_docking.h"
 #include "platform/window_system.h"
 
-#include <QString>
 #include <map>
 #include <optional>
 #include <set>
@@ -29,7 +28,6 @@ struct ScannedWindow {
 
 class DesktopTracker : public BannerDocking {
   public:
-    static constexpr int TitleCapacity = 20;
     // The largest screen size, and the largest distance from the monitor's
     // corner, the tracker takes as reported; larger ones are clamped to it.
     // Far beyond any real desktop (X11 itself describes positions and sizes

@@ -251,12 +251,10 @@ TEST_F(DockingTest, WindowsThatAreNeverTracked) {
     desk.addNormal(2, "Hidden", inTheWay).visible = false;
     desk.addNormal(3, "", inTheWay);
     desk.addNormal(4, "   ", inTheWay); // blank titles count as none
-    desk.addNormal(5, "Program Manager", inTheWay);
-    desk.addNormal(6, "frmBanner", inTheWay);
-    desk.addNormal(7, "frmBanner 2", inTheWay);
+    desk.addNormal(Banner, "frmBanner", inTheWay); // the banner itself, docked by load()
     desk.addNormal(8, "Panel", inTheWay).panel = true;
     desk.addNormal(9, "Odd state", inTheWay).placement.state = WindowState::Other;
-    desk.addNormal(10, "FRMBANNER", inTheWay); // not the banner's title
+    desk.addNormal(10, "frmBanner", inTheWay); // another window with the banner's title
     desk.addNormal(11, "Film", {0, 0, 1024, 768}).placement.state = WindowState::Fullscreen;
     load();
     EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(10, 20, 74, 400, 600)}));
