@@ -8,24 +8,25 @@ namespace brivana {
 
 namespace {
 
+// A coordinate, or each edge of a rectangle, brought within CoordinateLimit
+// of the monitor's corner.
 int Clamped(int coordinate) {
     return std::clamp(coordinate, -DesktopTracker::CoordinateLimit,
                       DesktopTracker::CoordinateLimit);
 }
 
-WindowRect Clamped(const WindowRect& r) {
-    return {Clamped(r.left), Clamped(r.top), Clamped(r.right), Clamped(r.bottom)};
+WindowRect Clamped(const WindowRect& rect) {
+    return {Clamped(rect.left), Clamped(rect.top), Clamped(rect.right), Clamped(rect.bottom)};
 }
 
 // A title of nothing but spaces counts as none.
 bool IsBlank(const QString& title) {
-    return std::all_of(title.begin(), title.end(),
-                       [](QChar c) { return c == QLatin1Char(' '); });
+    return std::all_of(title.begin(), title.end(), [](QChar c) { return c == QLatin1Char(' '); });
 }
 
 // The banner line: the banner's top edge, where the room for other windows ends.
-int BannerLine(const ScreenMetrics& m) {
-    return m.ScreenHeight - m.BannerHeight - m.TaskbarHeight;
+int BannerLine(const ScreenMetrics& metrics) {
+    return metrics.ScreenHeight - metrics.BannerHeight - metrics.TaskbarHeight;
 }
 
 } // namespace
@@ -49,10 +50,11 @@ int DesktopTracker::BannerWindowHeight(int bannerHeight) {
     return bannerHeight; // the band it reserves above the taskbar, no more
 }
 
+// The desktop as last scanned; scanned again first when `refresh` is set and
+// the window system reports a change since.
 const DesktopSnapshot& DesktopTracker::snapshot(bool refresh) {
-    if (!snapshot_ || (refresh && windows_.changedSinceLastScan())) {
+    if (!snapshot_ || (refresh && windows_.changedSinceLastScan()))
         snapshot_ = windows_.scan();
-    }
     return *snapshot_;
 }
 
@@ -63,50 +65,49 @@ void DesktopTracker::ReadScreenMetrics() {
 }
 
 void DesktopTracker::readScreenMetrics(bool refresh) {
-    const DesktopSnapshot& desk = snapshot(refresh);
-    ScreenMetrics& m = state_.screenMetrics;
-    m.ScreenHeight = std::clamp(desk.screenHeight, 0, CoordinateLimit);
-    m.ScreenWidth = std::clamp(desk.screenWidth, 0, CoordinateLimit);
-    originX_ = Clamped(desk.originX);
-    originY_ = Clamped(desk.originY);
+    const DesktopSnapshot& desktop = snapshot(refresh);
+    ScreenMetrics& metrics = state_.screenMetrics;
+    metrics.ScreenHeight = std::clamp(desktop.screenHeight, 0, CoordinateLimit);
+    metrics.ScreenWidth = std::clamp(desktop.screenWidth, 0, CoordinateLimit);
+    monitorOrigin_ = QPoint(Clamped(desktop.originX), Clamped(desktop.originY));
 
-    m.BannerDivisor = BannerDivisorFor(m.LogicalScreenHeight());
-    m.BannerHeight =
-        static_cast<int>(RoundHalfEven(static_cast<double>(m.ScreenHeight) / m.BannerDivisor));
+    metrics.BannerDivisor = BannerDivisorFor(metrics.LogicalScreenHeight());
+    metrics.BannerHeight = static_cast<int>(
+        RoundHalfEven(static_cast<double>(metrics.ScreenHeight) / metrics.BannerDivisor));
     // Without a taskbar nothing is reserved below the banner. A taskbar
     // taller than the room the banner leaves puts the banner at the top of
     // the screen, never above it.
-    m.TaskbarHeight =
-        desk.taskbar
-            ? std::clamp(Clamped(*desk.taskbar).height(), 0, m.ScreenHeight - m.BannerHeight)
-            : 0;
+    metrics.TaskbarHeight = desktop.taskbar
+                                ? std::clamp(Clamped(*desktop.taskbar).height(), 0,
+                                             metrics.ScreenHeight - metrics.BannerHeight)
+                                : 0;
 }
 
 void DesktopTracker::PlaceBanner(quintptr bannerWindow) {
-    WindowId banner = static_cast<WindowId>(bannerWindow);
+    const auto banner = static_cast<WindowId>(bannerWindow);
     if (banner == 0)
         return; // no window yet: nothing to dock
-    banner_ = banner;
+    bannerWindow_ = banner;
     dockBanner();
 }
 
 void DesktopTracker::dockBanner() {
-    const ScreenMetrics& m = state_.screenMetrics;
-    const int line = BannerLine(m);
-    const WindowRect place{0, line, m.ScreenWidth, line + BannerWindowHeight(m.BannerHeight)};
-    windows_.dockBanner(banner_, m.TaskbarHeight + m.BannerHeight, place);
-    dockedTaskbar_ = m.TaskbarHeight;
-    dockedOriginX_ = originX_;
-    dockedOriginY_ = originY_;
+    const ScreenMetrics& metrics = state_.screenMetrics;
+    const int line = BannerLine(metrics);
+    const WindowRect place{0, line, metrics.ScreenWidth,
+                           line + BannerWindowHeight(metrics.BannerHeight)};
+    windows_.dockBanner(bannerWindow_, metrics.TaskbarHeight + metrics.BannerHeight, place);
+    dockedTaskbarHeight_ = metrics.TaskbarHeight;
+    dockedOrigin_ = monitorOrigin_;
 }
 
-QRect DesktopTracker::DockedRect(const ScreenMetrics& m, int originX, int originY) {
-    return QRect(originX, originY + BannerLine(m), m.ScreenWidth,
-                 BannerWindowHeight(m.BannerHeight));
+QRect DesktopTracker::DockedRect(const ScreenMetrics& metrics, int originX, int originY) {
+    return QRect(originX, originY + BannerLine(metrics), metrics.ScreenWidth,
+                 BannerWindowHeight(metrics.BannerHeight));
 }
 
 QRect DesktopTracker::BannerGeometry() const {
-    return DockedRect(state_.screenMetrics, originX_, originY_);
+    return DockedRect(state_.screenMetrics, monitorOrigin_.x(), monitorOrigin_.y());
 }
 
 // ---- Window tracking -------------------------------------------------------
@@ -116,60 +117,61 @@ void DesktopTracker::setDesktopChanged(std::function<void()> changed) {
 }
 
 bool DesktopTracker::ArrangeDesktop() {
-    ScanTopWindows();
-    if (MarkChangedWindows()) {
-        for (const ScannedWindow& w : scannedWindows_) {
-            if (w.changed)
-                MakeRoomForBanner(w.id);
+    scanWindows();
+    if (markChangedWindows()) {
+        for (const ScannedWindow& window : scannedWindows_) {
+            if (window.changed)
+                makeRoomForBanner(window.id);
         }
-        RememberWindows();
+        rememberWindows();
     }
-    const ScreenMetrics& m = state_.screenMetrics;
-    const int height = m.ScreenHeight;
-    const int width = m.ScreenWidth;
-    readScreenMetrics(false); // the desktop as this tick's scan saw it
-    if (m.ScreenHeight != height || m.ScreenWidth != width)
+    const ScreenMetrics& metrics = state_.screenMetrics;
+    const int height = metrics.ScreenHeight;
+    const int width = metrics.ScreenWidth;
+    readScreenMetrics(false); // the desktop as this pass's scan saw it
+    if (metrics.ScreenHeight != height || metrics.ScreenWidth != width)
         return true;
     // A panel that came, went or changed, or the monitor moved: dock again
     // on the new line and look at every window afresh.
-    if (banner_ != 0 && (m.TaskbarHeight != dockedTaskbar_ || originX_ != dockedOriginX_ ||
-                         originY_ != dockedOriginY_)) {
+    if (bannerWindow_ != 0 &&
+        (metrics.TaskbarHeight != dockedTaskbarHeight_ || monitorOrigin_ != dockedOrigin_)) {
         dockBanner();
         knownWindows_.clear();
     }
     return false;
 }
 
-void DesktopTracker::ScanTopWindows() {
-    const DesktopSnapshot& desk = snapshot(true);
-    const int taskbar = state_.screenMetrics.TaskbarHeight;
+void DesktopTracker::scanWindows() {
+    const DesktopSnapshot& desktop = snapshot(true);
+    const int taskbarHeight = state_.screenMetrics.TaskbarHeight;
     scannedWindows_.clear();
-    for (const TopWindow& w : desk.windows) {
-        const WindowPlacement& placement = w.placement;
+    for (const TopWindow& window : desktop.windows) {
         // The banner itself (known by its window), panels and the desktop,
         // windows off the screen and windows without a title are left alone.
-        const bool candidate = w.id != banner_ && !w.panel && w.visible &&
-                               placement.state != WindowState::Minimized && !IsBlank(w.title);
-        if (candidate) {
-            std::optional<int> key;
-            if (placement.state == WindowState::Normal) {
-                const WindowRect r = Clamped(placement.normal);
-                if (r.height() > taskbar)
-                    key = r.bottom;
-            } else if (placement.state == WindowState::Maximized) {
-                key = Clamped(placement.maxY);
-            }
-            if (key)
-                scannedWindows_.push_back({w.id, *key, true});
+        const WindowPlacement& placement = window.placement;
+        if (window.id == bannerWindow_ || window.panel || !window.visible ||
+            placement.state == WindowState::Minimized || IsBlank(window.title))
+            continue;
+        // So are normal windows no taller than the taskbar, and windows in
+        // any state but normal and maximised (full-screen ones among them).
+        std::optional<int> watchedEdge;
+        if (placement.state == WindowState::Normal) {
+            const WindowRect rect = Clamped(placement.normal);
+            if (rect.height() > taskbarHeight)
+                watchedEdge = rect.bottom;
+        } else if (placement.state == WindowState::Maximized) {
+            watchedEdge = Clamped(placement.maxY);
         }
+        if (watchedEdge)
+            scannedWindows_.push_back({window.id, *watchedEdge, true});
     }
 }
 
-bool DesktopTracker::MarkChangedWindows() {
+bool DesktopTracker::markChangedWindows() {
     bool anyChanged = false;
-    for (ScannedWindow& w : scannedWindows_) {
-        w.changed = !IsKnownWindow(w.id, w.watchedEdge);
-        anyChanged = anyChanged || w.changed;
+    for (ScannedWindow& window : scannedWindows_) {
+        window.changed = !IsKnownWindow(window.id, window.watchedEdge);
+        anyChanged = anyChanged || window.changed;
     }
     return anyChanged;
 }
@@ -179,62 +181,71 @@ bool DesktopTracker::IsKnownWindow(WindowId window, int watchedEdge) const {
     return known != knownWindows_.end() && known->second == watchedEdge;
 }
 
-void DesktopTracker::MakeRoomForBanner(WindowId window) {
+// A normal window that reaches into the band goes up, or is made shorter,
+// until its bottom is above the banner line; a maximised window is fitted
+// to the work area, which ends on the line.
+void DesktopTracker::makeRoomForBanner(WindowId window) {
     WindowPlacement placement;
     if (!windows_.placement(window, placement))
         return; // the window is gone: nothing to move
-    const ScreenMetrics& m = state_.screenMetrics;
-    const int S = m.ScreenHeight;
-    const int T = m.TaskbarHeight;
-    const int B = m.BannerHeight;
-    const int L = BannerLine(m);
-    // Where it stands as the window system says, and the same within the
-    // coordinate limit for working out where it goes.
-    const WindowRect stands = placement.normal;
-    const WindowRect r = Clamped(stands);
-
-    if (placement.state == WindowState::Normal) {
-        // Where a window the banner moved has landed; once it stands anywhere
-        // else, its user has placed it and it is no longer ours to put back.
-        if (auto it = moved_.find(window); it != moved_.end()) {
-            if (!it->second.landed) {
-                it->second.after = stands;
-                it->second.landed = true;
-            } else if (it->second.after != stands) {
-                moved_.erase(it);
-            }
-        }
-        if (!(r.bottom != r.top && r.top < S - T && r.left != r.right))
-            return;
-        if (r.bottom < L)
-            return; // already clear of the banner; a bottom on the line is in the way
-        const int h = r.height();
-        // Taller than the room above the line: to the top, as tall as the room.
-        const WindowRect toTop{r.left, 0, r.right, L};
-        WindowRect target;
-        if (r.top < S - B - 2 * T) {
-            // Starts well above the banner: its bottom onto the line.
-            target = h > L ? toTop : WindowRect{r.left, L - h, r.right, L};
-        } else {
-            // Starts low: up by the banner's and the taskbar's height together.
-            const int top = r.top - B - T;
-            target = h < L ? WindowRect{r.left, top, r.right, top + h} : toTop;
-        }
-        if (target == stands)
-            return; // already there
-        windows_.moveResize(window, target);
-        Moved& moved = moved_.try_emplace(window, Moved{stands, target, false}).first->second;
-        moved.landed = false;
-    } else if (placement.state == WindowState::Maximized) {
+    if (placement.state == WindowState::Maximized) {
         windows_.refitMaximized(window);
-        refitted_.insert(window);
+        refittedWindows_.insert(window);
+        return;
     }
+    if (placement.state != WindowState::Normal)
+        return;
+
+    // Where the window stands as the window system reports it, and the same
+    // within the coordinate limit for working out where it goes.
+    const WindowRect reported = placement.normal;
+    const WindowRect rect = Clamped(reported);
+
+    // Where a window the banner moved has landed; once it stands anywhere
+    // else, its user has placed it and it is no longer ours to put back.
+    if (auto it = movedWindows_.find(window); it != movedWindows_.end()) {
+        MovedWindow& moved = it->second;
+        if (!moved.landedAt)
+            moved.landedAt = reported;
+        else if (*moved.landedAt != reported)
+            movedWindows_.erase(it);
+    }
+
+    const ScreenMetrics& metrics = state_.screenMetrics;
+    const int screenHeight = metrics.ScreenHeight;
+    const int taskbarHeight = metrics.TaskbarHeight;
+    const int bannerHeight = metrics.BannerHeight;
+    const int line = BannerLine(metrics);
+    // Empty, or starting on the taskbar or below it: left alone.
+    if (rect.height() == 0 || rect.width() == 0 || rect.top >= screenHeight - taskbarHeight)
+        return;
+    if (rect.bottom < line)
+        return; // already clear of the banner; a bottom on the line is in the way
+    const int height = rect.height();
+    // Taller than the room above the line: to the top, as tall as the room.
+    const WindowRect toTop{rect.left, 0, rect.right, line};
+    WindowRect target;
+    if (rect.top < line - taskbarHeight) {
+        // Starts well above the banner: its bottom onto the line.
+        target = height > line ? toTop : WindowRect{rect.left, line - height, rect.right, line};
+    } else {
+        // Starts low: up by the banner's and the taskbar's height together.
+        const int top = rect.top - bannerHeight - taskbarHeight;
+        target = height < line ? WindowRect{rect.left, top, rect.right, top + height} : toTop;
+    }
+    if (target == reported)
+        return; // already there
+    windows_.moveResize(window, target);
+    // Kept from its first move on, with where it stood then; where it lands
+    // is read at the next look at it.
+    movedWindows_.try_emplace(window, MovedWindow{reported, std::nullopt})
+        .first->second.landedAt.reset();
 }
 
-void DesktopTracker::RememberWindows() {
+void DesktopTracker::rememberWindows() {
     knownWindows_.clear();
-    for (const ScannedWindow& w : scannedWindows_)
-        knownWindows_[w.id] = w.watchedEdge;
+    for (const ScannedWindow& window : scannedWindows_)
+        knownWindows_[window.id] = window.watchedEdge;
 }
 
 void DesktopTracker::ClearKnownWindows() {
@@ -242,28 +253,28 @@ void DesktopTracker::ClearKnownWindows() {
 }
 
 void DesktopTracker::RestoreWindows() {
-    if (banner_ != 0) {
-        windows_.undockBanner(banner_);
-        banner_ = 0;
+    if (bannerWindow_ != 0) {
+        windows_.undockBanner(bannerWindow_);
+        bannerWindow_ = 0;
     }
     // Only the windows the banner moved, each to where it stood before, and
     // only while it still stands where the banner put it.
-    for (const auto& [window, moved] : moved_) {
+    for (const auto& [window, moved] : movedWindows_) {
         WindowPlacement now;
         if (!windows_.placement(window, now) || now.state != WindowState::Normal)
             continue;
-        if (moved.landed && now.normal != moved.after)
+        if (moved.landedAt && now.normal != *moved.landedAt)
             continue;
         windows_.moveResize(window, moved.before);
     }
     // Maximised windows fitted above the banner fill the work area again.
-    for (WindowId window : refitted_) {
+    for (WindowId window : refittedWindows_) {
         WindowPlacement now;
         if (windows_.placement(window, now) && now.state == WindowState::Maximized)
             windows_.refitMaximized(window);
     }
-    moved_.clear();
-    refitted_.clear();
+    movedWindows_.clear();
+    refittedWindows_.clear();
 }
 
 } // namespace brivana

@@ -2,6 +2,13 @@
 // Screen metrics, banner placement and the window tracking that keeps other
 // top-level windows above the banner line, over a WindowSystem.
 //
+// Each pass (ArrangeDesktop) scans the desktop's windows and compares each
+// one's watched edge with the edge it had when the tracker last arranged
+// the desktop. When windows are new or their edge has changed, the tracker
+// looks at where each of them stands (a normal window that reaches into the
+// banner's band is moved out of it, a maximised one fitted to the work
+// area), and the scan becomes what it knows.
+//
 // Figures the window system reports beyond what any desktop has (a
 // misbehaving client's or server's) are clamped to CoordinateLimit before
 // the tracker works with them, so its plain int arithmetic cannot overflow.
@@ -9,6 +16,7 @@
 #include "docking/banner_docking.h"
 #include "platform/window_system.h"
 
+#include <QPoint>
 #include <map>
 #include <optional>
 #include <set>
@@ -47,15 +55,11 @@ class DesktopTracker : public BannerDocking {
     void ClearKnownWindows() override;
     void RestoreWindows() override;
 
-    // The steps of ArrangeDesktop.
-    void ScanTopWindows();
-    bool MarkChangedWindows();
-    bool IsKnownWindow(WindowId window, int watchedEdge) const;
-    void MakeRoomForBanner(WindowId window);
-    void RememberWindows();
-
     // The windows the last scan found, top of the stacking order first.
     const std::vector<ScannedWindow>& ScannedWindows() const { return scannedWindows_; }
+    // Whether the window had this watched edge when the tracker last
+    // arranged the desktop.
+    bool IsKnownWindow(WindowId window, int watchedEdge) const;
 
     // The banner's divisor for a screen height.
     static int BannerDivisorFor(int screenHeight);
@@ -64,19 +68,25 @@ class DesktopTracker : public BannerDocking {
     static int BannerWindowHeight(int bannerHeight);
     // The docked banner window on a screen whose top-left corner is at
     // (originX, originY): full width, ending where the taskbar starts.
-    static QRect DockedRect(const ScreenMetrics& m, int originX, int originY);
+    static QRect DockedRect(const ScreenMetrics& metrics, int originX, int originY);
 
   private:
-    // A window the banner moved: where it stood, and where it landed.
-    struct Moved {
+    // A window the banner moved: where it stood before, and where the window
+    // manager put it (read at the next look at it after the move).
+    struct MovedWindow {
         WindowRect before;
-        WindowRect after;
-        bool landed = false; // `after` is what the window manager made of the move
+        std::optional<WindowRect> landedAt;
     };
 
     const DesktopSnapshot& snapshot(bool refresh);
     void readScreenMetrics(bool refresh);
     void dockBanner();
+
+    // The steps of ArrangeDesktop, in order.
+    void scanWindows();
+    bool markChangedWindows(); // true when any window changed
+    void makeRoomForBanner(WindowId window);
+    void rememberWindows();
 
     WindowSystem& windows_;
     AppState& state_;
@@ -87,14 +97,14 @@ class DesktopTracker : public BannerDocking {
     // desktop: the windows of that scan, however many.
     std::unordered_map<WindowId, int> knownWindows_;
 
-    std::map<WindowId, Moved> moved_;
-    std::set<WindowId> refitted_; // maximised windows fitted above the banner
+    std::map<WindowId, MovedWindow> movedWindows_;
+    std::set<WindowId> refittedWindows_; // maximised windows fitted above the banner
 
-    WindowId banner_ = 0;
-    int originX_ = 0, originY_ = 0; // the monitor's corner, from the last metrics
+    WindowId bannerWindow_ = 0; // 0 while the banner is not docked
+    QPoint monitorOrigin_;      // the monitor's corner, from the last metrics
     // What the banner was last docked with.
-    int dockedTaskbar_ = 0;
-    int dockedOriginX_ = 0, dockedOriginY_ = 0;
+    int dockedTaskbarHeight_ = 0;
+    QPoint dockedOrigin_;
 };
 
 } // namespace brivana
