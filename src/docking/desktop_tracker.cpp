@@ -141,10 +141,13 @@ bool DesktopTracker::ArrangeDesktop() {
     return false;
 }
 
+// A scan that finds no window to track leaves the last list as it stands:
+// its windows are looked at again once they are no longer known (after
+// ClearKnownWindows or a new dock), wherever they stand by then.
 void DesktopTracker::scanWindows() {
     const DesktopSnapshot& desktop = snapshot(true);
     const int taskbarHeight = state_.screenMetrics.TaskbarHeight;
-    scannedWindows_.clear();
+    bool foundAny = false;
     for (const TopWindow& window : desktop.windows) {
         // The banner itself (known by its window), panels and the desktop,
         // windows off the screen and windows without a title are left alone.
@@ -162,8 +165,13 @@ void DesktopTracker::scanWindows() {
         } else if (placement.state == WindowState::Maximized) {
             watchedEdge = Clamped(placement.maxY);
         }
-        if (watchedEdge)
-            scannedWindows_.push_back({window.id, *watchedEdge, true});
+        if (!watchedEdge)
+            continue;
+        if (!foundAny) {
+            scannedWindows_.clear(); // the first window found starts the list afresh
+            foundAny = true;
+        }
+        scannedWindows_.push_back({window.id, *watchedEdge, true});
     }
 }
 

@@ -55,7 +55,8 @@ class DesktopTracker : public BannerDocking {
     void ClearKnownWindows() override;
     void RestoreWindows() override;
 
-    // The windows the last scan found, top of the stacking order first.
+    // The windows of the last scan that found any, top of the stacking order
+    // first.
     const std::vector<ScannedWindow>& ScannedWindows() const { return scannedWindows_; }
     // Whether the window had this watched edge when the tracker last
     // arranged the desktop.

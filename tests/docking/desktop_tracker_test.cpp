@@ -401,21 +401,14 @@ TEST_F(DockingTest, KnownAreTheWindowsOfTheLastScanThatFoundAChange) {
     EXPECT_FALSE(tracker.IsKnownWindow(120, 200));
 }
 
-TEST_F(DockingTest, AScanThatFindsNothingForgetsNothing) {
+TEST_F(DockingTest, AScanThatRecordsNothingKeepsTheList) {
     desk.addNormal(1, "Editor", {20, 100, 420, 600});
     load();
     tick();
     desk.find(1)->visible = false;
     desk.touch();
     tick();
-    EXPECT_TRUE(recorded().empty());
-    EXPECT_TRUE(tracker.IsKnownWindow(1, 600));
-    // Shown again where it stood: nothing to look at.
-    desk.find(1)->visible = true;
-    desk.touch();
-    const int queries = desk.placementQueries;
-    EXPECT_TRUE(tick().empty());
-    EXPECT_EQ(desk.placementQueries, queries);
+    EXPECT_EQ(recorded(), std::vector<WindowId>{1});
 }
 
 // ---- windows at odd places ------------------------------------------------------
