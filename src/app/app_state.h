@@ -4,7 +4,6 @@
 #include "app/app_paths.h"
 #include "app/site_config.h"
 #include <QString>
-#include <cstdint>
 #include <functional>
 
 namespace brivana {
@@ -12,18 +11,18 @@ namespace brivana {
 class Store;
 
 struct ScreenMetrics {
-    int16_t ScreenHeight = 0;
-    int16_t ScreenWidth = 0;
-    int16_t TaskbarHeight = 0;
-    int16_t BannerDivisor = 0;
-    int16_t BannerHeight = 0;
+    int ScreenHeight = 0;
+    int ScreenWidth = 0;
+    int TaskbarHeight = 0;
+    int BannerDivisor = 0;
+    int BannerHeight = 0;
     // Device pixels per pixel of the window toolkit (2 at a scale factor of
     // 2). The sizes above are device pixels; the banner's proportions and
     // fonts follow the height the user sees, ScreenHeight / PixelRatio.
     double PixelRatio = 1.0;
 
-    int16_t LogicalScreenHeight() const {
-        return PixelRatio > 0 ? int16_t(ScreenHeight / PixelRatio) : ScreenHeight;
+    int LogicalScreenHeight() const {
+        return PixelRatio > 0 ? int(ScreenHeight / PixelRatio) : ScreenHeight;
     }
 };
 

@@ -18,7 +18,7 @@ void SetBannerFonts(BannerFontTarget& target, const QString& name, double captio
         target.setFontSize(c, indicatorSize);
 }
 
-void ApplyBannerFonts(BannerFontTarget& target, int16_t screenHeight) {
+void ApplyBannerFonts(BannerFontTarget& target, int screenHeight) {
     SetBannerFonts(target,
                    screenHeight < 500 ? QStringLiteral("Terminal") : QStringLiteral("Tahoma"), 8, 8,
                    8);

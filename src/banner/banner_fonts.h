@@ -4,7 +4,6 @@
 #include "banner/banner_controls.h"
 
 #include <QString>
-#include <cstdint>
 
 namespace brivana {
 
@@ -22,6 +21,6 @@ void SetBannerFonts(BannerFontTarget& target, const QString& name, double captio
                     double messageSize, double indicatorSize);
 
 // "Terminal" below a screen height of 500 pixels, "Tahoma" otherwise; size 8.
-void ApplyBannerFonts(BannerFontTarget& target, int16_t screenHeight);
+void ApplyBannerFonts(BannerFontTarget& target, int screenHeight);
 
 } // namespace brivana

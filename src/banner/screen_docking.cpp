@@ -23,7 +23,7 @@ void ScreenDocking::ReadScreenMetrics() {
     m.ScreenWidth = screen->width;
     m.TaskbarHeight = screen->taskbarHeight;
     m.BannerDivisor = DesktopTracker::BannerDivisorFor(m.LogicalScreenHeight());
-    m.BannerHeight = int16_t(RoundHalfEven(double(m.ScreenHeight) / m.BannerDivisor));
+    m.BannerHeight = int(RoundHalfEven(double(m.ScreenHeight) / m.BannerDivisor));
 }
 
 void ScreenDocking::PlaceBanner(quintptr) {

@@ -16,7 +16,8 @@ class BannerDocking {
     // Docks the banner's own window (native id) on the banner line, full
     // width of the monitor, BannerHeight tall; marks it a dock
     // on every workspace with a reservation of the bottom band. Call it after
-    // the native window exists and before it is first shown.
+    // the native window exists and before it is first shown. Window tracking
+    // knows the banner by this id and leaves it alone.
     virtual void PlaceBanner(quintptr bannerWindow) = 0;
     // The rectangle PlaceBanner docks the banner to, from the metrics as they
     // stand, in the window system's own pixels. The banner window gives itself this geometry

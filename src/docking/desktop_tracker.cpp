@@ -1,33 +1,43 @@
 #include "docking/desktop_tracker.h"
 
-#include "docking/checked_int.h"
+#include "platform/round_half_even.h"
 
 #include <algorithm>
 
 namespace brivana {
 
-using docking::add16;
-using docking::add32;
-using docking::mul16;
-using docking::sub16;
-using docking::sub32;
-using docking::to16;
-using docking::to32;
-
 namespace {
 
-const QString BannerTitle = QStringLiteral("frmBanner");
-const QString DesktopTitle = QStringLiteral("Program Manager");
+// A coordinate, or each edge of a rectangle, brought within CoordinateLimit
+// of the monitor's corner.
+int Clamped(int coordinate) {
+    return std::clamp(coordinate, -DesktopTracker::CoordinateLimit,
+                      DesktopTracker::CoordinateLimit);
+}
+
+WindowRect Clamped(const WindowRect& rect) {
+    return {Clamped(rect.left), Clamped(rect.top), Clamped(rect.right), Clamped(rect.bottom)};
+}
+
+// A title of nothing but spaces counts as none.
+bool IsBlank(const QString& title) {
+    return std::all_of(title.begin(), title.end(), [](QChar c) { return c == QLatin1Char(' '); });
+}
+
+// The banner line: the banner's top edge, where the room for other windows ends.
+int BannerLine(const ScreenMetrics& metrics) {
+    return metrics.ScreenHeight - metrics.BannerHeight - metrics.TaskbarHeight;
+}
 
 } // namespace
 
 DesktopTracker::DesktopTracker(WindowSystem& windows, AppState& state)
     : windows_(windows), state_(state) {}
 
-int16_t DesktopTracker::BannerDivisorFor(int16_t screenHeight) {
+int DesktopTracker::BannerDivisorFor(int screenHeight) {
     // The taller the screen, the smaller the banner's share of it.
     static constexpr struct {
-        int16_t below, divisor;
+        int below, divisor;
     } kDivisors[] = {{700, 9}, {800, 12}, {1000, 13}, {1100, 14}, {1200, 15}, {1300, 17}};
     for (const auto& step : kDivisors) {
         if (screenHeight < step.below)
@@ -36,92 +46,68 @@ int16_t DesktopTracker::BannerDivisorFor(int16_t screenHeight) {
     return 18;
 }
 
-int32_t DesktopTracker::BannerWindowHeight(int16_t bannerHeight) {
+int DesktopTracker::BannerWindowHeight(int bannerHeight) {
     return bannerHeight; // the band it reserves above the taskbar, no more
 }
 
-QString DesktopTracker::TitleOf(const TopWindow& window, int& length) {
-    length = static_cast<int>(std::min<qsizetype>(window.title.size(), TitleCapacity));
-    return window.title.left(length);
-}
-
+// The desktop as last scanned; scanned again first when `refresh` is set and
+// the window system reports a change since.
 const DesktopSnapshot& DesktopTracker::snapshot(bool refresh) {
-    if (!snapshot_ || (refresh && windows_.changedSinceLastScan())) {
+    if (!snapshot_ || (refresh && windows_.changedSinceLastScan()))
         snapshot_ = windows_.scan();
-    }
     return *snapshot_;
 }
 
 // ---- Screen metrics and banner placement ----------------------------------
 
 void DesktopTracker::ReadScreenMetrics() {
-    try {
-        readScreenMetrics(true);
-    } catch (const docking::Overflow&) {
-        // A value that does not fit ends the reading; the fields read so far stay.
-    }
+    readScreenMetrics(true);
 }
 
 void DesktopTracker::readScreenMetrics(bool refresh) {
-    const DesktopSnapshot& desk = snapshot(refresh);
-    ScreenMetrics& m = state_.screenMetrics;
-    m.ScreenHeight = to16(desk.screenHeight);
-    m.ScreenWidth = to16(desk.screenWidth);
-    originX_ = desk.originX;
-    originY_ = desk.originY;
+    const DesktopSnapshot& desktop = snapshot(refresh);
+    ScreenMetrics& metrics = state_.screenMetrics;
+    metrics.ScreenHeight = std::clamp(desktop.screenHeight, 0, CoordinateLimit);
+    metrics.ScreenWidth = std::clamp(desktop.screenWidth, 0, CoordinateLimit);
+    monitorOrigin_ = QPoint(Clamped(desktop.originX), Clamped(desktop.originY));
 
-    // Without a taskbar nothing is reserved below the banner.
-    ScanWindow = 0;
-    ScanPlacement = WindowPlacement{};
-    if (desk.taskbar)
-        ScanPlacement.normal = *desk.taskbar;
-
-    m.BannerDivisor = BannerDivisorFor(m.LogicalScreenHeight());
-    m.TaskbarHeight = to16(sub32(ScanPlacement.normal.bottom, ScanPlacement.normal.top));
-    m.BannerHeight =
-        to16(docking::roundHalfEven(static_cast<double>(m.ScreenHeight) / m.BannerDivisor));
-
-    ScanWindow = 0;
-    ScanCount = 0;
+    metrics.BannerDivisor = BannerDivisorFor(metrics.LogicalScreenHeight());
+    metrics.BannerHeight = static_cast<int>(
+        RoundHalfEven(static_cast<double>(metrics.ScreenHeight) / metrics.BannerDivisor));
+    // Without a taskbar nothing is reserved below the banner. A taskbar
+    // taller than the room the banner leaves puts the banner at the top of
+    // the screen, never above it.
+    metrics.TaskbarHeight = desktop.taskbar
+                                ? std::clamp(Clamped(*desktop.taskbar).height(), 0,
+                                             metrics.ScreenHeight - metrics.BannerHeight)
+                                : 0;
 }
 
 void DesktopTracker::PlaceBanner(quintptr bannerWindow) {
-    WindowId banner = static_cast<WindowId>(bannerWindow);
+    const auto banner = static_cast<WindowId>(bannerWindow);
     if (banner == 0)
         return; // no window yet: nothing to dock
-    banner_ = banner;
+    bannerWindow_ = banner;
     dockBanner();
 }
 
-bool DesktopTracker::dockBanner() {
-    try {
-        const ScreenMetrics& m = state_.screenMetrics;
-        const int16_t line = sub16(sub16(m.ScreenHeight, m.BannerHeight), m.TaskbarHeight);
-        const WindowRect place{0, line, m.ScreenWidth,
-                               add32(line, BannerWindowHeight(m.BannerHeight))};
-        windows_.dockBanner(banner_, add32(m.TaskbarHeight, m.BannerHeight), place);
-        dockedTaskbar_ = m.TaskbarHeight;
-        dockedOriginX_ = originX_;
-        dockedOriginY_ = originY_;
-        return true;
-    } catch (const docking::Overflow&) {
-        // Metrics that do not fit leave the banner where it is.
-        return false;
-    }
+void DesktopTracker::dockBanner() {
+    const ScreenMetrics& metrics = state_.screenMetrics;
+    const int line = BannerLine(metrics);
+    const WindowRect place{0, line, metrics.ScreenWidth,
+                           line + BannerWindowHeight(metrics.BannerHeight)};
+    windows_.dockBanner(bannerWindow_, metrics.TaskbarHeight + metrics.BannerHeight, place);
+    dockedTaskbarHeight_ = metrics.TaskbarHeight;
+    dockedOrigin_ = monitorOrigin_;
 }
 
-QRect DesktopTracker::DockedRect(const ScreenMetrics& m, int32_t originX, int32_t originY) {
-    try {
-        return QRect(originX,
-                     add32(originY, sub16(sub16(m.ScreenHeight, m.BannerHeight), m.TaskbarHeight)),
-                     m.ScreenWidth, BannerWindowHeight(m.BannerHeight));
-    } catch (const docking::Overflow&) {
-        return {};
-    }
+QRect DesktopTracker::DockedRect(const ScreenMetrics& metrics, int originX, int originY) {
+    return QRect(originX, originY + BannerLine(metrics), metrics.ScreenWidth,
+                 BannerWindowHeight(metrics.BannerHeight));
 }
 
 QRect DesktopTracker::BannerGeometry() const {
-    return DockedRect(state_.screenMetrics, originX_, originY_);
+    return DockedRect(state_.screenMetrics, monitorOrigin_.x(), monitorOrigin_.y());
 }
 
 // ---- Window tracking -------------------------------------------------------
@@ -131,191 +117,172 @@ void DesktopTracker::setDesktopChanged(std::function<void()> changed) {
 }
 
 bool DesktopTracker::ArrangeDesktop() {
-    // Each step that meets a value too large for its width ends there; the
-    // next one still runs. Any other fault leaves the tick (whose edge logs
-    // and counts it).
-    try {
-        ScanTopWindows();
-    } catch (const docking::Overflow&) {
-    }
-    try {
-        if (MarkChangedWindows()) {
-            for (size_t i = 1; i < currentWindows_.size(); ++i) {
-                if (currentWindows_[i].IsChanged)
-                    MakeRoomForBanner(currentWindows_[i].WindowHandle);
-            }
-            RememberWindows();
+    scanWindows();
+    if (markChangedWindows()) {
+        for (const ScannedWindow& window : scannedWindows_) {
+            if (window.changed)
+                makeRoomForBanner(window.id);
         }
-    } catch (const docking::Overflow&) {
+        rememberWindows();
     }
-    const ScreenMetrics& m = state_.screenMetrics;
-    const int16_t height = m.ScreenHeight;
-    const int16_t width = m.ScreenWidth;
-    try {
-        readScreenMetrics(false); // the desktop as this tick's scan saw it
-    } catch (const docking::Overflow&) {
-    }
-    if (m.ScreenHeight != height || m.ScreenWidth != width)
+    const ScreenMetrics& metrics = state_.screenMetrics;
+    const int height = metrics.ScreenHeight;
+    const int width = metrics.ScreenWidth;
+    readScreenMetrics(false); // the desktop as this pass's scan saw it
+    if (metrics.ScreenHeight != height || metrics.ScreenWidth != width)
         return true;
     // A panel that came, went or changed, or the monitor moved: dock again
     // on the new line and look at every window afresh.
-    if (banner_ != 0 && (m.TaskbarHeight != dockedTaskbar_ || originX_ != dockedOriginX_ ||
-                         originY_ != dockedOriginY_)) {
-        if (dockBanner())
-            knownWindows_.fill(WindowEntry{});
+    if (bannerWindow_ != 0 &&
+        (metrics.TaskbarHeight != dockedTaskbarHeight_ || monitorOrigin_ != dockedOrigin_)) {
+        dockBanner();
+        knownWindows_.clear();
     }
     return false;
 }
 
-void DesktopTracker::ScanTopWindows() {
-    const DesktopSnapshot& desk = snapshot(true);
-    const int16_t taskbar = state_.screenMetrics.TaskbarHeight;
-    ScanCount = 0;
-    for (const TopWindow& w : desk.windows) {
-        ScanWindow = w.id;
-        TitleText = TitleOf(w, TitleLength);
-        while (TitleText.endsWith(QLatin1Char(' ')))
-            TitleText.chop(1);
-        ScanPlacement = w.placement;
-
-        const bool candidate = ScanPlacement.state != WindowState::Minimized && w.visible &&
-                               !TitleText.isEmpty() && !TitleText.startsWith(BannerTitle) &&
-                               !TitleText.startsWith(DesktopTitle) && !w.panel;
-        if (candidate) {
-            std::optional<int32_t> key;
-            if (ScanPlacement.state == WindowState::Normal) {
-                const WindowRect& r = ScanPlacement.normal;
-                if (sub32(r.bottom, r.top) > taskbar)
-                    key = r.bottom;
-            } else if (ScanPlacement.state == WindowState::Maximized) {
-                key = ScanPlacement.maxY;
-            }
-            if (key) {
-                ScanCount = add16(ScanCount, 1);
-                currentWindows_.resize(static_cast<size_t>(ScanCount) + 1);
-                WindowEntry& entry = currentWindows_[static_cast<size_t>(ScanCount)];
-                entry = WindowEntry{};
-                entry.WindowHandle = ScanWindow;
-                entry.IsChanged = true;
-                entry.PlaceKey = to16(*key); // a key this large ends the scan here
-            }
+// A scan that finds no window to track leaves the last list as it stands:
+// its windows are looked at again once they are no longer known (after
+// ClearKnownWindows or a new dock), wherever they stand by then.
+void DesktopTracker::scanWindows() {
+    const DesktopSnapshot& desktop = snapshot(true);
+    const int taskbarHeight = state_.screenMetrics.TaskbarHeight;
+    bool foundAny = false;
+    for (const TopWindow& window : desktop.windows) {
+        // The banner itself (known by its window), panels and the desktop,
+        // windows off the screen and windows without a title are left alone.
+        const WindowPlacement& placement = window.placement;
+        if (window.id == bannerWindow_ || window.panel || !window.visible ||
+            placement.state == WindowState::Minimized || IsBlank(window.title))
+            continue;
+        // So are normal windows no taller than the taskbar, and windows in
+        // any state but normal and maximised (full-screen ones among them).
+        std::optional<int> watchedEdge;
+        if (placement.state == WindowState::Normal) {
+            const WindowRect rect = Clamped(placement.normal);
+            if (rect.height() > taskbarHeight)
+                watchedEdge = rect.bottom;
+        } else if (placement.state == WindowState::Maximized) {
+            watchedEdge = Clamped(placement.maxY);
         }
-    }
-    ScanWindow = 0;
-}
-
-bool DesktopTracker::MarkChangedWindows() {
-    bool changed = false;
-    for (size_t i = 1; i < currentWindows_.size(); ++i) {
-        WindowEntry& entry = currentWindows_[i];
-        if (IsKnownWindow(entry.WindowHandle, entry.PlaceKey)) {
-            entry.IsChanged = false;
-        } else {
-            entry.IsChanged = true;
-            changed = true;
+        if (!watchedEdge)
+            continue;
+        if (!foundAny) {
+            scannedWindows_.clear(); // the first window found starts the list afresh
+            foundAny = true;
         }
+        scannedWindows_.push_back({window.id, *watchedEdge, true});
     }
-    return changed;
 }
 
-bool DesktopTracker::IsKnownWindow(WindowId window, int32_t key) const {
-    return std::any_of(knownWindows_.begin(), knownWindows_.end(), [&](const WindowEntry& e) {
-        return e.WindowHandle == window && e.PlaceKey == key;
-    });
+bool DesktopTracker::markChangedWindows() {
+    bool anyChanged = false;
+    for (ScannedWindow& window : scannedWindows_) {
+        window.changed = !IsKnownWindow(window.id, window.watchedEdge);
+        anyChanged = anyChanged || window.changed;
+    }
+    return anyChanged;
 }
 
-void DesktopTracker::MakeRoomForBanner(WindowId window) {
-    if (!windows_.placement(window, ScanPlacement))
+bool DesktopTracker::IsKnownWindow(WindowId window, int watchedEdge) const {
+    const auto known = knownWindows_.find(window);
+    return known != knownWindows_.end() && known->second == watchedEdge;
+}
+
+// A normal window that reaches into the band goes up, or is made shorter,
+// until its bottom is above the banner line; a maximised window is fitted
+// to the work area, which ends on the line.
+void DesktopTracker::makeRoomForBanner(WindowId window) {
+    WindowPlacement placement;
+    if (!windows_.placement(window, placement))
         return; // the window is gone: nothing to move
-    const ScreenMetrics& m = state_.screenMetrics;
-    const int16_t S = m.ScreenHeight;
-    const int16_t T = m.TaskbarHeight;
-    const int16_t B = m.BannerHeight;
-    const int16_t L = sub16(sub16(S, B), T);
-    const WindowRect r = ScanPlacement.normal;
-
-    if (ScanPlacement.state == WindowState::Normal) {
-        // Where a window the banner moved has landed; once it stands anywhere
-        // else, its user has placed it and it is no longer ours to put back.
-        if (auto it = moved_.find(window); it != moved_.end()) {
-            if (!it->second.landed) {
-                it->second.after = r;
-                it->second.landed = true;
-            } else if (it->second.after != r) {
-                moved_.erase(it);
-            }
-        }
-        if (!(r.bottom != r.top && r.top < sub16(S, T) && r.left != r.right))
-            return;
-        if (r.bottom < L)
-            return; // already clear of the banner; a bottom on the line is in the way
-        const int32_t h = sub32(r.bottom, r.top);
-        // Taller than the room above the line: to the top, as tall as the room.
-        const WindowRect toTop{r.left, 0, r.right, L};
-        WindowRect target;
-        if (r.top < sub16(sub16(S, B), mul16(2, T))) {
-            // Starts well above the banner: its bottom onto the line.
-            target = h > L ? toTop : WindowRect{r.left, sub32(L, h), r.right, L};
-        } else {
-            // Starts low: up by the banner's and the taskbar's height together.
-            const int32_t top = sub32(sub32(r.top, B), T);
-            target = h < L ? WindowRect{r.left, top, r.right, add32(top, h)} : toTop;
-        }
-        if (target == r)
-            return; // already there
-        windows_.moveResize(window, target);
-        Moved& moved = moved_.try_emplace(window, Moved{r, target, false}).first->second;
-        moved.landed = false;
-    } else if (ScanPlacement.state == WindowState::Maximized) {
+    if (placement.state == WindowState::Maximized) {
         windows_.refitMaximized(window);
-        refitted_.insert(window);
+        refittedWindows_.insert(window);
+        return;
     }
+    if (placement.state != WindowState::Normal)
+        return;
+
+    // Where the window stands as the window system reports it, and the same
+    // within the coordinate limit for working out where it goes.
+    const WindowRect reported = placement.normal;
+    const WindowRect rect = Clamped(reported);
+
+    // Where a window the banner moved has landed; once it stands anywhere
+    // else, its user has placed it and it is no longer ours to put back.
+    if (auto it = movedWindows_.find(window); it != movedWindows_.end()) {
+        MovedWindow& moved = it->second;
+        if (!moved.landedAt)
+            moved.landedAt = reported;
+        else if (*moved.landedAt != reported)
+            movedWindows_.erase(it);
+    }
+
+    const ScreenMetrics& metrics = state_.screenMetrics;
+    const int screenHeight = metrics.ScreenHeight;
+    const int taskbarHeight = metrics.TaskbarHeight;
+    const int bannerHeight = metrics.BannerHeight;
+    const int line = BannerLine(metrics);
+    // Empty, or starting on the taskbar or below it: left alone.
+    if (rect.height() == 0 || rect.width() == 0 || rect.top >= screenHeight - taskbarHeight)
+        return;
+    if (rect.bottom < line)
+        return; // already clear of the banner; a bottom on the line is in the way
+    const int height = rect.height();
+    // Taller than the room above the line: to the top, as tall as the room.
+    const WindowRect toTop{rect.left, 0, rect.right, line};
+    WindowRect target;
+    if (rect.top < line - taskbarHeight) {
+        // Starts well above the banner: its bottom onto the line.
+        target = height > line ? toTop : WindowRect{rect.left, line - height, rect.right, line};
+    } else {
+        // Starts low: up by the banner's and the taskbar's height together.
+        const int top = rect.top - bannerHeight - taskbarHeight;
+        target = height < line ? WindowRect{rect.left, top, rect.right, top + height} : toTop;
+    }
+    if (target == reported)
+        return; // already there
+    windows_.moveResize(window, target);
+    // Kept from its first move on, with where it stood then; where it lands
+    // is read at the next look at it.
+    movedWindows_.try_emplace(window, MovedWindow{reported, std::nullopt})
+        .first->second.landedAt.reset();
 }
 
-void DesktopTracker::RememberWindows() {
-    if (currentWindows_.empty())
-        return;
-    const size_t n = currentWindows_.size() - 1;
-    if (n == 0)
-        return;
-    for (size_t i = 0; i <= n; ++i) {
-        if (i >= knownWindows_.size())
-            return; // no room beyond the last entry: the rest is not remembered
-        knownWindows_[i].WindowHandle = currentWindows_[i].WindowHandle;
-        knownWindows_[i].PlaceKey = currentWindows_[i].PlaceKey;
-    }
-    for (size_t i = n + 1; i < knownWindows_.size(); ++i)
-        knownWindows_[i] = WindowEntry{};
+void DesktopTracker::rememberWindows() {
+    knownWindows_.clear();
+    for (const ScannedWindow& window : scannedWindows_)
+        knownWindows_[window.id] = window.watchedEdge;
 }
 
 void DesktopTracker::ClearKnownWindows() {
-    for (int i = 0; i < ClearedKnownWindows; ++i)
-        knownWindows_[static_cast<size_t>(i)] = WindowEntry{};
+    knownWindows_.clear();
 }
 
 void DesktopTracker::RestoreWindows() {
-    if (banner_ != 0) {
-        windows_.undockBanner(banner_);
-        banner_ = 0;
+    if (bannerWindow_ != 0) {
+        windows_.undockBanner(bannerWindow_);
+        bannerWindow_ = 0;
     }
     // Only the windows the banner moved, each to where it stood before, and
     // only while it still stands where the banner put it.
-    for (const auto& [window, moved] : moved_) {
+    for (const auto& [window, moved] : movedWindows_) {
         WindowPlacement now;
         if (!windows_.placement(window, now) || now.state != WindowState::Normal)
             continue;
-        if (moved.landed && now.normal != moved.after)
+        if (moved.landedAt && now.normal != *moved.landedAt)
             continue;
         windows_.moveResize(window, moved.before);
     }
     // Maximised windows fitted above the banner fill the work area again.
-    for (WindowId window : refitted_) {
+    for (WindowId window : refittedWindows_) {
         WindowPlacement now;
         if (windows_.placement(window, now) && now.state == WindowState::Maximized)
             windows_.refitMaximized(window);
     }
-    moved_.clear();
-    refitted_.clear();
+    movedWindows_.clear();
+    refittedWindows_.clear();
 }
 
 } // namespace brivana

@@ -2,36 +2,46 @@
 // Screen metrics, banner placement and the window tracking that keeps other
 // top-level windows above the banner line, over a WindowSystem.
 //
-// Widths follow the banner's arithmetic: the metrics and the place keys are
-// 16-bit, window rectangles 32-bit. A result that does not fit ends the step
-// it happens in (ArrangeDesktop then goes on with its next step); nothing
-// escapes to the caller.
+// Each pass (ArrangeDesktop) scans the desktop's windows and compares each
+// one's watched edge with the edge it had when the tracker last arranged
+// the desktop. When windows are new or their edge has changed, the tracker
+// looks at where each of them stands (a normal window that reaches into the
+// banner's band is moved out of it, a maximised one fitted to the work
+// area), and the scan becomes what it knows.
+//
+// Figures the window system reports beyond what any desktop has (a
+// misbehaving client's or server's) are clamped to CoordinateLimit before
+// the tracker works with them, so its plain int arithmetic cannot overflow.
 #include "app/app_state.h"
 #include "docking/banner_docking.h"
 #include "platform/window_system.h"
 
-#include <QString>
-#include <array>
-#include <cstdint>
+#include <QPoint>
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace brivana {
 
-// One tracked window.
-struct WindowEntry {
-    WindowId WindowHandle = 0; // 0: empty entry
-    int16_t PlaceKey = 0;      // bottom of a normal window, y of a maximised one
-    bool IsChanged = false;    // not found in KnownWindows at the last comparison
+// A window a scan found that the tracker keeps out of the banner's band.
+struct ScannedWindow {
+    WindowId id = 0;
+    // The edge the tracker watches: the bottom of a normal window, the top
+    // of a maximised one. A window is looked at again when it changes.
+    int watchedEdge = 0;
+    bool changed = false; // not known with this edge at the last comparison
 };
 
 class DesktopTracker : public BannerDocking {
   public:
-    static constexpr int KnownWindowCount = 151;    // indices 0 to 150
-    static constexpr int ClearedKnownWindows = 101; // ClearKnownWindows empties 0 to 100
-    static constexpr int TitleCapacity = 20;
+    // The largest screen size, and the largest distance from the monitor's
+    // corner, the tracker takes as reported; larger ones are clamped to it.
+    // Far beyond any real desktop (X11 itself describes positions and sizes
+    // in 16 bits), and small enough that sums and differences of a few such
+    // figures stay well inside an int.
+    static constexpr int CoordinateLimit = 1'000'000;
 
     DesktopTracker(WindowSystem& windows, AppState& state);
 
@@ -45,62 +55,57 @@ class DesktopTracker : public BannerDocking {
     void ClearKnownWindows() override;
     void RestoreWindows() override;
 
-    // The steps of ArrangeDesktop. Each may throw docking::Overflow.
-    void ScanTopWindows();
-    bool MarkChangedWindows();
-    bool IsKnownWindow(WindowId window, int32_t key) const;
-    void MakeRoomForBanner(WindowId window);
-    void RememberWindows();
-
-    // Index 0 is always empty; no indices at all before the first recording.
-    const std::vector<WindowEntry>& CurrentWindows() const { return currentWindows_; }
-    const std::array<WindowEntry, KnownWindowCount>& KnownWindows() const { return knownWindows_; }
+    // The windows of the last scan that found any, top of the stacking order
+    // first.
+    const std::vector<ScannedWindow>& ScannedWindows() const { return scannedWindows_; }
+    // Whether the window had this watched edge when the tracker last
+    // arranged the desktop.
+    bool IsKnownWindow(WindowId window, int watchedEdge) const;
 
     // The banner's divisor for a screen height.
-    static int16_t BannerDivisorFor(int16_t screenHeight);
+    static int BannerDivisorFor(int screenHeight);
     // The banner window's height for a banner height: the band it reserves,
     // so that it never covers the top of the taskbar below it.
-    static int32_t BannerWindowHeight(int16_t bannerHeight);
+    static int BannerWindowHeight(int bannerHeight);
     // The docked banner window on a screen whose top-left corner is at
-    // (originX, originY): full width, ending where the taskbar starts. An
-    // empty rectangle when a figure does not fit.
-    static QRect DockedRect(const ScreenMetrics& m, int32_t originX, int32_t originY);
+    // (originX, originY): full width, ending where the taskbar starts.
+    static QRect DockedRect(const ScreenMetrics& metrics, int originX, int originY);
 
   private:
-    // A window the banner moved: where it stood, and where it landed.
-    struct Moved {
+    // A window the banner moved: where it stood before, and where the window
+    // manager put it (read at the next look at it after the move).
+    struct MovedWindow {
         WindowRect before;
-        WindowRect after;
-        bool landed = false; // `after` is what the window manager made of the move
+        std::optional<WindowRect> landedAt;
     };
 
     const DesktopSnapshot& snapshot(bool refresh);
-    void readScreenMetrics(bool refresh); // throws docking::Overflow
-    bool dockBanner();                    // false when the metrics do not fit
-    static QString TitleOf(const TopWindow& window, int& length);
+    void readScreenMetrics(bool refresh);
+    void dockBanner();
+
+    // The steps of ArrangeDesktop, in order.
+    void scanWindows();
+    bool markChangedWindows(); // true when any window changed
+    void makeRoomForBanner(WindowId window);
+    void rememberWindows();
 
     WindowSystem& windows_;
     AppState& state_;
     std::optional<DesktopSnapshot> snapshot_;
 
-    // Scan scratch.
-    WindowId ScanWindow = 0;
-    int16_t ScanCount = 0;
-    WindowPlacement ScanPlacement;
-    int32_t TitleLength = 0;
-    QString TitleText;
+    std::vector<ScannedWindow> scannedWindows_;
+    // Each window's watched edge when the tracker last arranged the
+    // desktop: the windows of that scan, however many.
+    std::unordered_map<WindowId, int> knownWindows_;
 
-    std::vector<WindowEntry> currentWindows_;
-    std::array<WindowEntry, KnownWindowCount> knownWindows_{};
+    std::map<WindowId, MovedWindow> movedWindows_;
+    std::set<WindowId> refittedWindows_; // maximised windows fitted above the banner
 
-    std::map<WindowId, Moved> moved_;
-    std::set<WindowId> refitted_; // maximised windows fitted above the banner
-
-    WindowId banner_ = 0;
-    int32_t originX_ = 0, originY_ = 0; // the monitor's corner, from the last metrics
+    WindowId bannerWindow_ = 0; // 0 while the banner is not docked
+    QPoint monitorOrigin_;      // the monitor's corner, from the last metrics
     // What the banner was last docked with.
-    int16_t dockedTaskbar_ = 0;
-    int32_t dockedOriginX_ = 0, dockedOriginY_ = 0;
+    int dockedTaskbarHeight_ = 0;
+    QPoint dockedOrigin_;
 };
 
 } // namespace brivana

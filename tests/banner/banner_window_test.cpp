@@ -404,14 +404,14 @@ TEST_F(BannerWindowTest, EveryValueShowsWholeAtEveryScreenSize) {
     portal.page("AAA", QuotePage("9,999,999.9999", "9,999,998.0000", "999,999,999,999",
                                  "9,999,999.9998", "9,999,999.9999"));
     struct Screen {
-        int16_t width, height, divisor;
+        int width, height, divisor;
     };
     for (Screen s : {Screen{640, 480, 9}, Screen{800, 600, 9}, Screen{1024, 768, 12},
                      Screen{1920, 1080, 13}, Screen{3840, 2160, 18}}) {
         SCOPED_TRACE(testing::Message() << s.width << "x" << s.height);
         if (qApp->devicePixelRatio() > 1 && s.width < 1920)
             continue; // at scale 2 the screens with room for a banner
-        const int16_t band = int16_t(std::lround(double(s.height) / s.divisor));
+        const int band = int(std::lround(double(s.height) / s.divisor));
         docking.metrics = {s.height, s.width, 30, s.divisor, band};
         docking.docked =
             QRect(0, s.height - 30 - band, s.width, band);

@@ -3,7 +3,10 @@
 #include "docking/desktop_tracker.h"
 #include "docking/testing/fake_window_system.h"
 
+#include <algorithm>
+#include <climits>
 #include <gtest/gtest.h>
+#include <optional>
 #include <tuple>
 
 namespace brivana {
@@ -23,10 +26,10 @@ FakeCall Refit(WindowId w) {
 // ---- banner height -----------------------------------------------------------
 
 struct HeightRow {
-    int16_t screenHeight;
-    int16_t divisor;
-    int16_t bannerHeight;
-    int32_t windowHeight;
+    int screenHeight;
+    int divisor;
+    int bannerHeight;
+    int windowHeight;
 };
 
 class BannerHeightTest : public ::testing::TestWithParam<HeightRow> {};
@@ -97,8 +100,8 @@ class DockingTest : public ::testing::Test {
     }
     std::vector<WindowId> recorded() const {
         std::vector<WindowId> ids;
-        for (size_t i = 1; i < tracker.CurrentWindows().size(); ++i)
-            ids.push_back(tracker.CurrentWindows()[i].WindowHandle);
+        for (const ScannedWindow& w : tracker.ScannedWindows())
+            ids.push_back(w.id);
         return ids;
     }
 };
@@ -130,24 +133,58 @@ TEST_F(DockingTest, NoTaskbarLeavesNoRoomBelowTheBanner) {
     EXPECT_EQ(state.screenMetrics.TaskbarHeight, 0);
 }
 
-TEST_F(DockingTest, MetricsThatDoNotFitSixteenBitsStopTheReading) {
-    tracker.ReadScreenMetrics();
-    const ScreenMetrics before = state.screenMetrics;
+// ---- figures no sane desktop reports -----------------------------------------
 
-    desk.setScreen(1024, 40000);
-    tracker.ReadScreenMetrics();
-    EXPECT_EQ(state.screenMetrics.ScreenHeight, before.ScreenHeight);
-    EXPECT_EQ(state.screenMetrics.ScreenWidth, before.ScreenWidth);
+constexpr int Limit = DesktopTracker::CoordinateLimit;
 
-    // A huge taskbar: the screen size is read, the heights are not.
-    desk.setScreen(1280, 1024);
-    desk.setTaskbar(WindowRect{0, -40000, 1280, 1024});
+struct OddMetricsCase {
+    const char* name;
+    int32_t width, height; // the screen as reported
+    std::optional<WindowRect> taskbar;
+    int32_t originX, originY;
+    // What is read: the sizes, the heights, and where the banner docks.
+    int screenWidth, screenHeight, taskbarHeight, bannerHeight;
+    QRect banner;
+};
+
+class OddMetricsTest : public ::testing::TestWithParam<OddMetricsCase> {};
+
+// Taken as they are where they are merely unusual, clamped where they make
+// no sense, and the banner always docks on the screen.
+TEST_P(OddMetricsTest, AreReadWithinTheScreen) {
+    const OddMetricsCase& c = GetParam();
+    FakeWindowSystem desk(c.width, c.height);
+    desk.setTaskbar(c.taskbar);
+    desk.originX = c.originX;
+    desk.originY = c.originY;
+    AppState state;
+    DesktopTracker tracker(desk, state);
     tracker.ReadScreenMetrics();
-    EXPECT_EQ(state.screenMetrics.ScreenHeight, 1024);
-    EXPECT_EQ(state.screenMetrics.BannerDivisor, 14);
-    EXPECT_EQ(state.screenMetrics.TaskbarHeight, before.TaskbarHeight);
-    EXPECT_EQ(state.screenMetrics.BannerHeight, before.BannerHeight);
+    const ScreenMetrics& m = state.screenMetrics;
+    EXPECT_EQ(m.ScreenWidth, c.screenWidth);
+    EXPECT_EQ(m.ScreenHeight, c.screenHeight);
+    EXPECT_EQ(m.TaskbarHeight, c.taskbarHeight);
+    EXPECT_EQ(m.BannerHeight, c.bannerHeight);
+    EXPECT_EQ(tracker.BannerGeometry(), c.banner);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddMetricsTest,
+    ::testing::Values(
+        OddMetricsCase{"TallScreen_TakenAsItIs", 1024, 40000, WindowRect{0, 39970, 1024, 40000}, 0,
+                       0, 1024, 40000, 30, 2222, QRect(0, 37748, 1024, 2222)},
+        OddMetricsCase{"TaskbarTallerThanTheRoom_BannerAtTheTop", 1280, 1024,
+                       WindowRect{0, -40000, 1280, 1024}, 0, 0, 1280, 1024, 951, 73,
+                       QRect(0, 0, 1280, 73)},
+        OddMetricsCase{"UpsideDownTaskbar_NothingReserved", 1280, 1024,
+                       WindowRect{0, 1024, 1280, 994}, 0, 0, 1280, 1024, 0, 73,
+                       QRect(0, 951, 1280, 73)},
+        OddMetricsCase{"NegativeScreen_Empty", -1280, -1024, std::nullopt, 0, 0, 0, 0, 0, 0,
+                       QRect(0, 0, 0, 0)},
+        OddMetricsCase{"BeyondTheLimit_Clamped", INT32_MAX, INT32_MAX,
+                       WindowRect{0, INT32_MIN, 10, INT32_MAX}, INT32_MAX, INT32_MIN, Limit, Limit,
+                       Limit - 55556, 55556, QRect(Limit, -Limit, Limit, 55556)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- room-making for one window ----------------------------------------------
 
@@ -205,7 +242,7 @@ TEST_F(DockingTest, MaximisedWindowIsFittedAboveTheBanner) {
     load();
     EXPECT_EQ(tick(), (std::vector<FakeCall>{Refit(5)}));
     EXPECT_EQ(recorded(), std::vector<WindowId>{5});
-    EXPECT_EQ(tracker.CurrentWindows()[1].PlaceKey, 0); // keyed on its maximised y
+    EXPECT_EQ(tracker.ScannedWindows()[0].watchedEdge, 0); // watched by its maximised top
 }
 
 TEST_F(DockingTest, WindowsThatAreNeverTracked) {
@@ -214,12 +251,10 @@ TEST_F(DockingTest, WindowsThatAreNeverTracked) {
     desk.addNormal(2, "Hidden", inTheWay).visible = false;
     desk.addNormal(3, "", inTheWay);
     desk.addNormal(4, "   ", inTheWay); // blank titles count as none
-    desk.addNormal(5, "Program Manager", inTheWay);
-    desk.addNormal(6, "frmBanner", inTheWay);
-    desk.addNormal(7, "frmBanner 2", inTheWay);
+    desk.addNormal(Banner, "frmBanner", inTheWay); // the banner itself, docked by load()
     desk.addNormal(8, "Panel", inTheWay).panel = true;
     desk.addNormal(9, "Odd state", inTheWay).placement.state = WindowState::Other;
-    desk.addNormal(10, "FRMBANNER", inTheWay); // not the banner's title
+    desk.addNormal(10, "frmBanner", inTheWay); // another window with the banner's title
     desk.addNormal(11, "Film", {0, 0, 1024, 768}).placement.state = WindowState::Fullscreen;
     load();
     EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(10, 20, 74, 400, 600)}));
@@ -303,51 +338,67 @@ TEST_F(DockingTest, WindowsThatComeBackInTheSamePlaceAreNotArrangedAgain) {
     desk.find(1)->placement.state = WindowState::Normal;
     desk.touch();
     tick();
-    EXPECT_FALSE(tracker.CurrentWindows()[1].IsChanged);
+    EXPECT_FALSE(tracker.ScannedWindows()[0].changed);
 }
 
-TEST_F(DockingTest, KnownWindowsHoldEntriesUpTo150) {
+// However many windows there are, each is moved out of the band once and
+// then known, those beyond the 150th too.
+TEST_F(DockingTest, WindowsBeyond150AreAlsoKeptOutOfTheBand) {
     for (WindowId id = 1; id <= 160; ++id)
-        desk.addNormal(id, QString("Window %1").arg(id), {0, 0, 200, 200});
+        desk.addNormal(id, QString("Window %1").arg(id), {0, 100, 200, 700});
     load();
-    tick();
-    const auto& known = tracker.KnownWindows();
-    EXPECT_EQ(known[0].WindowHandle, 0u);
-    EXPECT_EQ(known[150].WindowHandle, 150u);
-    EXPECT_EQ(tracker.CurrentWindows().size(), 161u);
+    EXPECT_EQ(tick().size(), 160u);
+    EXPECT_EQ(desk.rect(160), (WindowRect{0, 74, 200, 674}));
+    tick(); // each looked at once more where it landed
+    EXPECT_TRUE(tracker.IsKnownWindow(160, 674));
 
-    // The ten beyond the last entry count as changed on every tick.
+    // Known, every one: a tick looks at none of them again.
     const int queries = desk.placementQueries;
+    desk.touch();
     EXPECT_TRUE(tick().empty());
-    EXPECT_EQ(desk.placementQueries, queries + 10);
-    EXPECT_TRUE(tracker.CurrentWindows()[160].IsChanged);
-    EXPECT_FALSE(tracker.CurrentWindows()[150].IsChanged);
+    EXPECT_EQ(desk.placementQueries, queries);
+    EXPECT_FALSE(tracker.ScannedWindows()[159].changed);
+
+    // One beyond the 150th dragged back into the band is moved out again.
+    desk.userMove(155, {0, 150, 200, 750});
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(155, 0, 74, 200, 600)}));
 }
 
-TEST_F(DockingTest, ClearingKeepsTheEntriesFrom101On) {
+TEST_F(DockingTest, ClearingForgetsEveryWindow) {
     for (WindowId id = 1; id <= 120; ++id)
         desk.addNormal(id, QString("Window %1").arg(id), {0, 0, 200, 200});
     load();
     tick();
+    EXPECT_TRUE(tracker.IsKnownWindow(120, 200));
     tracker.ClearKnownWindows();
-    EXPECT_EQ(tracker.KnownWindows()[100].WindowHandle, 0u);
-    EXPECT_EQ(tracker.KnownWindows()[101].WindowHandle, 101u);
+    EXPECT_FALSE(tracker.IsKnownWindow(1, 200));
+    EXPECT_FALSE(tracker.IsKnownWindow(120, 200));
 
+    // The next tick looks at every window afresh.
+    const int queries = desk.placementQueries;
     desk.touch();
     tick();
-    EXPECT_FALSE(tracker.CurrentWindows()[101].IsChanged);
-    EXPECT_TRUE(tracker.CurrentWindows()[100].IsChanged);
+    EXPECT_EQ(desk.placementQueries, queries + 120);
+    EXPECT_TRUE(std::all_of(tracker.ScannedWindows().begin(), tracker.ScannedWindows().end(),
+                            [](const ScannedWindow& w) { return w.changed; }));
+}
 
-    // When something changes, a smaller set empties what lies beyond it.
+TEST_F(DockingTest, KnownAreTheWindowsOfTheLastScanThatFoundAChange) {
+    for (WindowId id = 1; id <= 120; ++id)
+        desk.addNormal(id, QString("Window %1").arg(id), {0, 0, 200, 200});
+    load();
+    tick();
+    // Windows that are gone stay known while nothing else changes ...
     for (WindowId id = 11; id <= 120; ++id)
         desk.remove(id);
     tick();
-    EXPECT_EQ(tracker.KnownWindows()[11].WindowHandle, 11u); // nothing new: nothing remembered
+    EXPECT_TRUE(tracker.IsKnownWindow(11, 200)); // nothing new: nothing remembered
+    // ... and are forgotten with the next change.
     desk.userMove(1, {0, 0, 200, 210});
     tick();
-    EXPECT_EQ(tracker.KnownWindows()[10].WindowHandle, 10u);
-    EXPECT_EQ(tracker.KnownWindows()[11].WindowHandle, 0u);
-    EXPECT_EQ(tracker.KnownWindows()[150].WindowHandle, 0u);
+    EXPECT_TRUE(tracker.IsKnownWindow(10, 200));
+    EXPECT_FALSE(tracker.IsKnownWindow(11, 200));
+    EXPECT_FALSE(tracker.IsKnownWindow(120, 200));
 }
 
 TEST_F(DockingTest, AScanThatRecordsNothingKeepsTheList) {
@@ -360,36 +411,45 @@ TEST_F(DockingTest, AScanThatRecordsNothingKeepsTheList) {
     EXPECT_EQ(recorded(), std::vector<WindowId>{1});
 }
 
-// ---- errors that end a step --------------------------------------------------
+// ---- windows at odd places ------------------------------------------------------
 
-TEST_F(DockingTest, AKeyTooLargeEndsTheScanAtThatWindow) {
-    desk.addNormal(1, "First", {20, 100, 420, 700});
-    desk.addNormal(2, "Far below", {20, 39000, 420, 40000});
-    desk.addNormal(3, "Third", {20, 100, 420, 700});
-    load();
-    // The scan stops at the second window, which stays listed with key 0;
-    // the arranging and the screen check still run.
-    EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(1, 20, 74, 400, 600)}));
-    EXPECT_EQ(recorded(), (std::vector<WindowId>{1, 2}));
-    EXPECT_EQ(tracker.CurrentWindows()[2].PlaceKey, 0);
-    EXPECT_TRUE(tracker.IsKnownWindow(2, 0));
-    desk.setScreen(1280, 1024);
-    EXPECT_TRUE(tracker.ArrangeDesktop());
-}
+struct OddWindowCase {
+    const char* name;
+    WindowRect rect;
+    std::vector<FakeCall> moves; // made of window 1 on the first tick
+    int watchedEdge;             // what it is known by afterwards
+};
 
-TEST_F(DockingTest, AnOverflowWhileMakingRoomEndsTheArranging) {
-    // Its height does not fit 32 bits.
-    desk.addNormal(1, "Huge", {20, -2147483000, 420, 700});
+class OddWindowTest : public DockingTest, public ::testing::WithParamInterface<OddWindowCase> {};
+
+// Edges beyond the coordinate limit are worked with as if on it; the window
+// is arranged like any other and so is the window after it.
+TEST_P(OddWindowTest, IsArrangedAndTheNextWindowToo) {
+    const OddWindowCase& c = GetParam();
+    desk.addNormal(1, "Odd", c.rect);
     desk.addNormal(2, "Editor", {20, 100, 420, 700});
     load();
-    EXPECT_TRUE(tick().empty());
-    // The second window is not reached ...
-    EXPECT_FALSE(tracker.IsKnownWindow(2, 700)); // ... and nothing is remembered
-    // ... but the screen check runs.
-    desk.setScreen(1280, 1024);
-    EXPECT_TRUE(tracker.ArrangeDesktop());
-    EXPECT_EQ(state.screenMetrics.ScreenHeight, 1024);
+    std::vector<FakeCall> moves = c.moves;
+    moves.push_back(Place(2, 20, 74, 400, 600));
+    EXPECT_EQ(tick(), moves);
+    EXPECT_EQ(recorded(), (std::vector<WindowId>{1, 2}));
+    EXPECT_TRUE(tracker.IsKnownWindow(1, c.watchedEdge));
+    EXPECT_TRUE(tracker.IsKnownWindow(2, 700));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddWindowTest,
+    ::testing::Values(
+        OddWindowCase{"FarBelowTheScreen_LeftAlone", {20, 39000, 420, 40000}, {}, 40000},
+        OddWindowCase{"ReachingFarAboveTheScreen_FittedIntoTheRoom",
+                      {20, -2147483000, 420, 700},
+                      {Place(1, 20, 0, 400, 674)},
+                      700},
+        OddWindowCase{"AsLargeAsAnIntAllows_FittedIntoTheRoomAsIfOnTheLimit",
+                      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                      {Place(1, -Limit, 0, 2 * Limit, 674)},
+                      Limit}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DockingTest, AWindowThatIsGoneIsSkipped) {
     desk.addNormal(1, "Closing", {20, 100, 420, 700});

@@ -63,9 +63,9 @@ class X11DockingTest : public ::testing::Test {
         tracker = std::make_unique<DesktopTracker>(*desk, state);
     }
 
-    int16_t line() const {
+    int line() const {
         const ScreenMetrics& m = state.screenMetrics;
-        return static_cast<int16_t>(m.ScreenHeight - m.BannerHeight - m.TaskbarHeight);
+        return m.ScreenHeight - m.BannerHeight - m.TaskbarHeight;
     }
 
     // The banner's load: measure, dock, show.
@@ -268,7 +268,7 @@ TEST_F(X11DockingTest, APanelThatComesLaterMovesTheBannerUp) {
     const xcb_window_t banner = showBanner();
     const xcb_window_t w = showWindow("Editor", 100, 100, 300, 200);
     EXPECT_TRUE(settle());
-    const int16_t before = state.screenMetrics.TaskbarHeight;
+    const int before = state.screenMetrics.TaskbarHeight;
     const int oldLine = line();
 
     // A dock with a bottom reservation 60 pixels taller than the taskbar.

@@ -13,7 +13,7 @@ std::optional<PrimaryScreen> ReadPrimaryScreen() {
         return std::nullopt;
     const double ratio = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
     const auto device = [ratio](int logical) {
-        return int16_t(std::clamp(int(std::lround(logical * ratio)), 0, 32767));
+        return std::clamp(int(std::lround(logical * ratio)), 0, 32767);
     };
     const QRect all = screen->geometry();
     const QRect free = screen->availableGeometry();

@@ -2,7 +2,6 @@
 // The primary screen as Qt sees it, for docking without a window manager to
 // ask.
 #include <QPoint>
-#include <cstdint>
 #include <optional>
 
 namespace brivana {
@@ -12,7 +11,7 @@ namespace brivana {
 // windows stands for the taskbar.
 struct PrimaryScreen {
     QPoint origin; // the screen's top-left corner, in device pixels
-    int16_t width = 0, height = 0, taskbarHeight = 0;
+    int width = 0, height = 0, taskbarHeight = 0;
     double pixelRatio = 1.0;
 };
 
