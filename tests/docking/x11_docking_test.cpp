@@ -358,6 +358,7 @@ TEST_F(X11DockingTest, TheBannerDocksAtThePrimaryMonitorsBottomInThisLayout) {
     EXPECT_EQ(m.ScreenWidth, width);
     EXPECT_EQ(m.ScreenHeight, height);
     EXPECT_LT(m.TaskbarHeight, 100); // a taskbar's height only, not the banner's too
+    const int taskbar = m.TaskbarHeight;
     const auto docked = [&] {
         const XTestClient::Box b = client.box(banner);
         return b.x == left && b.y == top + line() && b.width == width;
@@ -371,6 +372,9 @@ TEST_F(X11DockingTest, TheBannerDocksAtThePrimaryMonitorsBottomInThisLayout) {
         client.syncWithWindowManager();
     }
     EXPECT_TRUE(docked()) << "y " << client.box(banner).y << ", taskbar " << m.TaskbarHeight;
+    // Its own reservation, and the work area it makes, are never read back
+    // as a panel's: the taskbar keeps its height.
+    EXPECT_EQ(m.TaskbarHeight, taskbar);
     EXPECT_EQ(frame(other).top, otherY);
     const std::vector<uint32_t> strut =
         client.cardinals(banner, client.ewmh()._NET_WM_STRUT_PARTIAL);

@@ -55,14 +55,26 @@ struct EdgeReading {
 struct OwnReservations {
     std::set<int32_t> made;
     int32_t workAreaBefore = 0;
+    // The window manager counts struts from the bottom of the monitor they
+    // stand on, not from the root window's (as some do where the monitors
+    // differ in height): seen when the work area leaves out the banner's
+    // strut as it was written, with the root's extra height in it.
+    bool fromMonitorBottom = false;
 };
+
+// The bottom strut that reserves `reserve` pixels above the monitor's
+// bottom edge: counted from the root window's bottom, unless the window
+// manager counts from the monitor's.
+uint32_t BottomStrut(int32_t reserve, int32_t rootHeight, const WindowRect& monitor,
+                     const OwnReservations& own);
 
 // The band along the monitor's bottom edge that other panels reserve: the
 // largest of their struts that cross the monitor's width, the docks that
 // stand on its bottom edge, and what the work area leaves out above that
 // edge (panels that are no client window show only there). A work area
-// whose band is one the banner made counts as the last one seen without it.
-// At most half the monitor's height.
+// whose band is one the banner made counts as the last one seen without it,
+// also when the window manager read the banner's strut from the monitor's
+// bottom (then `own` learns that it does). At most half the monitor's height.
 int32_t BottomReserve(const EdgeReading& desk, OwnReservations& own);
 
 } // namespace brivana::x11

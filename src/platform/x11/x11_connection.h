@@ -134,6 +134,9 @@ struct X11WindowSystem::Impl {
     // Every reservation the banner has made, and the work area's as last
     // seen without one of them in it.
     x11::OwnReservations own;
+    int32_t bannerReserve = 0; // the reservation the banner's strut makes now
+    // Writes the banner's strut for bannerReserve.
+    void writeBannerStrut();
 
     std::unordered_map<xcb_window_t, Client> clients; // as the last scan saw them
     std::unordered_set<xcb_window_t> touched;         // moved or sized since the last scan

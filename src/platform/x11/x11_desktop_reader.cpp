@@ -268,7 +268,15 @@ X11WindowSystem::Impl::bottomReserve(const std::vector<std::optional<WindowRect>
     if (area.size() >= 4 * (size_t{desktop} + 1))
         desk.workArea =
             std::vector<uint32_t>(area.begin() + 4 * desktop, area.begin() + 4 * desktop + 4);
-    return x11::BottomReserve(desk, own);
+    const bool fromMonitorBefore = own.fromMonitorBottom;
+    const int32_t reserve = x11::BottomReserve(desk, own);
+    // The window manager turned out to count struts from the monitor's
+    // bottom: the banner's strut as written reserves too much there.
+    if (own.fromMonitorBottom && !fromMonitorBefore && banner != 0) {
+        writeBannerStrut();
+        flush();
+    }
+    return reserve;
 }
 
 // ---- scanning ----------------------------------------------------------------

@@ -115,6 +115,7 @@ void X11WindowSystem::dockBanner(WindowId banner, int32_t reserveBottom, const W
     d->banner = banner;
     const int32_t reserve = std::max(0, reserveBottom);
     d->own.made.insert(reserve);
+    d->bannerReserve = reserve;
     // A panel: its type, every workspace, above normal windows, in no task
     // bar or pager. Set before the window is mapped, where the window manager
     // reads them.
@@ -125,16 +126,8 @@ void X11WindowSystem::dockBanner(WindowId banner, int32_t reserveBottom, const W
                            d->ewmh._NET_WM_STATE_SKIP_PAGER, d->ewmh._NET_WM_STATE_ABOVE};
     xcb_ewmh_set_wm_state(&d->ewmh, banner, 4, states);
 
-    // The reservation counts from the root window's bottom edge, across the
-    // monitor's width.
+    d->writeBannerStrut();
     const WindowRect& m = d->monitor;
-    xcb_ewmh_wm_strut_partial_t strut{};
-    strut.bottom =
-        static_cast<uint32_t>(std::max<int64_t>(0, int64_t{reserve} + d->rootHeight - m.bottom));
-    strut.bottom_start_x = static_cast<uint32_t>(std::max(0, m.left));
-    strut.bottom_end_x = static_cast<uint32_t>(std::max(m.left, m.right - 1));
-    xcb_ewmh_set_wm_strut_partial(&d->ewmh, banner, strut);
-    xcb_ewmh_set_wm_strut(&d->ewmh, banner, 0, 0, 0, strut.bottom);
 
     d->bannerPlace =
         WindowRect{clamp32(int64_t{place.left} + m.left), clamp32(int64_t{place.top} + m.top),
@@ -145,6 +138,17 @@ void X11WindowSystem::dockBanner(WindowId banner, int32_t reserveBottom, const W
     xcb_change_window_attributes(d->c, banner, XCB_CW_EVENT_MASK, &structure);
     d->configure(banner, d->bannerPlace);
     sync(); // in place before the toolkit, on its own connection, shows the window
+}
+
+void X11WindowSystem::Impl::writeBannerStrut() {
+    // The reservation across the monitor's width, from the root window's
+    // bottom edge (or the monitor's, where the window manager counts so).
+    xcb_ewmh_wm_strut_partial_t strut{};
+    strut.bottom = x11::BottomStrut(bannerReserve, rootHeight, monitor, own);
+    strut.bottom_start_x = static_cast<uint32_t>(std::max(0, monitor.left));
+    strut.bottom_end_x = static_cast<uint32_t>(std::max(monitor.left, monitor.right - 1));
+    xcb_ewmh_set_wm_strut_partial(&ewmh, banner, strut);
+    xcb_ewmh_set_wm_strut(&ewmh, banner, 0, 0, 0, strut.bottom);
 }
 
 void X11WindowSystem::undockBanner(WindowId banner) {

@@ -115,5 +115,36 @@ TEST(BottomReserve, TheBannersOwnBandIsNotAPanels) {
     }
 }
 
+// Some window managers (icewm) count a strut from the bottom of the
+// monitor it stands on: where the screen reaches 256 pixels below the
+// primary monitor, the banner's strut as written (90 + 256 from the screen's
+// bottom) then takes 346 pixels of the primary. That band is the banner's
+// too; once seen, its strut is written from the monitor's bottom, and the
+// panels' struts are read so.
+TEST(BottomReserve, AWindowManagerThatCountsStrutsFromTheMonitorsBottom) {
+    const WindowRect primary{0, 0, 1024, 768};
+    OwnReservations own;
+    EdgeReading desk{{BottomStrut(26, 0, 1599)}, Area(0, 0, 1600, 742), 1600, 1024, primary};
+    desk.panels[0].strut.resize(4); // icewm's taskbar: a plain strut of 26
+    ASSERT_EQ(BottomReserve(desk, own), 26);
+    EXPECT_EQ(BottomStrut(90, 1024, primary, own), 90u + 256);
+
+    own.made.insert(90);
+    desk.workArea = Area(0, 0, 1600, 768 - 346);
+    EXPECT_EQ(BottomReserve(desk, own), 26);
+    EXPECT_TRUE(own.fromMonitorBottom);
+    EXPECT_EQ(BottomStrut(90, 1024, primary, own), 90u);
+    // The strut written again: the work area leaves out 90.
+    desk.workArea = Area(0, 0, 1600, 768 - 90);
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_EQ(BottomReserve(desk, own), 26) << "pass " << pass;
+    // A window manager that counts from the screen's bottom never learns it.
+    OwnReservations conforming;
+    conforming.made.insert(90);
+    EdgeReading wide{{}, Area(0, 0, 1600, 768 - 90), 1600, 1024, primary};
+    EXPECT_EQ(BottomReserve(wide, conforming), 0);
+    EXPECT_FALSE(conforming.fromMonitorBottom);
+}
+
 } // namespace
 } // namespace brivana::x11
