@@ -29,7 +29,8 @@ until_true() { # until_true <seconds> command...: polls every 10 ms
     sleep 0.01
   done
 }
-has_window() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+# shellcheck source=scripts/lib/desktop.sh
+source "$src/scripts/lib/desktop.sh" # has_window
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss_mb() { awk '/^VmRSS:/{printf "%.1f", $2 / 1024}' "/proc/$1/status"; }

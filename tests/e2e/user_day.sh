@@ -49,6 +49,8 @@ xterm_pids=()
 
 # shellcheck source=scripts/lib/processes.sh
 source "$source_dir/scripts/lib/processes.sh"
+# shellcheck source=scripts/lib/desktop.sh
+source "$source_dir/scripts/lib/desktop.sh"
 cleanup() {
   local p
   stop_pid "$rec_pid"
@@ -102,47 +104,12 @@ fail() {
   keep_evidence
   exit 1
 }
-# poll <seconds> <command...>: true as soon as the command succeeds, false
-# when the deadline passes first. Polls every tick.
-poll() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
-}
 alive() { [ -e "/proc/$1" ] && ! awk '{exit ($3 == "Z") ? 0 : 1}' "/proc/$1/stat" 2>/dev/null; }
 gone() { ! alive "$1"; }
 
 # --- the desktop ---------------------------------------------------------------
+# poll, window, has_window, no_window, client and frame: scripts/lib/desktop.sh
 
-# A search that meets a window being destroyed fails with an X error: ask again.
-window() {
-  local out try
-  for try in 1 2 3; do
-    out=$(xdotool search --onlyvisible --name "$1" 2>/dev/null) && break
-    grep -q . <<<"$out" && break
-    sleep 0.05
-  done
-  head -n1 <<<"$out"
-}
-has_window() { [ -n "$(window "$1")" ]; }
-no_window() { [ -z "$(window "$1")" ]; }
-# client <id>: "x y w h" of a window's client area in root coordinates.
-client() {
-  xwininfo -id "$1" 2>/dev/null | awk '
-    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF}
-    END {if (w != "") print x, y, w, h}'
-}
-# frame <id>: "x y w h" of the window with the window manager's frame.
-frame() {
-  local ext
-  ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | awk -F' = ' '/=/{print $2}' | tr -d ,)
-  [ -n "$ext" ] || ext="0 0 0 0"
-  read -r l r t b <<<"$ext"
-  client "$1" | awk -v l="$l" -v r="$r" -v t="$t" -v b="$b" '{print $1 - l, $2 - t, $3 + l + r, $4 + t + b}'
-}
 frame_bottom() { frame "$1" | awk '{print $2 + $4}'; }
 frame_top() { frame "$1" | awk '{print $2}'; }
 clear_of_band() { local b; b=$(frame_bottom "$1"); [ -n "$b" ] && [ "$b" -le "$line" ]; }

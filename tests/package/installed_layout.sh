@@ -33,6 +33,8 @@ app_pid="" portal_pid=""
 
 # shellcheck source=scripts/lib/processes.sh
 source "$source_dir/scripts/lib/processes.sh"
+# shellcheck source=scripts/lib/desktop.sh
+source "$source_dir/scripts/lib/desktop.sh"
 cleanup() {
   stop_pid "$app_pid"
   stop_pid "$portal_pid"
@@ -49,14 +51,6 @@ fail() {
     [ -s "$f" ] && { echo "--- $(basename "$f") (last lines)" >&2; tail -n 15 "$f" >&2; }
   done
   exit 1
-}
-# poll <seconds> <command...>: true as soon as the command succeeds.
-poll() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
 }
 # A visible window of the running program with a title matching <regex>.
 app_window() { xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | head -n1; }
