@@ -107,6 +107,8 @@ class BannerLogic {
     void ReloadAdvert();
     // Where the advertisement is kept: Adv.swf in the cache folder of AppPaths.
     QString AdvertPath() const;
+    // Where the product's service offers the advertisement.
+    QString AdvertUrl() const;
 
     // Blink phase of both indicators: 0 or -1.
     int16_t BlinkPhase = 0;

@@ -63,7 +63,7 @@ void BannerLogic::StartAdvertDownload() {
     }
     Begin([this] {
         return DownloadLater(web_,
-                             state_.siteConfig.ServiceAddress + QStringLiteral("/advertise.swf"),
+                             AdvertUrl(),
                              AdvertPath(), kAdvertTimeout, [this](const QString& result) {
                                  AdvertDownloaded(result == kFileReplaced);
                              });
@@ -106,6 +106,10 @@ void BannerLogic::ShowAdvertIfChanged() {
     shownAdvert_ = digest;
     display_.setAdvertMovie(QStringLiteral("aa"));
     display_.setAdvertMovie(AdvertPath());
+}
+
+QString BannerLogic::AdvertUrl() const {
+    return state_.siteConfig.ServiceAddress + QStringLiteral("/advertise.swf");
 }
 
 QString BannerLogic::AdvertPath() const {

@@ -81,7 +81,7 @@ void BannerLogic::StartRefresh(const QString& symbol, bool advert) {
     const SiteConfig& config = state_.siteConfig;
     const QString testUrl = config.WebsiteName, word = config.SrchKeyWord;
     const QString userAgent = src.userAgent;
-    const QString advertUrl = config.ServiceAddress + QStringLiteral("/advertise.swf");
+    const QString advertUrl = AdvertUrl();
     const QString advertPath = AdvertPath();
     auto answers = std::make_shared<RefreshAnswers>();
     Begin([&] {
