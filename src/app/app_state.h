@@ -31,8 +31,7 @@ struct AppState {
     Store* StockDatabase = nullptr; // open for the whole run; owned by the application
     SiteConfig siteConfig;
     ScreenMetrics screenMetrics;
-    QString PageText;       // last page fetched by the sign-in or the quote refresh
-    QString LookupPageText; // last symbol look-up page
+    QString PageText; // last page fetched by the quote refresh
     // The user's key for the quote source, from the desktop keyring; only
     // ever put into the source's addresses, never shown or logged.
     QString sourceKey;

@@ -101,11 +101,9 @@ template <class Flow>
 void ControlPanel::ReadFacts(std::unique_ptr<Flow>& chain, const SiteConfig& site,
                              const QuoteSource& source, const QString& symbol, FactsRead done) {
     if (source.format == AnswerFormat::Html) {
-        state_.LookupPageText = QString();
         Keep(chain, [&] {
             return FetchPageLater(web_, PortalAddress(site.URLPrefix, symbol), kLookupTimeout,
                                   [this, done](const QString& page) {
-                                      state_.LookupPageText = page;
                                       const LookupFindings found = ReadLookupPage(page);
                                       SymbolFacts facts;
                                       facts.name = found.name;

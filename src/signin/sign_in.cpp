@@ -1,6 +1,5 @@
 #include "signin/sign_in.h"
 
-#include "app/app_state.h"
 #include "web/page_decode.h"
 #include "web/page_fetch.h"
 #include "web/text.h"
@@ -111,24 +110,22 @@ bool IsAcceptedReply(const QString& reply) {
     return reply.contains(QStringLiteral("yes"), Qt::CaseSensitive);
 }
 
-bool SignIn(AppState& state, HttpClient& http, const QString& name, const QString& password) {
-    state.PageText.clear();
-    state.PageText = AskService(http, state.siteConfig.ServiceAddress, name, password);
-    return IsAcceptedReply(state.PageText);
+SignInReply SignIn(const QString& serviceAddress, HttpClient& http, const QString& name,
+                   const QString& password) {
+    SignInReply reply;
+    reply.page = AskService(http, serviceAddress, name, password);
+    reply.accepted = IsAcceptedReply(reply.page);
+    return reply;
 }
 
-RequestHandle SignInLater(AppState& state, WebWorker& web, const QString& name,
+RequestHandle SignInLater(const QString& serviceAddress, WebWorker& web, const QString& name,
                           const QString& password, std::function<void(bool accepted)> done) {
-    state.PageText.clear();
-    AppState* shared = &state;
-    const QString service = state.siteConfig.ServiceAddress;
     return web.run(
         kSignInTimeout,
-        [service, name, password](HttpClient& http) {
-            return AskService(http, service, name, password);
+        [serviceAddress, name, password](HttpClient& http) {
+            return AskService(http, serviceAddress, name, password);
         },
-        [shared, done = std::move(done)](const QString& reply) {
-            shared->PageText = reply;
+        [done = std::move(done)](const QString& reply) {
             if (done)
                 done(IsAcceptedReply(reply));
         });

@@ -209,7 +209,7 @@ void SignInWindow::cmdConnect_Click() {
     signingIn_ = true;
     cmdConnect->setEnabled(false);
     RequestHandle request =
-        SignInLater(state_, services_.web, txtUsername->text(), txtPassword->text(),
+        SignInLater(state_.siteConfig.ServiceAddress, services_.web, txtUsername->text(), txtPassword->text(),
                     [this](bool accepted) { SignInAnswered(accepted); });
     if (signingIn_) // not answered inside the call
         signIn_ = std::move(request);

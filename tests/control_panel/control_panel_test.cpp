@@ -222,7 +222,6 @@ TEST_P(LookupTest, ComposesFetchesAndReads) {
     EXPECT_EQ(world.portal.Requests(), QStringList({"q:" + c.requested, "lookup:" + c.requested}));
     EXPECT_EQ(view.market, c.market);
     EXPECT_EQ(view.name, c.name);
-    EXPECT_EQ(world.state.LookupPageText, c.page);
     EXPECT_FALSE(world.portal.busy); // the pointer is back
     EXPECT_TRUE(world.messages.shown.isEmpty());
 }

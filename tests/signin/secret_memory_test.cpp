@@ -4,7 +4,6 @@
 // as UTF-16, in every writable private mapping of this process; the service
 // is the demo portal in a process of its own.
 #include "../robustness/demo_portal_process.h"
-#include "app/app_state.h"
 #include "platform/http/curl_http_client.h"
 #include "signin/sign_in.h"
 
@@ -76,19 +75,19 @@ TEST(SecretMemory, NoCopyOfThePasswordOutlivesTheSignIn) {
 #endif
     test::DemoPortal portal;
     ASSERT_FALSE(portal.address.isEmpty());
-    AppState state;
-    state.siteConfig.ServiceAddress = portal.address;
     CurlHttpClient http;
     const ShiftedSecret secret;
+    SignInReply reply;
     {
         QString password(kSecretLength, Qt::Uninitialized);
         for (int i = 0; i < kSecretLength; ++i)
             password[i] = QLatin1Char(secret.at(i));
-        EXPECT_FALSE(SignIn(state, http, QStringLiteral("demo@brivana.test"), password));
+        reply = SignIn(portal.address, http, QStringLiteral("demo@brivana.test"), password);
+        EXPECT_FALSE(reply.accepted);
         // The caller's own copy goes as the sign-in window's box would be emptied.
         std::fill(password.begin(), password.end(), QLatin1Char('x'));
     }
-    EXPECT_EQ(state.PageText, "no");
+    EXPECT_EQ(reply.page, "no");
     EXPECT_EQ(Occurrences(secret), 0);
 }
 

@@ -1,7 +1,6 @@
 // The sign-in request over the real HTTP client against a service on the
 // loopback interface: what counts as accepted, and that the name and
 // password reach the service exactly as typed.
-#include "app/app_state.h"
 #include "platform/http/curl_http_client.h"
 #include "signin/sign_in.h"
 #include "web/local_servers.h"
@@ -41,8 +40,7 @@ class SignInService : public ::testing::Test {
         web.server.Post("/registration/signin.php", record);
         web.server.Get("/registration/signin.php", record);
         web.start();
-        state.siteConfig.ServiceAddress =
-            QStringLiteral("http://127.0.0.1:") + QString::number(web.port());
+        service = QStringLiteral("http://127.0.0.1:") + QString::number(web.port());
     }
 
     Received only() {
@@ -56,7 +54,7 @@ class SignInService : public ::testing::Test {
     std::vector<Received> received;
     std::string reply;
     bool getOnly = false; // a service that takes only the GET of the address
-    AppState state;
+    QString service;
     CurlHttpClient http;
 };
 
@@ -67,10 +65,9 @@ TEST_F(SignInService, AcceptsExactlyWhenTheReplyHoldsLowerCaseYes) {
         {"no", false},  {"y e s", false}};
     for (const auto& [body, accepted] : cases) {
         reply = body;
-        state.PageText = QStringLiteral("left over");
-        EXPECT_EQ(SignIn(state, http, QStringLiteral("demo"), QStringLiteral("pw")), accepted)
-            << body;
-        EXPECT_EQ(state.PageText, QString::fromStdString(body));
+        const SignInReply r = SignIn(service, http, QStringLiteral("demo"), QStringLiteral("pw"));
+        EXPECT_EQ(r.accepted, accepted) << body;
+        EXPECT_EQ(r.page, QString::fromStdString(body));
     }
 }
 
@@ -83,7 +80,7 @@ TEST_F(SignInService, NameAndPasswordArriveAsTypedWithNoExtraKey) {
     };
     for (const auto& [name, password] : cases) {
         received.clear();
-        ASSERT_FALSE(SignIn(state, http, name, password));
+        ASSERT_FALSE(SignIn(service, http, name, password).accepted);
         const Received r = only();
         ASSERT_EQ(r.params.size(), 2u) << r.target;
         EXPECT_EQ(r.params[0].first, "email");
@@ -94,15 +91,16 @@ TEST_F(SignInService, NameAndPasswordArriveAsTypedWithNoExtraKey) {
 }
 
 TEST_F(SignInService, BlanksAroundAreNotSentButOtherWhiteSpaceIs) {
-    ASSERT_FALSE(SignIn(state, http, QStringLiteral("  demo@brivana.test  "),
-                        QStringLiteral(" pass word ")));
+    ASSERT_FALSE(SignIn(service, http, QStringLiteral("  demo@brivana.test  "),
+                        QStringLiteral(" pass word "))
+                     .accepted);
     Received r = only();
     ASSERT_EQ(r.params.size(), 2u);
     EXPECT_EQ(r.params[0].second, "demo@brivana.test");
     EXPECT_EQ(r.params[1].second, "pass word");
 
     received.clear();
-    ASSERT_FALSE(SignIn(state, http, QStringLiteral("\tdemo"), QStringLiteral("pw\t")));
+    ASSERT_FALSE(SignIn(service, http, QStringLiteral("\tdemo"), QStringLiteral("pw\t")).accepted);
     r = only();
     ASSERT_EQ(r.params.size(), 2u);
     EXPECT_EQ(r.params[0].second, "\tdemo");
@@ -113,12 +111,12 @@ TEST_F(SignInService, BlanksAroundAreNotSentButOtherWhiteSpaceIs) {
 // service that takes only the GET still signs the user in.
 TEST_F(SignInService, TheFormGoesAsAPostBodyAndAsTheAddressOnlyWhereThePostIsRefused) {
     reply = "yes";
-    ASSERT_TRUE(SignIn(state, http, QStringLiteral("demo"), QStringLiteral("s3cret")));
+    ASSERT_TRUE(SignIn(service, http, QStringLiteral("demo"), QStringLiteral("s3cret")).accepted);
     EXPECT_EQ(only().target, "POST /registration/signin.php");
 
     received.clear();
     getOnly = true;
-    ASSERT_TRUE(SignIn(state, http, QStringLiteral("demo"), QStringLiteral("s3cret")));
+    ASSERT_TRUE(SignIn(service, http, QStringLiteral("demo"), QStringLiteral("s3cret")).accepted);
     std::lock_guard lock(mutex);
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].target, "POST /registration/signin.php");
@@ -132,12 +130,11 @@ TEST(SignInAddress, EndsInPasswdForEmptyBoxes) {
 
 TEST(SignInUnreachable, IsRefusedWithAnEmptyPage) {
     RawPort closed(false);
-    AppState state;
-    state.siteConfig.ServiceAddress = QString::fromStdString(closed.url(""));
-    state.PageText = QStringLiteral("left over");
     CurlHttpClient http;
-    EXPECT_FALSE(SignIn(state, http, QStringLiteral("demo"), QStringLiteral("pw")));
-    EXPECT_TRUE(state.PageText.isEmpty());
+    const SignInReply r = SignIn(QString::fromStdString(closed.url("")), http,
+                                 QStringLiteral("demo"), QStringLiteral("pw"));
+    EXPECT_FALSE(r.accepted);
+    EXPECT_TRUE(r.page.isEmpty());
 }
 
 } // namespace

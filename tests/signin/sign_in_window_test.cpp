@@ -203,7 +203,6 @@ TEST_F(FrmSigninTest, AcceptedSignInRemembersAndHandsOver) {
                                          "email=demo%40brivana.test&passwd=demo123")});
     EXPECT_EQ(handedOver, (QStringList{QStringLiteral("ShowBanner"),
                                        QStringLiteral("ShowAndHideStart (hidden)")}));
-    EXPECT_EQ(state.PageText, QStringLiteral("yes"));
     EXPECT_EQ(storedName(), QStringLiteral("  demo@brivana.test "));
     EXPECT_EQ(
         keyring.entries.value(CredentialCache::KeyFor(QStringLiteral("  demo@brivana.test "))),
