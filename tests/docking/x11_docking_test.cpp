@@ -6,8 +6,9 @@
 #include "x11_test_client.h"
 
 #include <QApplication>
-#include <QRegularExpression>
 #include <QEventLoop>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -381,6 +382,82 @@ TEST_F(X11DockingTest, TheBannerDocksAtThePrimaryMonitorsBottomInThisLayout) {
     ASSERT_EQ(strut.size(), 12u);
     EXPECT_EQ(strut[10], uint32_t(left));
     EXPECT_EQ(strut[11], uint32_t(left + width - 1));
+    tracker->RestoreWindows();
+}
+
+// A monitor unplugged, and plugged in again and chosen as the primary,
+// while the banner runs (scripts/with-desktop with BRIVANA_MONITORS, a
+// primary at the screen's origin): the screen shrinks to the primary and the
+// banner stays at its bottom; it grows again with the other monitor as the
+// primary, and the banner moves to that monitor's bottom, as wide as it.
+TEST_F(X11DockingTest, TheBannerFollowsThePrimaryWhenAMonitorComesAndGoesInThisLayout) {
+    const QString layout = qEnvironmentVariable("BRIVANA_MONITORS");
+    struct Monitor {
+        QString name, geometry; // as xrandr --setmonitor takes them
+        int width = 0, height = 0, left = 0, top = 0;
+    };
+    std::vector<Monitor> monitors;
+    const QRegularExpression pattern(
+        QStringLiteral("\\*?(\\S+) ((\\d+)/\\d+x(\\d+)/\\d+\\+(\\d+)\\+(\\d+))"));
+    for (const QString& part : layout.split(u';')) {
+        const QRegularExpressionMatch m = pattern.match(part);
+        if (m.hasMatch())
+            monitors.push_back({m.captured(1), m.captured(2), m.captured(3).toInt(),
+                                m.captured(4).toInt(), m.captured(5).toInt(),
+                                m.captured(6).toInt()});
+    }
+    if (monitors.size() != 2 || !layout.startsWith(u'*') || monitors[0].left != 0 ||
+        monitors[0].top != 0)
+        GTEST_SKIP() << "no layout of two monitors with the primary first, at the origin";
+    SCOPED_TRACE(layout.toStdString());
+    const Monitor primary = monitors[0], other = monitors[1];
+    const XTestClient::Box screen = client.box(client.root());
+    const auto xrandr = [](const QStringList& args) {
+        EXPECT_EQ(QProcess::execute(QStringLiteral("xrandr"), args), 0)
+            << args.join(u' ').toStdString();
+    };
+    // A mode of the primary's size for the server's one output, so that the
+    // screen can shrink to it as it does when the other monitor is unplugged.
+    const QString w = QString::number(primary.width), h = QString::number(primary.height);
+    xrandr({QStringLiteral("--newmode"), QStringLiteral("primary"), QStringLiteral("60"), w,
+            QString::number(primary.width + 6), QString::number(primary.width + 16),
+            QString::number(primary.width + 26), h, QString::number(primary.height + 2),
+            QString::number(primary.height + 4), QString::number(primary.height + 7)});
+    xrandr({QStringLiteral("--addmode"), QStringLiteral("screen"), QStringLiteral("primary")});
+
+    const xcb_window_t banner = showBanner();
+    const ScreenMetrics& m = state.screenMetrics;
+    const auto dockedOn = [&](const Monitor& on) {
+        const XTestClient::Box b = client.box(banner);
+        return m.ScreenWidth == on.width && b.x == on.left && b.width == on.width &&
+               b.y == on.top + line() && m.TaskbarHeight < 100;
+    };
+    const auto where = [&] {
+        const XTestClient::Box b = client.box(banner);
+        return QStringLiteral("banner %1,%2 %3 wide; taskbar %4")
+            .arg(b.x)
+            .arg(b.y)
+            .arg(b.width)
+            .arg(m.TaskbarHeight)
+            .toStdString();
+    };
+    EXPECT_TRUE(tickUntil([&] { return dockedOn(primary); })) << where();
+
+    // Unplugged.
+    xrandr({QStringLiteral("--delmonitor"), other.name});
+    xrandr({QStringLiteral("--output"), QStringLiteral("screen"), QStringLiteral("--mode"),
+            QStringLiteral("primary"), QStringLiteral("--fb"), w + u'x' + h});
+    EXPECT_TRUE(tickUntil([&] {
+        return client.box(client.root()).width == primary.width && dockedOn(primary);
+    })) << where();
+
+    // Plugged in again, and made the primary.
+    xrandr({QStringLiteral("--setmonitor"), u'*' + other.name, other.geometry,
+            QStringLiteral("none")});
+    const QString full = QStringLiteral("%1x%2").arg(screen.width).arg(screen.height);
+    xrandr({QStringLiteral("--output"), QStringLiteral("screen"), QStringLiteral("--mode"), full,
+            QStringLiteral("--fb"), full});
+    EXPECT_TRUE(tickUntil([&] { return dockedOn(other); })) << where();
     tracker->RestoreWindows();
 }
 

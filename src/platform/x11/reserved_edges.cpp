@@ -40,7 +40,10 @@ int32_t BottomReserve(const EdgeReading& desk, OwnReservations& own) {
                                  own.made.contains(static_cast<int32_t>(fromArea - belowRoot));
     if (readFromMonitor)
         own.fromMonitorBottom = true;
-    if (readFromMonitor || own.made.contains(fromArea))
+    const bool writtenEarlier =
+        fromArea > 0 && own.written.contains(static_cast<uint32_t>(
+                            std::min<int64_t>(fromArea + belowMonitor, UINT32_MAX)));
+    if (readFromMonitor || writtenEarlier || own.made.contains(fromArea))
         fromArea = own.workAreaBefore;
     else
         own.workAreaBefore = fromArea;

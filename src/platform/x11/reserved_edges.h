@@ -54,6 +54,10 @@ struct EdgeReading {
 // a moment after it docked again.
 struct OwnReservations {
     std::set<int32_t> made;
+    // The bottom struts the banner has written, as written. One written for
+    // another screen (a monitor since unplugged) may still be in the work
+    // area until the banner docks again.
+    std::set<uint32_t> written;
     int32_t workAreaBefore = 0;
     // The window manager counts struts from the bottom of the monitor they
     // stand on, not from the root window's (as some do where the monitors
@@ -74,7 +78,8 @@ uint32_t BottomStrut(int32_t reserve, int32_t rootHeight, const WindowRect& moni
 // edge (panels that are no client window show only there). A work area
 // whose band is one the banner made counts as the last one seen without it,
 // also when the window manager read the banner's strut from the monitor's
-// bottom (then `own` learns that it does). At most half the monitor's height.
+// bottom (then `own` learns that it does), and when it is what a strut the
+// banner wrote for an earlier screen reserves on this one. At most half the monitor's height.
 int32_t BottomReserve(const EdgeReading& desk, OwnReservations& own);
 
 } // namespace brivana::x11

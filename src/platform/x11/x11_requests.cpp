@@ -145,6 +145,7 @@ void X11WindowSystem::Impl::writeBannerStrut() {
     // bottom edge (or the monitor's, where the window manager counts so).
     xcb_ewmh_wm_strut_partial_t strut{};
     strut.bottom = x11::BottomStrut(bannerReserve, rootHeight, monitor, own);
+    own.written.insert(strut.bottom);
     strut.bottom_start_x = static_cast<uint32_t>(std::max(0, monitor.left));
     strut.bottom_end_x = static_cast<uint32_t>(std::max(monitor.left, monitor.right - 1));
     xcb_ewmh_set_wm_strut_partial(&ewmh, banner, strut);

@@ -146,5 +146,24 @@ TEST(BottomReserve, AWindowManagerThatCountsStrutsFromTheMonitorsBottom) {
     EXPECT_FALSE(conforming.fromMonitorBottom);
 }
 
+// A monitor below the primary is unplugged: the screen shrinks to the
+// primary, and until the banner docks again the work area still leaves out
+// what its strut, written for the taller screen, reserves on the smaller
+// one. That band is the banner's, not a panel's.
+TEST(BottomReserve, AStrutWrittenForAnEarlierScreenIsTheBanners) {
+    const WindowRect primary{0, 0, 1024, 768};
+    OwnReservations own;
+    EdgeReading desk{{BottomStrut(26, 0, 1023)}, Area(0, 0, 1024, 742), 1024, 1024, primary};
+    desk.panels[0].strut.resize(4);
+    ASSERT_EQ(BottomReserve(desk, own), 26);
+    own.made.insert(26 + 38);
+    own.written.insert(BottomStrut(26 + 38, 1024, primary, own)); // 64 + 256
+    desk.rootHeight = 768;
+    desk.workArea = Area(0, 0, 1024, 768 - 320);
+    EXPECT_EQ(BottomReserve(desk, own), 26);
+    desk.workArea = Area(0, 0, 1024, 768 - 64); // docked again
+    EXPECT_EQ(BottomReserve(desk, own), 26);
+}
+
 } // namespace
 } // namespace brivana::x11
