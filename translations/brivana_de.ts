@@ -230,6 +230,10 @@
         <translation>Bei %1 unbekannt</translation>
     </message>
     <message>
+        <source>This desktop does not let the banner dock at the bottom of the screen. It shows as a window of its own, which you can move.</source>
+        <translation>Diese Arbeitsoberfläche lässt das Banner nicht am unteren Bildschirmrand andocken. Es erscheint als eigenes Fenster, das Sie verschieben können.</translation>
+    </message>
+    <message>
         <source>%1 does not know the symbol %2, so the banner shows no quote for it.</source>
         <translation>%1 kennt das Symbol %2 nicht; das Banner zeigt dafür keinen Kurs.</translation>
     </message>

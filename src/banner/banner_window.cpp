@@ -9,11 +9,14 @@
 #include "banner/banner_widgets.h"
 #include "banner/screen_docking.h"
 #include "docking/banner_docking.h"
+#include "platform/message_box.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QTimer>
 #include <memory>
 #include <utility>
 
@@ -75,8 +78,11 @@ void BannerWindow::Form_Load() {
     // Qt keeps its own idea of the window's place; make it the docked one.
     const ScreenMetrics& m = state_.screenMetrics;
     const QRect docked = docking_->BannerGeometry();
-    setGeometry(QRect(QPoint(int(docked.x() / ratio), int(docked.y() / ratio)),
-                      QSize(int(docked.width() / ratio), int(docked.height() / ratio))));
+    // Its size is the desktop's to decide, not the window manager's (a
+    // compositor that will not dock it then shows it whole, as a window).
+    const QSize size(int(docked.width() / ratio), int(docked.height() / ratio));
+    setFixedSize(size);
+    setGeometry(QRect(QPoint(int(docked.x() / ratio), int(docked.y() / ratio)), size));
     // Fonts follow the screen's height as the user sees it, and the layout
     // follows the fonts.
     ApplyBannerFonts(*this, m.LogicalScreenHeight());
@@ -198,7 +204,17 @@ void BannerWindow::cboStockID_Click() {
 // ---- Scheduled steps ---------------------------------------------------------------
 
 void BannerWindow::ArrangeDesktop() {
-    if (!docking_->ArrangeDesktop())
+    const bool newScreen = docking_->ArrangeDesktop();
+    if (docking_->DockRefused() && !toldDockRefused_) {
+        toldDockRefused_ = true;
+        // Said after this step: a message box runs an event loop of its own.
+        QTimer::singleShot(0, this, [this] {
+            services_.messages.show(QCoreApplication::translate(
+                "Banner", "This desktop does not let the banner dock at the bottom of the screen. "
+                          "It shows as a window of its own, which you can move."));
+        });
+    }
+    if (!newScreen)
         return;
     // A new screen size: the banner loads again at it, and refreshes and
     // checks its alerts as when a refresh falls due.

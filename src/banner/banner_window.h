@@ -131,6 +131,7 @@ class BannerWindow : public QWidget,
     BannerLogic logic_;
     BannerScheduler scheduler_;
     bool loaded_ = false;
+    bool toldDockRefused_ = false; // said once that this desktop keeps the banner from docking
 
     std::map<Control, QWidget*> controls_;
     SymbolComboBox* cboStockID_ = nullptr;

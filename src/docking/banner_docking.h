@@ -33,6 +33,10 @@ class BannerDocking {
     // or of the monitor's place only docks the banner again where it belongs.
     virtual bool ArrangeDesktop() = 0;
     virtual void ClearKnownWindows() = 0;
+    // True once the desktop has kept the banner away from where it docks,
+    // however often asked: it is a window like any other there, and no
+    // window is moved for it.
+    virtual bool DockRefused() const { return false; }
     // Drops the banner's reservation and puts back the windows it moved, each
     // where it stood before, unless its user has moved it since.
     virtual void RestoreWindows() = 0;

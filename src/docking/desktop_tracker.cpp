@@ -116,9 +116,14 @@ void DesktopTracker::setDesktopChanged(std::function<void()> changed) {
     windows_.setChangeListener(std::move(changed));
 }
 
+bool DesktopTracker::DockRefused() const {
+    return bannerWindow_ != 0 && snapshot_ && snapshot_->dockRefused;
+}
+
 bool DesktopTracker::ArrangeDesktop() {
     scanWindows();
-    if (markChangedWindows()) {
+    // Where the banner could not dock there is no band to keep windows out of.
+    if (!DockRefused() && markChangedWindows()) {
         for (const ScannedWindow& window : scannedWindows_) {
             if (window.changed)
                 makeRoomForBanner(window.id);

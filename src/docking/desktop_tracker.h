@@ -54,6 +54,7 @@ class DesktopTracker : public BannerDocking {
     bool ArrangeDesktop() override;
     void ClearKnownWindows() override;
     void RestoreWindows() override;
+    bool DockRefused() const override;
 
     // The windows of the last scan that found any, top of the stacking order
     // first.

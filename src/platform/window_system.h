@@ -64,6 +64,10 @@ struct DesktopSnapshot {
     // reserve (the banner's own reservation left out), if any.
     std::optional<WindowRect> taskbar;
     std::vector<TopWindow> windows; // top of the stacking order first
+    // The window manager keeps the banner away from where it was docked,
+    // however often it was asked (a compositor that tiles or centres every
+    // X11 window): the banner does not dock on this desktop.
+    bool dockRefused = false;
 };
 
 class WindowSystem {

@@ -170,20 +170,21 @@ TEST_P(OddMetricsTest, AreReadWithinTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OddMetricsTest,
-    ::testing::Values(
-        OddMetricsCase{"TallScreen_TakenAsItIs", 1024, 40000, WindowRect{0, 39970, 1024, 40000}, 0,
-                       0, 1024, 40000, 30, 2222, QRect(0, 37748, 1024, 2222)},
-        OddMetricsCase{"TaskbarTallerThanTheRoom_BannerAtTheTop", 1280, 1024,
-                       WindowRect{0, -40000, 1280, 1024}, 0, 0, 1280, 1024, 951, 73,
-                       QRect(0, 0, 1280, 73)},
-        OddMetricsCase{"UpsideDownTaskbar_NothingReserved", 1280, 1024,
-                       WindowRect{0, 1024, 1280, 994}, 0, 0, 1280, 1024, 0, 73,
-                       QRect(0, 951, 1280, 73)},
-        OddMetricsCase{"NegativeScreen_Empty", -1280, -1024, std::nullopt, 0, 0, 0, 0, 0, 0,
-                       QRect(0, 0, 0, 0)},
-        OddMetricsCase{"BeyondTheLimit_Clamped", INT32_MAX, INT32_MAX,
-                       WindowRect{0, INT32_MIN, 10, INT32_MAX}, INT32_MAX, INT32_MIN, Limit, Limit,
-                       Limit - 55556, 55556, QRect(Limit, -Limit, Limit, 55556)}),
+    ::testing::Values(OddMetricsCase{"TallScreen_TakenAsItIs", 1024, 40000,
+                                     WindowRect{0, 39970, 1024, 40000}, 0, 0, 1024, 40000, 30, 2222,
+                                     QRect(0, 37748, 1024, 2222)},
+                      OddMetricsCase{"TaskbarTallerThanTheRoom_BannerAtTheTop", 1280, 1024,
+                                     WindowRect{0, -40000, 1280, 1024}, 0, 0, 1280, 1024, 951, 73,
+                                     QRect(0, 0, 1280, 73)},
+                      OddMetricsCase{"UpsideDownTaskbar_NothingReserved", 1280, 1024,
+                                     WindowRect{0, 1024, 1280, 994}, 0, 0, 1280, 1024, 0, 73,
+                                     QRect(0, 951, 1280, 73)},
+                      OddMetricsCase{"NegativeScreen_Empty", -1280, -1024, std::nullopt, 0, 0, 0, 0,
+                                     0, 0, QRect(0, 0, 0, 0)},
+                      OddMetricsCase{"BeyondTheLimit_Clamped", INT32_MAX, INT32_MAX,
+                                     WindowRect{0, INT32_MIN, 10, INT32_MAX}, INT32_MAX, INT32_MIN,
+                                     Limit, Limit, Limit - 55556, 55556,
+                                     QRect(Limit, -Limit, Limit, 55556)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- room-making for one window ----------------------------------------------
@@ -250,7 +251,7 @@ TEST_F(DockingTest, WindowsThatAreNeverTracked) {
     desk.addNormal(1, "Minimised", inTheWay).placement.state = WindowState::Minimized;
     desk.addNormal(2, "Hidden", inTheWay).visible = false;
     desk.addNormal(3, "", inTheWay);
-    desk.addNormal(4, "   ", inTheWay); // blank titles count as none
+    desk.addNormal(4, "   ", inTheWay);            // blank titles count as none
     desk.addNormal(Banner, "frmBanner", inTheWay); // the banner itself, docked by load()
     desk.addNormal(8, "Panel", inTheWay).panel = true;
     desk.addNormal(9, "Odd state", inTheWay).placement.state = WindowState::Other;
@@ -437,19 +438,19 @@ TEST_P(OddWindowTest, IsArrangedAndTheNextWindowToo) {
     EXPECT_TRUE(tracker.IsKnownWindow(2, 700));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OddWindowTest,
-    ::testing::Values(
-        OddWindowCase{"FarBelowTheScreen_LeftAlone", {20, 39000, 420, 40000}, {}, 40000},
-        OddWindowCase{"ReachingFarAboveTheScreen_FittedIntoTheRoom",
-                      {20, -2147483000, 420, 700},
-                      {Place(1, 20, 0, 400, 674)},
-                      700},
-        OddWindowCase{"AsLargeAsAnIntAllows_FittedIntoTheRoomAsIfOnTheLimit",
-                      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
-                      {Place(1, -Limit, 0, 2 * Limit, 674)},
-                      Limit}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, OddWindowTest,
+                         ::testing::Values(
+                             OddWindowCase{
+                                 "FarBelowTheScreen_LeftAlone", {20, 39000, 420, 40000}, {}, 40000},
+                             OddWindowCase{"ReachingFarAboveTheScreen_FittedIntoTheRoom",
+                                           {20, -2147483000, 420, 700},
+                                           {Place(1, 20, 0, 400, 674)},
+                                           700},
+                             OddWindowCase{"AsLargeAsAnIntAllows_FittedIntoTheRoomAsIfOnTheLimit",
+                                           {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                                           {Place(1, -Limit, 0, 2 * Limit, 674)},
+                                           Limit}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DockingTest, AWindowThatIsGoneIsSkipped) {
     desk.addNormal(1, "Closing", {20, 100, 420, 700});
@@ -458,6 +459,24 @@ TEST_F(DockingTest, AWindowThatIsGoneIsSkipped) {
     load();
     EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(2, 20, 74, 400, 600)}));
     EXPECT_TRUE(tracker.IsKnownWindow(1, 700));
+}
+
+// A desktop that keeps the banner away from where it docks (a compositor
+// that tiles or centres every X11 window): the banner says so, and no window
+// is moved for a band it is not in; windows moved before go back on close.
+TEST_F(DockingTest, WhereTheBannerCannotDockNoWindowIsMovedForIt) {
+    desk.addNormal(7, "Editor", {20, 100, 420, 700});
+    load();
+    EXPECT_FALSE(tracker.DockRefused());
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(7, 20, 74, 400, 600)}));
+
+    desk.dockRefused = true;
+    desk.addNormal(8, "Terminal", {500, 200, 900, 760});
+    EXPECT_TRUE(tick().empty());
+    EXPECT_TRUE(tracker.DockRefused());
+    desk.calls.clear();
+    tracker.RestoreWindows();
+    EXPECT_EQ(desk.moves(), (std::vector<FakeCall>{Place(7, 20, 100, 400, 600)}));
 }
 
 TEST_F(DockingTest, ScreenSizeChangeAsksForTheBannerToReopen) {

@@ -92,6 +92,8 @@ class FakeWindowSystem : public WindowSystem {
     int32_t originX = 0, originY = 0;
     // Windows whose placement cannot be read.
     std::set<WindowId> unreadable;
+    // The window manager keeps the banner away from where it docks.
+    bool dockRefused = false;
 
     // ---- what happened: every request made, whether its window exists or not ----
     std::vector<FakeCall> calls;
@@ -121,6 +123,7 @@ class FakeWindowSystem : public WindowSystem {
         s.originX = originX;
         s.originY = originY;
         s.taskbar = taskbar_;
+        s.dockRefused = dockRefused;
         for (const FakeWindow& w : windows_)
             s.windows.push_back({w.id, w.title, w.placement, w.visible, w.panel});
         return s;

@@ -15,6 +15,7 @@
 #include <xcb/xcb_ewmh.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -114,6 +115,10 @@ struct X11WindowSystem::Impl {
     WindowRect bannerPlace;
     int bannerPlaceRequests = 0;
     bool bannerMoved = false;
+    // Asked again as often as that, the banner still stands elsewhere.
+    bool dockRefused = false;
+    // How long after asking again the banner's place is looked at.
+    static constexpr std::chrono::milliseconds kBannerLookAgain{500};
     // Whether the window manager takes move requests through its protocol;
     // one that does not (awesome) is sent plain configure requests instead.
     bool readSupported = true;

@@ -289,6 +289,7 @@ DesktopSnapshot X11WindowSystem::scan() {
     d->told = false;
     d->touched.clear();
     const auto describeMonitor = [&] {
+        s.dockRefused = d->dockRefused;
         s.screenWidth = d->monitor.width();
         s.screenHeight = d->monitor.height();
         s.originX = d->monitor.left;

@@ -7,6 +7,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
+#include <QSocketNotifier>
+#include <QTimer>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -17,7 +20,7 @@ namespace brivana {
 
 void X11WindowSystem::Impl::placeBannerAgain() {
     bannerMoved = false;
-    if (banner == 0 || bannerPlaceRequests >= 3)
+    if (banner == 0 || dockRefused)
         return;
     const PositionCookies q = requestPosition(banner);
     const xcb_get_property_cookie_t e =
@@ -31,8 +34,21 @@ void X11WindowSystem::Impl::placeBannerAgain() {
     const int32_t top = at->top - (framed ? static_cast<int32_t>(extents[2]) : 0);
     if (left == bannerPlace.left && top == bannerPlace.top)
         return;
+    if (bannerPlaceRequests >= 3) {
+        dockRefused = true;
+        return;
+    }
     ++bannerPlaceRequests;
     configure(banner, bannerPlace);
+    // A window manager that refuses may not answer at all (nothing moved):
+    // the banner is looked at again a moment later, answer or not.
+    if (incoming) {
+        QTimer::singleShot(kBannerLookAgain, incoming.get(), [this] {
+            bannerMoved = true;
+            dirty = true;
+            tell();
+        });
+    }
 }
 
 void X11WindowSystem::Impl::configure(xcb_window_t w, const WindowRect& r) {
@@ -112,6 +128,8 @@ bool X11WindowSystem::refitMaximized(WindowId window) {
 void X11WindowSystem::dockBanner(WindowId banner, int32_t reserveBottom, const WindowRect& place) {
     if (d->broken() || banner == 0)
         return;
+    if (banner != d->banner)
+        d->dockRefused = false;
     d->banner = banner;
     const int32_t reserve = std::max(0, reserveBottom);
     d->own.made.insert(reserve);
