@@ -252,7 +252,7 @@ LayoutMeasures LayoutBanner(BannerGeometry& g, double FW, double FH) {
     g[C::imgBackGround].top = 0;
     g[C::imgBackGround].width = FW;
     g[C::imgBackGround].height = FH * (1 + 15.0 / 100);
-    m.M = RoundHalfEven(FW * 175 / 17280);
+    m.M = FW * 175 / 17280;
 
     // Right edge: the close image where the hidden minimise button's width ends.
     g[C::cmd_minmize].left = FW - 2 * W(C::cmd_minmize);
@@ -272,9 +272,9 @@ LayoutMeasures LayoutBanner(BannerGeometry& g, double FW, double FH) {
     g[C::lblDataDisplay].width = W(C::Lbdata);
 
     // Two rows of captions.
-    m.RH = RoundHalfEven(FH * (290.0 / 960));
-    m.Y1 = RoundHalfEven(FH * (90.0 / 960));
-    m.Y2 = RoundHalfEven(FH * (395.0 / 960));
+    m.RH = FH * (290.0 / 960);
+    m.Y1 = FH * (90.0 / 960);
+    m.Y2 = FH * (395.0 / 960);
     for (C c : {C::lblAlert, C::lblBidAsk, C::lblStockTime, C::lblLiveQuote, C::lblChart})
         g[c].height = m.RH;
     for (C c : {C::lblAlert, C::lblLiveQuote, C::cboStockID})
@@ -284,8 +284,8 @@ LayoutMeasures LayoutBanner(BannerGeometry& g, double FW, double FH) {
 
     // Three columns of captions, each about a quarter of the message band's
     // width; the advertisement takes the last quarter.
-    m.CW = RoundHalfEven(W(C::Lbdata) / (4 + 300.0 / 2745));
-    m.G = RoundHalfEven(W(C::Lbdata) / (4 + 105.0 / 2745) * (135.0 / 2745));
+    m.CW = W(C::Lbdata) / (4 + 300.0 / 2745);
+    m.G = W(C::Lbdata) / (4 + 105.0 / 2745) * (135.0 / 2745);
     for (C c :
          {C::lblAlert, C::lblBidAsk, C::lblStockTime, C::lblLiveQuote, C::lblChart, C::cboStockID})
         g[c].width = m.CW;

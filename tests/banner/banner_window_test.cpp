@@ -349,11 +349,11 @@ TEST_F(BannerWindowTest, LoadDocksLaysOutAndShowsTheFirstSymbolsQuote) {
     // Layout at 96 dpi, 15 twips per pixel (1024 x 67 pixels: 15360 x 1005 twips).
     ASSERT_EQ(b.logicalDpiX(), 96);
     EXPECT_EQ(find<QWidget>("cmd_close")->x(), 1007);                            // 15105
-    EXPECT_EQ(find<QWidget>("picAdv")->x(), 627);                                // 9407.6
-    EXPECT_EQ(find<QWidget>("picAdv")->width(), 202);                            // 3028.4
+    EXPECT_EQ(find<QWidget>("picAdv")->x(), 627);                                // 9406.9
+    EXPECT_EQ(find<QWidget>("picAdv")->width(), 202);                            // 3028.6
     EXPECT_EQ(find<QWidget>("lblLiveQuote")->x(), 223);                          // 3338.8
-    EXPECT_EQ(find<QWidget>("lblAlert")->x(), 427);                              // 6404.8
-    EXPECT_EQ(find<QWidget>("cboStockID")->geometry().topLeft(), QPoint(10, 6)); // 156, 94
+    EXPECT_EQ(find<QWidget>("lblAlert")->x(), 427);                              // 6405.2
+    EXPECT_EQ(find<QWidget>("cboStockID")->geometry().topLeft(), QPoint(10, 6)); // 155.6, 94.2
     EXPECT_EQ(find<QWidget>("lblStockTime")->geometry(), QRect(10, 28, 195, 20));
     EXPECT_EQ(find<QWidget>("imgBackGround")->geometry(), QRect(0, 0, 1024, 77));
 

@@ -25,47 +25,48 @@ TEST(LayoutBanner, A1024x768BannerInTwips) {
     g[C::lblLiveQuoteValue].height = 195;
     const LayoutMeasures m = LayoutBanner(g, 15360, 1005);
 
-    EXPECT_EQ(m.M, 156);
-    EXPECT_EQ(m.RH, 304);
-    EXPECT_EQ(m.Y1, 94);
-    EXPECT_EQ(m.Y2, 414);
-    EXPECT_EQ(m.CW, 2920);
-    EXPECT_EQ(m.G, 146);
+    constexpr double kNear = 0.001;
+    EXPECT_NEAR(m.M, 155.556, kNear);
+    EXPECT_NEAR(m.RH, 303.594, kNear);
+    EXPECT_NEAR(m.Y1, 94.219, kNear);
+    EXPECT_NEAR(m.Y2, 413.516, kNear);
+    EXPECT_NEAR(m.CW, 2920.213, kNear);
+    EXPECT_NEAR(m.G, 146.143, kNear);
     EXPECT_DOUBLE_EQ(g[C::Lbdata].width, 12000);
     EXPECT_DOUBLE_EQ(g[C::Lbdata].top, 753.75);
     EXPECT_DOUBLE_EQ(g[C::Lbdata].height, 251.25);
 
     // The three columns.
-    EXPECT_DOUBLE_EQ(g[C::cboStockID].left, 156);
-    EXPECT_DOUBLE_EQ(g[C::lblStockTime].left, 156);
-    EXPECT_DOUBLE_EQ(g[C::lblLiveQuote].left, 3338.8);
-    EXPECT_DOUBLE_EQ(g[C::lblBidAsk].left, 3338.8);
-    EXPECT_DOUBLE_EQ(g[C::lblAlert].left, 6404.8);
-    EXPECT_DOUBLE_EQ(g[C::lblChart].left, 6404.8);
+    EXPECT_DOUBLE_EQ(g[C::cboStockID].left, m.M);
+    EXPECT_DOUBLE_EQ(g[C::lblStockTime].left, m.M);
+    EXPECT_NEAR(g[C::lblLiveQuote].left, 3338.827, kNear);
+    EXPECT_DOUBLE_EQ(g[C::lblBidAsk].left, g[C::lblLiveQuote].left);
+    EXPECT_NEAR(g[C::lblAlert].left, 6405.183, kNear);
+    EXPECT_DOUBLE_EQ(g[C::lblChart].left, g[C::lblAlert].left);
     for (C c :
          {C::lblAlert, C::lblBidAsk, C::lblStockTime, C::lblLiveQuote, C::lblChart, C::cboStockID})
-        EXPECT_DOUBLE_EQ(g[c].width, 2920) << ControlName(c).toStdString();
+        EXPECT_DOUBLE_EQ(g[c].width, m.CW) << ControlName(c).toStdString();
 
-    // The advert: 2978.4 wide when placed at 9407.6, then widened by 50.
-    EXPECT_DOUBLE_EQ(g[C::picAdv].left, 9407.6);
-    EXPECT_DOUBLE_EQ(g[C::picAdv].width, 3028.4);
-    EXPECT_DOUBLE_EQ(g[C::picAdv].top, 94 - 55);
-    EXPECT_DOUBLE_EQ(g[C::picAdv].height, (753.75 - 94) * 0.8 + 100);
+    // The advert: 2978.6 wide when placed at 9406.9, then widened by 50.
+    EXPECT_NEAR(g[C::picAdv].left, 9406.939, kNear);
+    EXPECT_NEAR(g[C::picAdv].width, 3028.617, kNear);
+    EXPECT_DOUBLE_EQ(g[C::picAdv].top, m.Y1 - 55);
+    EXPECT_DOUBLE_EQ(g[C::picAdv].height, (753.75 - m.Y1) * 0.8 + 100);
     EXPECT_DOUBLE_EQ(g[C::cmd_close].left, 15105);
     EXPECT_DOUBLE_EQ(g[C::cmd_minmize].left, 14850);
-    EXPECT_DOUBLE_EQ(g[C::cmd_close].top, 94);
+    EXPECT_DOUBLE_EQ(g[C::cmd_close].top, m.Y1);
 
     // Later rules read what earlier ones left.
     EXPECT_DOUBLE_EQ(g[C::lblDataDisplay].width, 12000);
-    EXPECT_DOUBLE_EQ(g[C::lblWarnBottom].left, 6404.8 + 2920.0 * 720 / 2745);
+    EXPECT_DOUBLE_EQ(g[C::lblWarnBottom].left, g[C::lblAlert].left + m.CW * 720 / 2745);
     EXPECT_DOUBLE_EQ(g[C::lblVolumeValue].width,
                      g[C::lblWarnTop].left - g[C::lblWarnBottom].left + g[C::lblWarnTop].width);
     EXPECT_DOUBLE_EQ(g[C::imgArrow].left, g[C::lblLiveQuoteValue].left + 16 * 30);
     EXPECT_DOUBLE_EQ(g[C::imgArrow].height, 195);
-    EXPECT_DOUBLE_EQ(g[C::cmdAddStock].top, 94 * 1.8);
-    EXPECT_DOUBLE_EQ(g[C::cmdAddStock].left,
-                     9407.6 + 3028.4 + (15105 - 9407.6 - 3028.4 - 2010) / 2 + 100);
-    EXPECT_DOUBLE_EQ(g[C::picLogo].top, 94 * 1.8 + 304 + 2);
+    const double advertEnd = g[C::picAdv].left + g[C::picAdv].width;
+    EXPECT_DOUBLE_EQ(g[C::cmdAddStock].top, m.Y1 * 1.8);
+    EXPECT_DOUBLE_EQ(g[C::cmdAddStock].left, advertEnd + (15105 - advertEnd - 2010) / 2 + 100);
+    EXPECT_DOUBLE_EQ(g[C::picLogo].top, m.Y1 * 1.8 + m.RH + 2);
     EXPECT_DOUBLE_EQ(g[C::lblCopyRight].top, 753.75);
     // What no rule sets keeps its design value.
     EXPECT_DOUBLE_EQ(g[C::lblCopyRight].left, 8775);
