@@ -15,7 +15,6 @@ constexpr std::array<const char*, kControlCount> kNames = {
     "Image_vexasymbol", "lblCopyRight",
     "picLogo",          "cmd_close",
     "imgBackGround",    "picAdv",
-    "Lbdata",           "cmd_minmize",
 };
 } // namespace
 

@@ -29,10 +29,8 @@ enum class Control : int {
     cmd_close,
     imgBackGround,
     picAdv,
-    Lbdata,
-    cmd_minmize,
 };
-inline constexpr int kControlCount = int(Control::cmd_minmize) + 1;
+inline constexpr int kControlCount = int(Control::picAdv) + 1;
 
 // The controls whose text is a value the user reads, always shown whole.
 inline constexpr std::array<Control, 6> kValueControls = {

@@ -20,7 +20,6 @@ enum class Field {
     lblVolumeValue,
     lblWarnBottom,
     lblWarnTop,
-    Lbdata,
 };
 
 // The picture of imgArrow: the up or down arrow, or none.

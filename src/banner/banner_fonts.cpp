@@ -6,14 +6,13 @@ void SetBannerFonts(BannerFontTarget& target, const QString& name, double captio
                     double messageSize, double indicatorSize) {
     using C = Control;
     for (C c : {C::cboStockID, C::lblStockTime, C::lblLiveQuote, C::lblBidAsk, C::lblAlert,
-                C::lblChart, C::cmdAddStock, C::Lbdata, C::lblDataDisplay, C::lblWarnBottom,
-                C::lblWarnTop, C::lblAskValue, C::lblBidValue, C::lblLiveQuoteValue})
+                C::lblChart, C::cmdAddStock, C::lblDataDisplay, C::lblWarnBottom, C::lblWarnTop,
+                C::lblAskValue, C::lblBidValue, C::lblLiveQuoteValue})
         target.setFontName(c, name);
     for (C c : {C::cboStockID, C::lblStockTime, C::lblLiveQuote, C::lblBidAsk, C::lblAlert,
                 C::lblChart, C::lblAskValue, C::lblBidValue, C::lblLiveQuoteValue})
         target.setFontSize(c, captionSize);
-    for (C c : {C::Lbdata, C::lblDataDisplay})
-        target.setFontSize(c, messageSize);
+    target.setFontSize(C::lblDataDisplay, messageSize);
     for (C c : {C::lblWarnBottom, C::lblWarnTop, C::cmdAddStock})
         target.setFontSize(c, indicatorSize);
 }

@@ -234,8 +234,6 @@ BannerGeometry DesignGeometry() {
     set(C::cmd_close, 15000, 120, 240, 210);
     set(C::imgBackGround, 0, 0, 15660, 1305);
     set(C::picAdv, 9585, 90, 3855, 450);
-    set(C::Lbdata, 0, 1440, 12645, 255);
-    set(C::cmd_minmize, 14745, 120, 255, 255);
     return g;
 }
 
@@ -254,22 +252,17 @@ LayoutMeasures LayoutBanner(BannerGeometry& g, double FW, double FH) {
     g[C::imgBackGround].height = FH * (1 + 15.0 / 100);
     m.M = FW * 175 / 17280;
 
-    // Right edge: the close image where the hidden minimise button's width ends.
-    g[C::cmd_minmize].left = FW - 2 * W(C::cmd_minmize);
-    g[C::cmd_close].left = FW - W(C::cmd_minmize);
+    // Right edge: the close image 255 twips in from the window's edge.
+    g[C::cmd_close].left = FW - 255;
     g[C::Image_vexasymbol].width = FW * 2850 / 15360;
     g[C::Image_vexasymbol].left = FW * 12510 / 15360;
 
-    // The message band along the bottom quarter.
-    g[C::Lbdata].left = m.M;
-    g[C::Lbdata].width = FW * 12000 / 15360;
-    g[C::Lbdata].top = FH * 720 / 960;
-    g[C::Lbdata].height = FH - T(C::Lbdata);
-    g[C::lblDataDisplay].left = m.M;
-    g[C::lblDataDisplay].top = T(C::Lbdata);
-    g[C::lblDataDisplay].height = H(C::Lbdata);
-    g[C::lblDataDisplay].fontSize = g[C::Lbdata].fontSize;
-    g[C::lblDataDisplay].width = W(C::Lbdata);
+    // The message band along the bottom quarter: the message line fills it.
+    const double bandLeft = m.M, bandWidth = FW * 12000 / 15360, bandTop = FH * 720 / 960;
+    g[C::lblDataDisplay].left = bandLeft;
+    g[C::lblDataDisplay].top = bandTop;
+    g[C::lblDataDisplay].height = FH - bandTop;
+    g[C::lblDataDisplay].width = bandWidth;
 
     // Two rows of captions.
     m.RH = FH * (290.0 / 960);
@@ -284,8 +277,8 @@ LayoutMeasures LayoutBanner(BannerGeometry& g, double FW, double FH) {
 
     // Three columns of captions, each about a quarter of the message band's
     // width; the advertisement takes the last quarter.
-    m.CW = W(C::Lbdata) / (4 + 300.0 / 2745);
-    m.G = W(C::Lbdata) / (4 + 105.0 / 2745) * (135.0 / 2745);
+    m.CW = bandWidth / (4 + 300.0 / 2745);
+    m.G = bandWidth / (4 + 105.0 / 2745) * (135.0 / 2745);
     for (C c :
          {C::lblAlert, C::lblBidAsk, C::lblStockTime, C::lblLiveQuote, C::lblChart, C::cboStockID})
         g[c].width = m.CW;
@@ -294,16 +287,16 @@ LayoutMeasures LayoutBanner(BannerGeometry& g, double FW, double FH) {
     // edge is placed from the narrower width, then the picture widens by 50
     // twips to the right, towards the control-panel button.
     g[C::picAdv].width = m.CW * (1 + 2.0 / 100);
-    g[C::picAdv].left = L(C::Lbdata) + W(C::Lbdata) - W(C::picAdv) + 230;
+    g[C::picAdv].left = bandLeft + bandWidth - W(C::picAdv) + 230;
     g[C::picAdv].width = m.CW * (1 + 2.0 / 100) + 50;
     g[C::picAdv].top = T(C::lblAlert) - 55;
-    g[C::picAdv].height = (T(C::Lbdata) - T(C::lblAlert)) * (1 - 20.0 / 100) + 100;
+    g[C::picAdv].height = (bandTop - T(C::lblAlert)) * (1 - 20.0 / 100) + 100;
 
     // Column one: symbol list and trade time; two: live quote and bid/ask;
     // three: alert and chart. The second gap is narrower than the first.
-    g[C::cboStockID].left = L(C::Lbdata);
-    g[C::lblStockTime].left = L(C::Lbdata);
-    g[C::lblLiveQuote].left = L(C::Lbdata) + W(C::lblStockTime) + m.G * (1 + 80.0 / 100);
+    g[C::cboStockID].left = bandLeft;
+    g[C::lblStockTime].left = bandLeft;
+    g[C::lblLiveQuote].left = bandLeft + W(C::lblStockTime) + m.G * (1 + 80.0 / 100);
     g[C::lblBidAsk].left = L(C::lblLiveQuote);
     g[C::lblAlert].left = L(C::lblBidAsk) + W(C::lblStockTime) + m.G;
     g[C::lblChart].left = L(C::lblAlert);
@@ -337,7 +330,6 @@ LayoutMeasures LayoutBanner(BannerGeometry& g, double FW, double FH) {
 
     // Right-hand group: close, control-panel button, logo.
     g[C::cmd_close].top = T(C::cboStockID);
-    g[C::cmd_minmize].top = T(C::cboStockID);
     g[C::cmdAddStock].top = T(C::cboStockID) * (1 + 80.0 / 100);
     g[C::cmdAddStock].height = H(C::lblAlert);
     g[C::cmdAddStock].left =

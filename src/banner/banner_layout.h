@@ -13,7 +13,6 @@ namespace brivana {
 
 struct ControlBox {
     double left = 0, top = 0, width = 0, height = 0;
-    double fontSize = 0; // points
 };
 
 // The current box of every placed control. What the layout does not set

@@ -23,7 +23,7 @@ void BannerLogic::ClearQuoteDisplay() {
     shownAdvert_.reset(); // the window starts afresh: the next reload shows the advert
     for (Field f : {Field::lblStockTime, Field::lblDataDisplay, Field::lblLiveQuoteValue,
                     Field::lblBidValue, Field::lblAskValue, Field::lblVolumeValue,
-                    Field::lblWarnBottom, Field::lblWarnTop, Field::Lbdata})
+                    Field::lblWarnBottom, Field::lblWarnTop})
         display_.setCaption(f, QString());
     alertValues_ = {};
     display_.setArrow(Arrow::None);

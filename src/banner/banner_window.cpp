@@ -140,7 +140,6 @@ void BannerWindow::LayoutBanner() {
     BannerGeometry g = DesignGeometry();
     for (Control c : AllControls()) {
         QWidget* w = control(c);
-        g[c].fontSize = w->font().pointSizeF();
         if (dynamic_cast<SelfSizingLabel*>(w)) {
             g[c].width = toTwipsX(w->width());
             g[c].height = toTwipsY(w->height());
@@ -149,7 +148,6 @@ void BannerWindow::LayoutBanner() {
     const QSize outer = frameGeometry().size();
     brivana::LayoutBanner(g, toTwipsX(outer.width()), toTwipsY(outer.height()));
 
-    setFontSize(Control::lblDataDisplay, g[Control::lblDataDisplay].fontSize);
     auto* brand = static_cast<QLabel*>(control(Control::Image_vexasymbol));
     const QFontMetrics brandFont(brand->font());
     const BannerPixels fitted =

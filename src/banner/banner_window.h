@@ -137,7 +137,7 @@ class BannerWindow : public QWidget,
     SelfSizingLabel *lblLiveQuoteValue_ = nullptr, *lblBidValue_ = nullptr, *lblAskValue_ = nullptr,
                     *lblVolumeValue_ = nullptr, *lblDataDisplay_ = nullptr,
                     *lblCopyRight_ = nullptr;
-    QLabel *lblStockTime_ = nullptr, *Lbdata_ = nullptr;
+    QLabel* lblStockTime_ = nullptr;
     IndicatorLabel *lblWarnBottom_ = nullptr, *lblWarnTop_ = nullptr;
     ImageControl *imgArrow_ = nullptr, *imgSound_ = nullptr, *picLogo_ = nullptr,
                  *cmd_close_ = nullptr;

@@ -101,7 +101,6 @@ void BannerWindow::CreateControls() {
     lblWarnBottom_ = plainText(new IndicatorLabel(this), Control::lblWarnBottom);
     lblWarnTop_ = plainText(new IndicatorLabel(this), Control::lblWarnTop);
     plain(Control::Image_vexasymbol);
-    Lbdata_ = plain(Control::Lbdata);
 
     imgArrow_ = new ImageControl(this, false);
     add(Control::imgArrow, imgArrow_);
@@ -116,8 +115,6 @@ void BannerWindow::CreateControls() {
     add(Control::cboStockID, cboStockID_);
     cmdAddStock_ = new QPushButton(QCoreApplication::translate("Banner", "Control Panel"), this);
     add(Control::cmdAddStock, cmdAddStock_);
-    auto* cmd_minmize = new QPushButton(QStringLiteral("_"), this);
-    add(Control::cmd_minmize, cmd_minmize);
     picAdv_ = new AdvertPanel(this);
     add(Control::picAdv, picAdv_);
 
@@ -212,11 +209,6 @@ void BannerWindow::ResetControls() {
     cmd_close_->setFrameStyle(QFrame::NoFrame);
     picAdv_->setMovie(QString());
 
-    Lbdata_->setText(QStringLiteral(" "));
-    Lbdata_->setFont(DesignFont(8.25));
-    Lbdata_->hide();
-    control(Control::cmd_minmize)->hide();
-
     // Design places (twips), converted at the screen's resolution.
     const BannerGeometry design = DesignGeometry();
     for (Control c : AllControls()) {
@@ -250,10 +242,10 @@ QWidget* BannerWindow::control(Control c) const {
 
 QLabel* BannerWindow::label(Field field) const {
     // In the order of Field.
-    const std::array<QLabel*, 9> labels = {lblStockTime_,  lblDataDisplay_, lblLiveQuoteValue_,
+    const std::array<QLabel*, 8> labels = {lblStockTime_,  lblDataDisplay_, lblLiveQuoteValue_,
                                            lblBidValue_,   lblAskValue_,    lblVolumeValue_,
-                                           lblWarnBottom_, lblWarnTop_,     Lbdata_};
-    static_assert(int(Field::Lbdata) + 1 == 9, "a label for every field");
+                                           lblWarnBottom_, lblWarnTop_};
+    static_assert(int(Field::lblWarnTop) + 1 == 8, "a label for every field");
     return labels[size_t(field)];
 }
 

@@ -308,8 +308,7 @@ TEST_F(BannerWindowTest, WindowAndControlsAsDesigned) {
         {"lblDataDisplay", "  Message about the Stock Symbol............"},
         {"lblWarnBottom", "0"},
         {"lblWarnTop", "0"},
-        {"Image_vexasymbol", "Brivanet"},
-        {"Lbdata", " "}};
+        {"Image_vexasymbol", "Brivanet"}};
     for (auto [name, caption] : captions)
         EXPECT_EQ(text(name), caption) << name;
     EXPECT_EQ(find<QPushButton>("cmdAddStock")->text(), "Control Panel");
@@ -320,8 +319,6 @@ TEST_F(BannerWindowTest, WindowAndControlsAsDesigned) {
         auto* indicator = find<IndicatorLabel>(name);
         EXPECT_EQ(indicator->grab().toImage().pixelColor(0, 0), indicator->backColour()) << name;
     }
-    EXPECT_FALSE(find<QWidget>("Lbdata")->isVisibleTo(&b));
-    EXPECT_FALSE(find<QWidget>("cmd_minmize")->isVisibleTo(&b));
     EXPECT_FALSE(find<QComboBox>("cboStockID")->isEditable());
     EXPECT_FALSE(b.Schedule().Running()); // nothing runs before the load
 }

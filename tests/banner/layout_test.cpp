@@ -32,9 +32,10 @@ TEST(LayoutBanner, A1024x768BannerInTwips) {
     EXPECT_NEAR(m.Y2, 413.516, kNear);
     EXPECT_NEAR(m.CW, 2920.213, kNear);
     EXPECT_NEAR(m.G, 146.143, kNear);
-    EXPECT_DOUBLE_EQ(g[C::Lbdata].width, 12000);
-    EXPECT_DOUBLE_EQ(g[C::Lbdata].top, 753.75);
-    EXPECT_DOUBLE_EQ(g[C::Lbdata].height, 251.25);
+    // The message line: the band along the bottom quarter.
+    EXPECT_DOUBLE_EQ(g[C::lblDataDisplay].left, m.M);
+    EXPECT_DOUBLE_EQ(g[C::lblDataDisplay].top, 753.75);
+    EXPECT_DOUBLE_EQ(g[C::lblDataDisplay].height, 251.25);
 
     // The three columns.
     EXPECT_DOUBLE_EQ(g[C::cboStockID].left, m.M);
@@ -53,7 +54,6 @@ TEST(LayoutBanner, A1024x768BannerInTwips) {
     EXPECT_DOUBLE_EQ(g[C::picAdv].top, m.Y1 - 55);
     EXPECT_DOUBLE_EQ(g[C::picAdv].height, (753.75 - m.Y1) * 0.8 + 100);
     EXPECT_DOUBLE_EQ(g[C::cmd_close].left, 15105);
-    EXPECT_DOUBLE_EQ(g[C::cmd_minmize].left, 14850);
     EXPECT_DOUBLE_EQ(g[C::cmd_close].top, m.Y1);
 
     // Later rules read what earlier ones left.
@@ -189,22 +189,22 @@ TEST(BannerFonts, NameByScreenHeightThenSizesGroupByGroup) {
                                 {768, "Tahoma"}}) {
         RecordingFonts fonts;
         ApplyBannerFonts(fonts, height);
-        ASSERT_EQ(fonts.log.size(), 28u);
+        ASSERT_EQ(fonts.log.size(), 26u);
         EXPECT_EQ(fonts.log[0], "cboStockID " + name);
-        EXPECT_EQ(fonts.log[13], "lblLiveQuoteValue " + name);
+        EXPECT_EQ(fonts.log[12], "lblLiveQuoteValue " + name);
     }
 
     RecordingFonts fonts;
     SetBannerFonts(fonts, "X", 1, 2, 3);
-    const std::vector<std::string> sizes(fonts.log.begin() + 14, fonts.log.end());
+    const std::vector<std::string> sizes(fonts.log.begin() + 13, fonts.log.end());
     EXPECT_EQ(sizes, (std::vector<std::string>{
                          "cboStockID 10", "lblStockTime 10", "lblLiveQuote 10", "lblBidAsk 10",
                          "lblAlert 10", "lblChart 10", "lblAskValue 10", "lblBidValue 10",
-                         "lblLiveQuoteValue 10", "Lbdata 20", "lblDataDisplay 20",
+                         "lblLiveQuoteValue 10", "lblDataDisplay 20",
                          "lblWarnBottom 30", "lblWarnTop 30", "cmdAddStock 30"}));
-    const std::vector<std::string> names(fonts.log.begin(), fonts.log.begin() + 14);
+    const std::vector<std::string> names(fonts.log.begin(), fonts.log.begin() + 13);
     EXPECT_EQ(names[6], "cmdAddStock X");
-    EXPECT_EQ(names[7], "Lbdata X");
+    EXPECT_EQ(names[7], "lblDataDisplay X");
     for (const std::string& entry : names)
         EXPECT_EQ(entry.find("lblVolumeValue"), std::string::npos);
 }
