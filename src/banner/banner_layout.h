@@ -28,7 +28,7 @@ class BannerGeometry {
 };
 
 // Design positions and sizes of the window's controls. Labels that size
-// themselves and have no design size (the value labels, lblCopyRight) are 0 x 0
+// themselves and have no design size (the value labels, copyright) are 0 x 0
 // here: the window puts in the size they have taken.
 BannerGeometry DesignGeometry();
 

@@ -82,7 +82,7 @@ void BannerWindow::Form_Load() {
     ApplyBannerFonts(*this, m.LogicalScreenHeight());
     LayoutBanner();
     logic_.LoadSymbolList();
-    if (cboStockID_->count() > 0)
+    if (symbolBox_->count() > 0)
         SelectSymbol(0);
     logic_.ReloadAdvert();
     // Windows seen before this load are forgotten, so the first pass looks at
@@ -148,7 +148,7 @@ void BannerWindow::LayoutBanner() {
     const QSize outer = frameGeometry().size();
     brivana::LayoutBanner(g, toTwipsX(outer.width()), toTwipsY(outer.height()));
 
-    auto* brand = static_cast<QLabel*>(control(Control::Image_vexasymbol));
+    auto* brand = static_cast<QLabel*>(control(Control::brandName));
     const QFontMetrics brandFont(brand->font());
     const BannerPixels fitted =
         FitBanner(g, width(), height(), dpiX, dpiY,
@@ -163,8 +163,8 @@ void BannerWindow::LayoutBanner() {
     laidOutReady_ = true;
     for (size_t i = 0; i < kValueControls.size(); ++i)
         valuePoints_[i] = control(kValueControls[i])->font().pointSizeF();
-    FitValues(true);     // and the backdrop, at the size the layout gave it
-    cmd_close_->raise(); // nothing covers the close image
+    FitValues(true);       // and the backdrop, at the size the layout gave it
+    closeButton_->raise(); // nothing covers the close image
 }
 
 // ---- Event handlers -------------------------------------------------------------
@@ -178,19 +178,19 @@ void BannerWindow::contextMenuEvent(QContextMenuEvent* event) {
 void BannerWindow::ShowSymbol(const QString& symbol) {
     Show();
     logic_.LoadSymbolList();
-    const int index = cboStockID_->findText(symbol, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    const int index = symbolBox_->findText(symbol, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (index >= 0)
         SelectSymbol(index);
 }
 
 void BannerWindow::SelectSymbol(int index) {
     // Setting the selection in code raises Click, as the user's choice does.
-    cboStockID_->setCurrentIndex(index);
-    cboStockID_Click();
+    symbolBox_->setCurrentIndex(index);
+    symbolBox_Click();
 }
 
-void BannerWindow::cboStockID_Click() {
-    logic_.RefreshQuote(cboStockID_->currentText());
+void BannerWindow::symbolBox_Click() {
+    logic_.RefreshQuote(symbolBox_->currentText());
 }
 
 // ---- Scheduled steps ---------------------------------------------------------------
@@ -205,7 +205,7 @@ void BannerWindow::ArrangeDesktop() {
 }
 
 void BannerWindow::RefreshQuoteAndAdvert() {
-    logic_.RefreshQuoteAndAdvert(cboStockID_->currentText());
+    logic_.RefreshQuoteAndAdvert(symbolBox_->currentText());
 }
 
 void BannerWindow::SourceChanged() {

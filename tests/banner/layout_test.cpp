@@ -21,8 +21,8 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
 TEST(LayoutBanner, A1024x768BannerInTwips) {
     // Banner window 1024 x 67 pixels at 15 twips per pixel.
     BannerGeometry g = DesignGeometry();
-    g[C::lblLiveQuoteValue].width = 30; // the empty value label's own size
-    g[C::lblLiveQuoteValue].height = 195;
+    g[C::lastTrade].width = 30; // the empty value label's own size
+    g[C::lastTrade].height = 195;
     const LayoutMeasures m = LayoutBanner(g, 15360, 1005);
 
     constexpr double kNear = 0.001;
@@ -33,46 +33,47 @@ TEST(LayoutBanner, A1024x768BannerInTwips) {
     EXPECT_NEAR(m.CW, 2920.213, kNear);
     EXPECT_NEAR(m.G, 146.143, kNear);
     // The message line: the band along the bottom quarter.
-    EXPECT_DOUBLE_EQ(g[C::lblDataDisplay].left, m.M);
-    EXPECT_DOUBLE_EQ(g[C::lblDataDisplay].top, 753.75);
-    EXPECT_DOUBLE_EQ(g[C::lblDataDisplay].height, 251.25);
+    EXPECT_DOUBLE_EQ(g[C::messageLine].left, m.M);
+    EXPECT_DOUBLE_EQ(g[C::messageLine].top, 753.75);
+    EXPECT_DOUBLE_EQ(g[C::messageLine].height, 251.25);
 
     // The three columns.
-    EXPECT_DOUBLE_EQ(g[C::cboStockID].left, m.M);
-    EXPECT_DOUBLE_EQ(g[C::lblStockTime].left, m.M);
-    EXPECT_NEAR(g[C::lblLiveQuote].left, 3338.827, kNear);
-    EXPECT_DOUBLE_EQ(g[C::lblBidAsk].left, g[C::lblLiveQuote].left);
-    EXPECT_NEAR(g[C::lblAlert].left, 6405.183, kNear);
-    EXPECT_DOUBLE_EQ(g[C::lblChart].left, g[C::lblAlert].left);
-    for (C c :
-         {C::lblAlert, C::lblBidAsk, C::lblStockTime, C::lblLiveQuote, C::lblChart, C::cboStockID})
+    EXPECT_DOUBLE_EQ(g[C::symbolBox].left, m.M);
+    EXPECT_DOUBLE_EQ(g[C::tradeTime].left, m.M);
+    EXPECT_NEAR(g[C::liveQuoteCaption].left, 3338.827, kNear);
+    EXPECT_DOUBLE_EQ(g[C::bidAskCaption].left, g[C::liveQuoteCaption].left);
+    EXPECT_NEAR(g[C::alertCaption].left, 6405.183, kNear);
+    EXPECT_DOUBLE_EQ(g[C::volumeCaption].left, g[C::alertCaption].left);
+    for (C c : {C::alertCaption, C::bidAskCaption, C::tradeTime, C::liveQuoteCaption,
+                C::volumeCaption, C::symbolBox})
         EXPECT_DOUBLE_EQ(g[c].width, m.CW) << ControlName(c).toStdString();
 
     // The advert: 2978.6 wide when placed at 9406.9, then widened by 50.
-    EXPECT_NEAR(g[C::picAdv].left, 9406.939, kNear);
-    EXPECT_NEAR(g[C::picAdv].width, 3028.617, kNear);
-    EXPECT_DOUBLE_EQ(g[C::picAdv].top, m.Y1 - 55);
-    EXPECT_DOUBLE_EQ(g[C::picAdv].height, (753.75 - m.Y1) * 0.8 + 100);
-    EXPECT_DOUBLE_EQ(g[C::cmd_close].left, 15105);
-    EXPECT_DOUBLE_EQ(g[C::cmd_close].top, m.Y1);
+    EXPECT_NEAR(g[C::advert].left, 9406.939, kNear);
+    EXPECT_NEAR(g[C::advert].width, 3028.617, kNear);
+    EXPECT_DOUBLE_EQ(g[C::advert].top, m.Y1 - 55);
+    EXPECT_DOUBLE_EQ(g[C::advert].height, (753.75 - m.Y1) * 0.8 + 100);
+    EXPECT_DOUBLE_EQ(g[C::closeButton].left, 15105);
+    EXPECT_DOUBLE_EQ(g[C::closeButton].top, m.Y1);
 
     // Later rules read what earlier ones left.
-    EXPECT_DOUBLE_EQ(g[C::lblDataDisplay].width, 12000);
-    EXPECT_DOUBLE_EQ(g[C::lblWarnBottom].left, g[C::lblAlert].left + m.CW * 720 / 2745);
-    EXPECT_DOUBLE_EQ(g[C::lblVolumeValue].width,
-                     g[C::lblWarnTop].left - g[C::lblWarnBottom].left + g[C::lblWarnTop].width);
-    EXPECT_DOUBLE_EQ(g[C::imgArrow].left, g[C::lblLiveQuoteValue].left + 16 * 30);
-    EXPECT_DOUBLE_EQ(g[C::imgArrow].height, 195);
-    const double advertEnd = g[C::picAdv].left + g[C::picAdv].width;
-    EXPECT_DOUBLE_EQ(g[C::cmdAddStock].top, m.Y1 * 1.8);
-    EXPECT_DOUBLE_EQ(g[C::cmdAddStock].left, advertEnd + (15105 - advertEnd - 2010) / 2 + 100);
-    EXPECT_DOUBLE_EQ(g[C::picLogo].top, m.Y1 * 1.8 + m.RH + 2);
-    EXPECT_DOUBLE_EQ(g[C::lblCopyRight].top, 753.75);
+    EXPECT_DOUBLE_EQ(g[C::messageLine].width, 12000);
+    EXPECT_DOUBLE_EQ(g[C::lowIndicator].left, g[C::alertCaption].left + m.CW * 720 / 2745);
+    EXPECT_DOUBLE_EQ(g[C::volume].width, g[C::highIndicator].left - g[C::lowIndicator].left +
+                                             g[C::highIndicator].width);
+    EXPECT_DOUBLE_EQ(g[C::arrow].left, g[C::lastTrade].left + 16 * 30);
+    EXPECT_DOUBLE_EQ(g[C::arrow].height, 195);
+    const double advertEnd = g[C::advert].left + g[C::advert].width;
+    EXPECT_DOUBLE_EQ(g[C::controlPanelButton].top, m.Y1 * 1.8);
+    EXPECT_DOUBLE_EQ(g[C::controlPanelButton].left,
+                     advertEnd + (15105 - advertEnd - 2010) / 2 + 100);
+    EXPECT_DOUBLE_EQ(g[C::logo].top, m.Y1 * 1.8 + m.RH + 2);
+    EXPECT_DOUBLE_EQ(g[C::copyright].top, 753.75);
     // What no rule sets keeps its design value.
-    EXPECT_DOUBLE_EQ(g[C::lblCopyRight].left, 8775);
-    EXPECT_DOUBLE_EQ(g[C::picLogo].width, 525);
-    EXPECT_DOUBLE_EQ(g[C::Image_vexasymbol].top, 675);
-    EXPECT_DOUBLE_EQ(g[C::imgBackGround].height, 1005 * 1.15);
+    EXPECT_DOUBLE_EQ(g[C::copyright].left, 8775);
+    EXPECT_DOUBLE_EQ(g[C::logo].width, 525);
+    EXPECT_DOUBLE_EQ(g[C::brandName].top, 675);
+    EXPECT_DOUBLE_EQ(g[C::backdrop].height, 1005 * 1.15);
 }
 
 struct RecordingFonts : BannerFontTarget {
@@ -113,8 +114,7 @@ TEST(FitBanner, TextStaysInsideTheBannerAndClearOfItsNeighbours) {
                                 : h < 1300 ? 17
                                            : 18;
             const int W = int(screen.width / scale.factor);
-            const int H =
-                int(RoundHalfEven(double(h) / divisor) / scale.factor);
+            const int H = int(RoundHalfEven(double(h) / divisor) / scale.factor);
             SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) +
                          " scale " + std::to_string(scale.factor) + " dpi " +
                          std::to_string(int(scale.dpi)) + ": banner " + std::to_string(W) + "x" +
@@ -122,8 +122,7 @@ TEST(FitBanner, TextStaysInsideTheBannerAndClearOfItsNeighbours) {
             const double tpp = 1440 / scale.dpi; // twips per pixel
 
             BannerGeometry g = DesignGeometry();
-            for (C c : {C::lblLiveQuoteValue, C::lblBidValue, C::lblAskValue, C::lblVolumeValue,
-                        C::lblDataDisplay, C::lblCopyRight}) {
+            for (C c : {C::lastTrade, C::bid, C::ask, C::volume, C::messageLine, C::copyright}) {
                 g[c].width = 4 * tpp; // an empty self-sizing label: its margins
                 g[c].height = 13 * tpp * scale.dpi / 96;
             }
@@ -133,28 +132,28 @@ TEST(FitBanner, TextStaysInsideTheBannerAndClearOfItsNeighbours) {
 
             // Where each text is drawn: its room from its left edge, or its box.
             std::vector<std::pair<C, QRect>> texts;
-            for (C c : {C::lblLiveQuote, C::lblBidAsk, C::lblAlert, C::lblChart,
-                        C::lblLiveQuoteValue, C::lblBidValue, C::lblAskValue, C::lblVolumeValue,
-                        C::lblStockTime, C::lblWarnBottom, C::lblWarnTop, C::cboStockID,
-                        C::lblDataDisplay, C::lblCopyRight, C::cmdAddStock, C::cmd_close,
-                        C::picLogo, C::imgArrow, C::imgSound}) {
+            for (C c :
+                 {C::liveQuoteCaption, C::bidAskCaption, C::alertCaption, C::volumeCaption,
+                  C::lastTrade, C::bid, C::ask, C::volume, C::tradeTime, C::lowIndicator,
+                  C::highIndicator, C::symbolBox, C::messageLine, C::copyright,
+                  C::controlPanelButton, C::closeButton, C::logo, C::arrow, C::soundIndicator}) {
                 QRect r = p[c];
                 if (p.room(c) >= 0)
                     r.setWidth(p.room(c));
                 if (!r.isEmpty())
                     texts.emplace_back(c, r);
             }
-            const QRect brand = p[C::Image_vexasymbol];
+            const QRect brand = p[C::brandName];
             // Centred, and cut short when wider than its box.
             const int lineWidth = std::min(brandText.width(), brand.width());
             const QRect brandLine(brand.left() + (brand.width() - lineWidth) / 2,
                                   brand.top() + (brand.height() - brandText.height()) / 2,
                                   lineWidth, brandText.height());
-            texts.emplace_back(C::Image_vexasymbol, brandLine);
+            texts.emplace_back(C::brandName, brandLine);
 
             const QRect banner(0, 0, W, H);
             EXPECT_TRUE(banner.contains(brandLine)) << brandLine.y() << "+" << brandLine.height();
-            EXPECT_TRUE(banner.contains(p[C::cmd_close]));
+            EXPECT_TRUE(banner.contains(p[C::closeButton]));
             for (size_t i = 0; i < texts.size(); ++i) {
                 const auto& [c, r] = texts[i];
                 EXPECT_GE(r.left(), 0) << ControlName(c).toStdString();
@@ -165,8 +164,7 @@ TEST(FitBanner, TextStaysInsideTheBannerAndClearOfItsNeighbours) {
                         << ControlName(texts[j].first).toStdString();
             }
             // Every value keeps room to be read, even if cut short.
-            for (C c : {C::lblLiveQuoteValue, C::lblBidValue, C::lblAskValue, C::lblVolumeValue,
-                        C::lblDataDisplay})
+            for (C c : {C::lastTrade, C::bid, C::ask, C::volume, C::messageLine})
                 EXPECT_GE(p.room(c), 12) << ControlName(c).toStdString();
         }
     }
@@ -190,23 +188,23 @@ TEST(BannerFonts, NameByScreenHeightThenSizesGroupByGroup) {
         RecordingFonts fonts;
         ApplyBannerFonts(fonts, height);
         ASSERT_EQ(fonts.log.size(), 26u);
-        EXPECT_EQ(fonts.log[0], "cboStockID " + name);
-        EXPECT_EQ(fonts.log[12], "lblLiveQuoteValue " + name);
+        EXPECT_EQ(fonts.log[0], "symbolBox " + name);
+        EXPECT_EQ(fonts.log[12], "lastTrade " + name);
     }
 
     RecordingFonts fonts;
     SetBannerFonts(fonts, "X", 1, 2, 3);
     const std::vector<std::string> sizes(fonts.log.begin() + 13, fonts.log.end());
     EXPECT_EQ(sizes, (std::vector<std::string>{
-                         "cboStockID 10", "lblStockTime 10", "lblLiveQuote 10", "lblBidAsk 10",
-                         "lblAlert 10", "lblChart 10", "lblAskValue 10", "lblBidValue 10",
-                         "lblLiveQuoteValue 10", "lblDataDisplay 20",
-                         "lblWarnBottom 30", "lblWarnTop 30", "cmdAddStock 30"}));
+                         "symbolBox 10", "tradeTime 10", "liveQuoteCaption 10", "bidAskCaption 10",
+                         "alertCaption 10", "volumeCaption 10", "ask 10", "bid 10", "lastTrade 10",
+                         "messageLine 20", "lowIndicator 30", "highIndicator 30",
+                         "controlPanelButton 30"}));
     const std::vector<std::string> names(fonts.log.begin(), fonts.log.begin() + 13);
-    EXPECT_EQ(names[6], "cmdAddStock X");
-    EXPECT_EQ(names[7], "lblDataDisplay X");
+    EXPECT_EQ(names[6], "controlPanelButton X");
+    EXPECT_EQ(names[7], "messageLine X");
     for (const std::string& entry : names)
-        EXPECT_EQ(entry.find("lblVolumeValue"), std::string::npos);
+        EXPECT_FALSE(entry.starts_with("volume ")) << entry; // the volume value keeps its font
 }
 
 } // namespace
