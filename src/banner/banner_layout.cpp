@@ -6,18 +6,127 @@
 
 namespace brivana {
 
-QRect TwipsToPixels(const ControlBox& b, double dpiX, double dpiY) {
-    const auto px = [](double twips, double dpi) { return int(RoundHalfEven(twips * dpi / 1440)); };
-    const int left = px(b.left, dpiX), top = px(b.top, dpiY);
-    return QRect(left, top, px(b.left + b.width, dpiX) - left, px(b.top + b.height, dpiY) - top);
+// ---- Layout ------------------------------------------------------------------
+
+namespace {
+
+// The caption that places the values and pictures inside it, at the size
+// they were drawn at: what stands inside a caption keeps its place and size
+// in proportion to the caption's.
+constexpr double kCaptionWidth = 183, kCaptionHeight = 19;
+
+} // namespace
+
+BannerMeasures MeasureBanner(QSizeF window) {
+    const double w = window.width(), h = window.height();
+    BannerMeasures m;
+    // The band starts at 35/3456 of the width (10.4 pixels on a banner 1024
+    // pixels wide), is 25/32 of the width long and fills the bottom quarter.
+    const double bandTop = h * 3 / 4;
+    m.band = QRectF(w * 35 / 3456, bandTop, w * 25 / 32, h - bandTop);
+    // Two rows of captions.
+    m.captionHeight = h * 29 / 96;
+    m.firstRow = h * 3 / 32;
+    m.secondRow = h * 79 / 192;
+    // Three columns, each a little under a quarter of the band: the band
+    // holds four captions and 20 pixels for every 183 of caption. The gap
+    // is 9/183 of a quarter of the band with 7 pixels for every 183 over.
+    m.columnWidth = m.band.width() / (4 + 20 / kCaptionWidth);
+    m.columnGap = m.band.width() / (4 + 7 / kCaptionWidth) * (9 / kCaptionWidth);
+    return m;
 }
 
-BannerPixels FitBanner(const BannerGeometry& laidOut, int width, int height, double dpiX,
-                       double dpiY, QSize brandText) {
+BannerGeometry LayoutBanner(const LayoutInput& in) {
+    using C = Control;
+    const double w = in.window.width(), h = in.window.height();
+    const double sx = in.dpiX / 96, sy = in.dpiY / 96; // scale of the fixed sizes
+    const BannerMeasures m = MeasureBanner(in.window);
+    const double cw = m.columnWidth, ch = m.captionHeight;
+    // A place or size inside a caption, from its place or size in the
+    // caption it was drawn in.
+    const auto across = [cw](double px) { return cw * px / kCaptionWidth; };
+    const auto down = [ch](double px) { return ch * px / kCaptionHeight; };
+    BannerGeometry g;
+
+    // The backdrop: the whole window, and past its bottom edge.
+    g[C::backdrop] = QRectF(0, 0, w, h * (1 + 15.0 / 100));
+    g[C::messageLine] = m.band;
+    // The copyright notice in the band, after the message line.
+    g[C::copyright] = QRectF(585 * sx, m.band.top(), in.copyright.width(), in.copyright.height());
+
+    // Column one: symbol list and trade time; two: live quote and bid/ask;
+    // three: alert and volume. The second gap is narrower than the first.
+    const double first = m.band.left();
+    const double second = first + cw + m.columnGap * (1 + 80.0 / 100);
+    const double third = second + cw + m.columnGap;
+    g[C::symbolBox] = QRectF(first, m.firstRow, cw, 21 * sy);
+    g[C::tradeTime] = QRectF(first, m.secondRow, cw, ch);
+    g[C::liveQuoteCaption] = QRectF(second, m.firstRow, cw, ch);
+    g[C::bidAskCaption] = QRectF(second, m.secondRow, cw, ch);
+    g[C::alertCaption] = QRectF(third, m.firstRow, cw, ch);
+    g[C::volumeCaption] = QRectF(third, m.secondRow, cw, ch);
+
+    // The threshold indicators inside the alert caption, the sound indicator
+    // after them (200/183 of an indicator's width after the high one's left
+    // edge), the volume under them.
+    const QRectF low(third + across(48), m.firstRow + down(1.0 / 3), across(40), down(40.0 / 3));
+    g[C::lowIndicator] = low;
+    const QRectF high(third + across(320.0 / 3), low.top(), low.width(), low.height());
+    g[C::highIndicator] = high;
+    g[C::soundIndicator] =
+        QRectF(high.left() + high.width() * 200 / 183, high.top(), 18 * sx, 17 * sy);
+    g[C::volume] =
+        QRectF(low.left(), m.secondRow + down(4.0 / 3), high.right() - low.left(), down(12));
+
+    // The values inside their captions, their tops a 29th lower than their
+    // row's; the arrow 16 times the last trade's width after it.
+    const QRectF last(second + across(104), m.firstRow * (1 + 1.0 / 29), in.lastTrade.width(),
+                      in.lastTrade.height());
+    g[C::lastTrade] = last;
+    g[C::arrow] = QRectF(last.left() + 16 * last.width(), last.top(), 7 * sx, last.height());
+    const double valueRow = m.secondRow * (1 + 1.0 / 29);
+    g[C::bid] = QRectF(second + across(200.0 / 3), valueRow, in.bid.width(), in.bid.height());
+    g[C::ask] = QRectF(second + across(128), valueRow, in.ask.width(), in.ask.height());
+
+    // The advertisement, ending a little beyond the message band. Its left
+    // edge is placed from the narrower width, then the picture widens by
+    // 3 1/3 pixels to the right, towards the control-panel button.
+    const double advertLeft = m.band.right() - cw * (1 + 2.0 / 100) + (15 + 1.0 / 3) * sx;
+    const double advertWidth = cw * (1 + 2.0 / 100) + (3 + 1.0 / 3) * sx;
+    const double advertEnd = advertLeft + advertWidth;
+    g[C::advert] = QRectF(advertLeft, m.firstRow - (3 + 2.0 / 3) * sy, advertWidth,
+                          (m.band.top() - m.firstRow) * (1 - 20.0 / 100) + (6 + 2.0 / 3) * sy);
+
+    // The right-hand group. The close image 17 pixels in from the right
+    // edge; the control-panel button a little right of the middle between
+    // the advertisement and the close image; the logo just under the button
+    // (2/15 of a pixel); the brand from 834 to 1024 pixels of a banner 1024
+    // pixels wide.
+    const QRectF close(w - 17 * sx, m.firstRow, 16 * sx, 14 * sy);
+    g[C::closeButton] = close;
+    const double buttonWidth = 134 * sx;
+    const QRectF button(advertEnd + (close.left() - advertEnd - buttonWidth) / 2 +
+                            (6 + 2.0 / 3) * sx,
+                        m.firstRow * (1 + 80.0 / 100), buttonWidth, ch);
+    g[C::controlPanelButton] = button;
+    g[C::logo] = QRectF(advertEnd + 8 * sx, button.bottom() + 2.0 / 15 * sy, 35 * sx, 36 * sy);
+    g[C::brandName] = QRectF(w * 834 / 1024, 45 * sy, w * 190 / 1024, 34 * sy);
+    return g;
+}
+
+// ---- Pixels ----------------------------------------------------------------------
+
+QRect PixelBox(const QRectF& b) {
+    const auto px = [](double edge) { return int(RoundHalfEven(edge)); };
+    const int left = px(b.left()), top = px(b.top());
+    return QRect(left, top, px(b.right()) - left, px(b.bottom()) - top);
+}
+
+BannerPixels FitBanner(const BannerGeometry& laidOut, int width, int height, QSize brandText) {
     using C = Control;
     BannerPixels p;
     for (C c : AllControls()) {
-        p[c] = TwipsToPixels(laidOut[c], dpiX, dpiY);
+        p[c] = PixelBox(laidOut[c]);
         p.room(c) = -1;
     }
     constexpr int kGap = 2; // pixels between a text's end and its neighbour
@@ -201,145 +310,6 @@ ValuesFit FitValues(BannerPixels& p, const ValueWidths& widths, bool advertGives
     for (const ValueRow& r : third)
         result.fits = PlaceRow(p, r, p[C::alertCaption].left(), thirdRight) && result.fits;
     return result;
-}
-
-BannerGeometry DesignGeometry() {
-    BannerGeometry g;
-    auto set = [&g](Control c, double left, double top, double width, double height) {
-        g[c].left = left;
-        g[c].top = top;
-        g[c].width = width;
-        g[c].height = height;
-    };
-    using C = Control;
-    set(C::symbolBox, 180, 90, 2955, 315);
-    set(C::lastTrade, 4200, 240, 0, 0);
-    set(C::tradeTime, 0, 480, 2745, 285);
-    set(C::bid, 3720, 840, 0, 0);
-    set(C::ask, 5040, 600, 0, 0);
-    set(C::volume, 7425, 720, 0, 0);
-    set(C::messageLine, 480, 960, 4905, 195);
-    set(C::lowIndicator, 6720, 120, 255, 255);
-    set(C::highIndicator, 7560, 120, 255, 255);
-    set(C::arrow, 4920, 120, 105, 180);
-    set(C::soundIndicator, 8280, 90, 270, 255);
-    set(C::liveQuoteCaption, 2880, 240, 2745, 285);
-    set(C::bidAskCaption, 2880, 720, 2745, 285);
-    set(C::alertCaption, 5280, 120, 2385, 285);
-    set(C::volumeCaption, 6120, 600, 1785, 285);
-    set(C::controlPanelButton, 12600, 120, 2010, 285);
-    set(C::brandName, 13410, 675, 1620, 510);
-    set(C::copyright, 8775, 765, 0, 0);
-    set(C::logo, 12645, 585, 525, 540);
-    set(C::closeButton, 15000, 120, 240, 210);
-    set(C::backdrop, 0, 0, 15660, 1305);
-    set(C::advert, 9585, 90, 3855, 450);
-    return g;
-}
-
-LayoutMeasures LayoutBanner(BannerGeometry& g, double FW, double FH) {
-    using C = Control;
-    auto L = [&g](C c) { return g[c].left; };
-    auto T = [&g](C c) { return g[c].top; };
-    auto W = [&g](C c) { return g[c].width; };
-    auto H = [&g](C c) { return g[c].height; };
-    LayoutMeasures m;
-
-    // Backdrop: the whole window, and past its bottom edge.
-    g[C::backdrop].left = 0;
-    g[C::backdrop].top = 0;
-    g[C::backdrop].width = FW;
-    g[C::backdrop].height = FH * (1 + 15.0 / 100);
-    m.M = FW * 175 / 17280;
-
-    // Right edge: the close image 255 twips in from the window's edge.
-    g[C::closeButton].left = FW - 255;
-    g[C::brandName].width = FW * 2850 / 15360;
-    g[C::brandName].left = FW * 12510 / 15360;
-
-    // The message band along the bottom quarter: the message line fills it.
-    const double bandLeft = m.M, bandWidth = FW * 12000 / 15360, bandTop = FH * 720 / 960;
-    g[C::messageLine].left = bandLeft;
-    g[C::messageLine].top = bandTop;
-    g[C::messageLine].height = FH - bandTop;
-    g[C::messageLine].width = bandWidth;
-
-    // Two rows of captions.
-    m.RH = FH * (290.0 / 960);
-    m.Y1 = FH * (90.0 / 960);
-    m.Y2 = FH * (395.0 / 960);
-    for (C c :
-         {C::alertCaption, C::bidAskCaption, C::tradeTime, C::liveQuoteCaption, C::volumeCaption})
-        g[c].height = m.RH;
-    for (C c : {C::alertCaption, C::liveQuoteCaption, C::symbolBox})
-        g[c].top = m.Y1;
-    for (C c : {C::bidAskCaption, C::tradeTime, C::volumeCaption})
-        g[c].top = m.Y2;
-
-    // Three columns of captions, each about a quarter of the message band's
-    // width; the advertisement takes the last quarter.
-    m.CW = bandWidth / (4 + 300.0 / 2745);
-    m.G = bandWidth / (4 + 105.0 / 2745) * (135.0 / 2745);
-    for (C c : {C::alertCaption, C::bidAskCaption, C::tradeTime, C::liveQuoteCaption,
-                C::volumeCaption, C::symbolBox})
-        g[c].width = m.CW;
-
-    // The advertisement, ending a little beyond the message band. Its left
-    // edge is placed from the narrower width, then the picture widens by 50
-    // twips to the right, towards the control-panel button.
-    g[C::advert].width = m.CW * (1 + 2.0 / 100);
-    g[C::advert].left = bandLeft + bandWidth - W(C::advert) + 230;
-    g[C::advert].width = m.CW * (1 + 2.0 / 100) + 50;
-    g[C::advert].top = T(C::alertCaption) - 55;
-    g[C::advert].height = (bandTop - T(C::alertCaption)) * (1 - 20.0 / 100) + 100;
-
-    // Column one: symbol list and trade time; two: live quote and bid/ask;
-    // three: alert and chart. The second gap is narrower than the first.
-    g[C::symbolBox].left = bandLeft;
-    g[C::tradeTime].left = bandLeft;
-    g[C::liveQuoteCaption].left = bandLeft + W(C::tradeTime) + m.G * (1 + 80.0 / 100);
-    g[C::bidAskCaption].left = L(C::liveQuoteCaption);
-    g[C::alertCaption].left = L(C::bidAskCaption) + W(C::tradeTime) + m.G;
-    g[C::volumeCaption].left = L(C::alertCaption);
-
-    // Threshold indicators and the sound picture inside the "Alert" row.
-    g[C::lowIndicator].top = T(C::alertCaption) + H(C::alertCaption) * 5 / 285;
-    g[C::lowIndicator].left = L(C::alertCaption) + W(C::alertCaption) * 720 / 2745;
-    g[C::lowIndicator].width = W(C::alertCaption) * 600 / 2745;
-    g[C::lowIndicator].height = H(C::alertCaption) * 200 / 285;
-    g[C::highIndicator].top = T(C::lowIndicator);
-    g[C::highIndicator].width = W(C::lowIndicator);
-    g[C::highIndicator].height = H(C::lowIndicator);
-    g[C::highIndicator].left = L(C::alertCaption) + W(C::alertCaption) * 1600 / 2745;
-    g[C::soundIndicator].top = T(C::highIndicator);
-    g[C::soundIndicator].left = L(C::highIndicator) + W(C::highIndicator) * 3000 / 2745;
-
-    // Values inside their captions.
-    g[C::lastTrade].top = T(C::liveQuoteCaption) * (1 + 10.0 / 290);
-    g[C::lastTrade].left = L(C::liveQuoteCaption) + W(C::liveQuoteCaption) * 1560 / 2745;
-    g[C::bid].top = T(C::bidAskCaption) * (1 + 10.0 / 290);
-    g[C::bid].left = L(C::bidAskCaption) + W(C::bidAskCaption) * 1000 / 2745;
-    g[C::arrow].top = T(C::lastTrade);
-    g[C::arrow].left = L(C::lastTrade) + 16 * W(C::lastTrade);
-    g[C::arrow].height = H(C::lastTrade);
-    g[C::volume].top = T(C::volumeCaption) + H(C::volumeCaption) * 20 / 285;
-    g[C::volume].height = H(C::volumeCaption) * 180 / 285;
-    g[C::volume].left = L(C::lowIndicator);
-    g[C::volume].width = L(C::highIndicator) - L(C::lowIndicator) + W(C::highIndicator);
-    g[C::ask].top = T(C::bid);
-    g[C::ask].left = L(C::bidAskCaption) + W(C::bidAskCaption) * 1920 / 2745;
-
-    // Right-hand group: close, control-panel button, logo.
-    g[C::closeButton].top = T(C::symbolBox);
-    g[C::controlPanelButton].top = T(C::symbolBox) * (1 + 80.0 / 100);
-    g[C::controlPanelButton].height = H(C::alertCaption);
-    g[C::controlPanelButton].left =
-        L(C::advert) + W(C::advert) +
-        (L(C::closeButton) - L(C::advert) - W(C::advert) - W(C::controlPanelButton)) / 2 + 100;
-    g[C::logo].left = L(C::advert) + W(C::advert) + 120;
-    g[C::logo].top = T(C::controlPanelButton) + H(C::controlPanelButton) + 2;
-    g[C::copyright].top = T(C::messageLine);
-    return m;
 }
 
 } // namespace brivana

@@ -131,27 +131,17 @@ void BannerWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void BannerWindow::LayoutBanner() {
-    const double dpiX = logicalDpiX(), dpiY = logicalDpiY();
-    auto toTwipsX = [dpiX](double px) { return px * 1440.0 / dpiX; };
-    auto toTwipsY = [dpiY](double px) { return px * 1440.0 / dpiY; };
-
-    // The boxes as they stand: design values, and the sizes the self-sizing
-    // labels have taken for their (now empty) captions and new fonts.
-    BannerGeometry g = DesignGeometry();
-    for (Control c : AllControls()) {
-        QWidget* w = control(c);
-        if (dynamic_cast<SelfSizingLabel*>(w)) {
-            g[c].width = toTwipsX(w->width());
-            g[c].height = toTwipsY(w->height());
-        }
-    }
-    const QSize outer = frameGeometry().size();
-    brivana::LayoutBanner(g, toTwipsX(outer.width()), toTwipsY(outer.height()));
+    // The self-sizing labels keep the sizes they have taken for their (now
+    // empty) captions and new fonts.
+    const BannerGeometry g = brivana::LayoutBanner(
+        {QSizeF(frameGeometry().size()), double(logicalDpiX()), double(logicalDpiY()),
+         QSizeF(lastTrade_->size()), QSizeF(bid_->size()), QSizeF(ask_->size()),
+         QSizeF(copyright_->size())});
 
     auto* brand = static_cast<QLabel*>(control(Control::brandName));
     const QFontMetrics brandFont(brand->font());
     const BannerPixels fitted =
-        FitBanner(g, width(), height(), dpiX, dpiY,
+        FitBanner(g, width(), height(),
                   QSize(brandFont.horizontalAdvance(brand->text()), brandFont.height()));
     for (Control c : AllControls()) {
         QWidget* w = control(c);

@@ -209,17 +209,11 @@ void BannerWindow::ResetControls() {
     closeButton_->setFrameStyle(QFrame::NoFrame);
     advert_->setMovie(QString());
 
-    // Design places (twips), converted at the screen's resolution.
-    const BannerGeometry design = DesignGeometry();
+    // Every text may fill its box again; the layout places the controls
+    // when the banner loads.
     for (Control c : AllControls()) {
-        QWidget* w = control(c);
-        if (auto* fitting = dynamic_cast<FittingLabel*>(w))
+        if (auto* fitting = dynamic_cast<FittingLabel*>(control(c)))
             fitting->setTextRoom(-1);
-        const QRect box = TwipsToPixels(design[c], logicalDpiX(), logicalDpiY());
-        if (design[c].width > 0)
-            w->setGeometry(box);
-        else
-            w->move(box.topLeft());
     }
     backdrop_->lower();
 }

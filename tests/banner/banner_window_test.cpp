@@ -343,14 +343,14 @@ TEST_F(BannerWindowTest, LoadDocksLaysOutAndShowsTheFirstSymbolsQuote) {
     EXPECT_TRUE(b.Schedule().refreshTimer().isActive());
     EXPECT_EQ(b.Schedule().refreshTimer().interval(), 10000);
 
-    // Layout at 96 dpi, 15 twips per pixel (1024 x 67 pixels: 15360 x 1005 twips).
+    // Layout of a 1024 x 67 banner at 96 dpi; edges rounded to whole pixels.
     ASSERT_EQ(b.logicalDpiX(), 96);
-    EXPECT_EQ(find<QWidget>("closeButton")->x(), 1007);                         // 15105
-    EXPECT_EQ(find<QWidget>("advert")->x(), 627);                               // 9406.9
-    EXPECT_EQ(find<QWidget>("advert")->width(), 202);                           // 3028.6
-    EXPECT_EQ(find<QWidget>("liveQuoteCaption")->x(), 223);                     // 3338.8
-    EXPECT_EQ(find<QWidget>("alertCaption")->x(), 427);                         // 6405.2
-    EXPECT_EQ(find<QWidget>("symbolBox")->geometry().topLeft(), QPoint(10, 6)); // 155.6, 94.2
+    EXPECT_EQ(find<QWidget>("closeButton")->x(), 1007);
+    EXPECT_EQ(find<QWidget>("advert")->x(), 627);                               // 627.13
+    EXPECT_EQ(find<QWidget>("advert")->width(), 202);                           // to 829.04
+    EXPECT_EQ(find<QWidget>("liveQuoteCaption")->x(), 223);                     // 222.59
+    EXPECT_EQ(find<QWidget>("alertCaption")->x(), 427);                         // 427.01
+    EXPECT_EQ(find<QWidget>("symbolBox")->geometry().topLeft(), QPoint(10, 6)); // 10.37, 6.28
     EXPECT_EQ(find<QWidget>("tradeTime")->geometry(), QRect(10, 28, 195, 20));
     EXPECT_EQ(find<QWidget>("backdrop")->geometry(), QRect(0, 0, 1024, 77));
 

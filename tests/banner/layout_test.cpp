@@ -1,4 +1,4 @@
-// The proportional layout in twips and the font choice.
+// The proportional layout, its fit to whole pixels, and the font choice.
 #include "banner/banner_fonts.h"
 #include "banner/banner_layout.h"
 
@@ -18,62 +18,84 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
         EXPECT_EQ(RoundHalfEven(in), out) << in;
 }
 
-TEST(LayoutBanner, A1024x768BannerInTwips) {
-    // Banner window 1024 x 67 pixels at 15 twips per pixel.
-    BannerGeometry g = DesignGeometry();
-    g[C::lastTrade].width = 30; // the empty value label's own size
-    g[C::lastTrade].height = 195;
-    const LayoutMeasures m = LayoutBanner(g, 15360, 1005);
+TEST(LayoutBanner, A1024x67Banner) {
+    // An empty last trade has taken 2 x 13 pixels (its margins, its font).
+    LayoutInput in;
+    in.window = QSizeF(1024, 67);
+    in.lastTrade = QSizeF(2, 13);
+    const BannerMeasures m = MeasureBanner(in.window);
+    const BannerGeometry g = LayoutBanner(in);
 
     constexpr double kNear = 0.001;
-    EXPECT_NEAR(m.M, 155.556, kNear);
-    EXPECT_NEAR(m.RH, 303.594, kNear);
-    EXPECT_NEAR(m.Y1, 94.219, kNear);
-    EXPECT_NEAR(m.Y2, 413.516, kNear);
-    EXPECT_NEAR(m.CW, 2920.213, kNear);
-    EXPECT_NEAR(m.G, 146.143, kNear);
+    EXPECT_NEAR(m.band.left(), 10.370, kNear);
+    EXPECT_NEAR(m.captionHeight, 20.240, kNear);
+    EXPECT_NEAR(m.firstRow, 6.281, kNear);
+    EXPECT_NEAR(m.secondRow, 27.568, kNear);
+    EXPECT_NEAR(m.columnWidth, 194.681, kNear);
+    EXPECT_NEAR(m.columnGap, 9.743, kNear);
     // The message line: the band along the bottom quarter.
-    EXPECT_DOUBLE_EQ(g[C::messageLine].left, m.M);
-    EXPECT_DOUBLE_EQ(g[C::messageLine].top, 753.75);
-    EXPECT_DOUBLE_EQ(g[C::messageLine].height, 251.25);
+    EXPECT_DOUBLE_EQ(g[C::messageLine].left(), m.band.left());
+    EXPECT_DOUBLE_EQ(g[C::messageLine].top(), 50.25);
+    EXPECT_DOUBLE_EQ(g[C::messageLine].height(), 16.75);
 
     // The three columns.
-    EXPECT_DOUBLE_EQ(g[C::symbolBox].left, m.M);
-    EXPECT_DOUBLE_EQ(g[C::tradeTime].left, m.M);
-    EXPECT_NEAR(g[C::liveQuoteCaption].left, 3338.827, kNear);
-    EXPECT_DOUBLE_EQ(g[C::bidAskCaption].left, g[C::liveQuoteCaption].left);
-    EXPECT_NEAR(g[C::alertCaption].left, 6405.183, kNear);
-    EXPECT_DOUBLE_EQ(g[C::volumeCaption].left, g[C::alertCaption].left);
+    EXPECT_DOUBLE_EQ(g[C::symbolBox].left(), m.band.left());
+    EXPECT_DOUBLE_EQ(g[C::tradeTime].left(), m.band.left());
+    EXPECT_NEAR(g[C::liveQuoteCaption].left(), 222.588, kNear);
+    EXPECT_DOUBLE_EQ(g[C::bidAskCaption].left(), g[C::liveQuoteCaption].left());
+    EXPECT_NEAR(g[C::alertCaption].left(), 427.012, kNear);
+    EXPECT_DOUBLE_EQ(g[C::volumeCaption].left(), g[C::alertCaption].left());
     for (C c : {C::alertCaption, C::bidAskCaption, C::tradeTime, C::liveQuoteCaption,
                 C::volumeCaption, C::symbolBox})
-        EXPECT_DOUBLE_EQ(g[c].width, m.CW) << ControlName(c).toStdString();
+        EXPECT_DOUBLE_EQ(g[c].width(), m.columnWidth) << ControlName(c).toStdString();
 
-    // The advert: 2978.6 wide when placed at 9406.9, then widened by 50.
-    EXPECT_NEAR(g[C::advert].left, 9406.939, kNear);
-    EXPECT_NEAR(g[C::advert].width, 3028.617, kNear);
-    EXPECT_DOUBLE_EQ(g[C::advert].top, m.Y1 - 55);
-    EXPECT_DOUBLE_EQ(g[C::advert].height, (753.75 - m.Y1) * 0.8 + 100);
-    EXPECT_DOUBLE_EQ(g[C::closeButton].left, 15105);
-    EXPECT_DOUBLE_EQ(g[C::closeButton].top, m.Y1);
+    // The advert: 198.6 wide when placed at 627.1, then widened by 3 1/3.
+    EXPECT_NEAR(g[C::advert].left(), 627.129, kNear);
+    EXPECT_NEAR(g[C::advert].width(), 201.908, kNear);
+    EXPECT_NEAR(g[C::advert].top(), m.firstRow - 11.0 / 3, kNear);
+    EXPECT_NEAR(g[C::advert].height(), (50.25 - m.firstRow) * 0.8 + 20.0 / 3, kNear);
+    EXPECT_DOUBLE_EQ(g[C::closeButton].left(), 1007);
+    EXPECT_DOUBLE_EQ(g[C::closeButton].top(), m.firstRow);
 
-    // Later rules read what earlier ones left.
-    EXPECT_DOUBLE_EQ(g[C::messageLine].width, 12000);
-    EXPECT_DOUBLE_EQ(g[C::lowIndicator].left, g[C::alertCaption].left + m.CW * 720 / 2745);
-    EXPECT_DOUBLE_EQ(g[C::volume].width, g[C::highIndicator].left - g[C::lowIndicator].left +
-                                             g[C::highIndicator].width);
-    EXPECT_DOUBLE_EQ(g[C::arrow].left, g[C::lastTrade].left + 16 * 30);
-    EXPECT_DOUBLE_EQ(g[C::arrow].height, 195);
-    const double advertEnd = g[C::advert].left + g[C::advert].width;
-    EXPECT_DOUBLE_EQ(g[C::controlPanelButton].top, m.Y1 * 1.8);
-    EXPECT_DOUBLE_EQ(g[C::controlPanelButton].left,
-                     advertEnd + (15105 - advertEnd - 2010) / 2 + 100);
-    EXPECT_DOUBLE_EQ(g[C::logo].top, m.Y1 * 1.8 + m.RH + 2);
-    EXPECT_DOUBLE_EQ(g[C::copyright].top, 753.75);
-    // What no rule sets keeps its design value.
-    EXPECT_DOUBLE_EQ(g[C::copyright].left, 8775);
-    EXPECT_DOUBLE_EQ(g[C::logo].width, 525);
-    EXPECT_DOUBLE_EQ(g[C::brandName].top, 675);
-    EXPECT_DOUBLE_EQ(g[C::backdrop].height, 1005 * 1.15);
+    // What stands inside a caption, and what is placed by what.
+    EXPECT_DOUBLE_EQ(g[C::messageLine].width(), 800);
+    EXPECT_NEAR(g[C::lowIndicator].left(), g[C::alertCaption].left() + m.columnWidth * 48 / 183,
+                kNear);
+    EXPECT_DOUBLE_EQ(g[C::volume].width(), g[C::highIndicator].left() - g[C::lowIndicator].left() +
+                                               g[C::highIndicator].width());
+    EXPECT_DOUBLE_EQ(g[C::arrow].left(), g[C::lastTrade].left() + 16 * 2);
+    EXPECT_DOUBLE_EQ(g[C::arrow].height(), 13);
+    const double advertEnd = g[C::advert].left() + g[C::advert].width();
+    EXPECT_DOUBLE_EQ(g[C::controlPanelButton].top(), m.firstRow * 1.8);
+    EXPECT_NEAR(g[C::controlPanelButton].left(),
+                advertEnd + (1007 - advertEnd - 134) / 2 + 20.0 / 3, kNear);
+    EXPECT_NEAR(g[C::logo].top(), m.firstRow * 1.8 + m.captionHeight + 2.0 / 15, kNear);
+    EXPECT_DOUBLE_EQ(g[C::copyright].top(), 50.25);
+    // Fixed places and sizes.
+    EXPECT_DOUBLE_EQ(g[C::copyright].left(), 585);
+    EXPECT_DOUBLE_EQ(g[C::logo].width(), 35);
+    EXPECT_DOUBLE_EQ(g[C::brandName].top(), 45);
+    EXPECT_DOUBLE_EQ(g[C::backdrop].height(), 67 * 1.15);
+}
+
+// The fixed sizes are pixels at 96 dpi: at a higher resolution they grow,
+// while what follows the window's size stays.
+TEST(LayoutBanner, FixedSizesFollowTheResolution) {
+    for (double dpi : {96.0, 120.0}) {
+        SCOPED_TRACE(dpi);
+        LayoutInput in;
+        in.window = QSizeF(1024, 67);
+        in.dpiX = in.dpiY = dpi;
+        const BannerGeometry g = LayoutBanner(in);
+        const double scale = dpi / 96;
+        EXPECT_DOUBLE_EQ(g[C::closeButton].left(), 1024 - 17 * scale);
+        EXPECT_DOUBLE_EQ(g[C::closeButton].height(), 14 * scale);
+        EXPECT_DOUBLE_EQ(g[C::logo].width(), 35 * scale);
+        EXPECT_DOUBLE_EQ(g[C::symbolBox].height(), 21 * scale);
+        EXPECT_DOUBLE_EQ(g[C::copyright].left(), 585 * scale);
+        EXPECT_NEAR(g[C::alertCaption].left(), 427.012, 0.001);
+        EXPECT_DOUBLE_EQ(g[C::brandName].width(), 190);
+    }
 }
 
 struct RecordingFonts : BannerFontTarget {
@@ -119,16 +141,12 @@ TEST(FitBanner, TextStaysInsideTheBannerAndClearOfItsNeighbours) {
                          " scale " + std::to_string(scale.factor) + " dpi " +
                          std::to_string(int(scale.dpi)) + ": banner " + std::to_string(W) + "x" +
                          std::to_string(H));
-            const double tpp = 1440 / scale.dpi; // twips per pixel
-
-            BannerGeometry g = DesignGeometry();
-            for (C c : {C::lastTrade, C::bid, C::ask, C::volume, C::messageLine, C::copyright}) {
-                g[c].width = 4 * tpp; // an empty self-sizing label: its margins
-                g[c].height = 13 * tpp * scale.dpi / 96;
-            }
-            LayoutBanner(g, W * tpp, H * tpp);
+            // An empty self-sizing label: its margins wide, its font high.
+            const QSizeF emptyLabel(4, 13 * scale.dpi / 96);
+            const BannerGeometry g = LayoutBanner({QSizeF(W, H), scale.dpi, scale.dpi, emptyLabel,
+                                                   emptyLabel, emptyLabel, emptyLabel});
             const QSize brandText(int(52 * scale.dpi / 96), int(14 * scale.dpi / 96));
-            const BannerPixels p = FitBanner(g, W, H, scale.dpi, scale.dpi, brandText);
+            const BannerPixels p = FitBanner(g, W, H, brandText);
 
             // Where each text is drawn: its room from its left edge, or its box.
             std::vector<std::pair<C, QRect>> texts;
@@ -170,11 +188,11 @@ TEST(FitBanner, TextStaysInsideTheBannerAndClearOfItsNeighbours) {
     }
 }
 
-TEST(TwipsToPixels, BoxesThatMeetInTwipsMeetInPixels) {
-    // 15 twips per pixel at 96 dpi: edges at 7.5 px round to 8, at 22.5 to 22.
-    const ControlBox left{0, 0, 112.5, 100};
-    const ControlBox right{112.5, 0, 225, 100};
-    const QRect a = TwipsToPixels(left, 96, 96), b = TwipsToPixels(right, 96, 96);
+TEST(PixelBox, BoxesThatMeetStillMeetInWholePixels) {
+    // Edges at 7.5 round to 8, at 22.5 to 22.
+    const QRectF left(0, 0, 7.5, 100.0 / 15);
+    const QRectF right(7.5, 0, 15, 100.0 / 15);
+    const QRect a = PixelBox(left), b = PixelBox(right);
     EXPECT_EQ(a, QRect(0, 0, 8, 7));
     EXPECT_EQ(b.left(), a.left() + a.width());
     EXPECT_EQ(b.width(), 22 - 8);
