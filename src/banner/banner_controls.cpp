@@ -4,18 +4,12 @@ namespace brivana {
 
 namespace {
 constexpr std::array<const char*, kControlCount> kNames = {
-    "cboStockID",       "lblLiveQuoteValue",
-    "lblStockTime",     "lblBidValue",
-    "lblAskValue",      "lblVolumeValue",
-    "lblDataDisplay",   "lblWarnBottom",
-    "lblWarnTop",       "imgArrow",
-    "imgSound",         "lblLiveQuote",
-    "lblBidAsk",        "lblAlert",
-    "lblChart",         "cmdAddStock",
-    "Image_vexasymbol", "lblCopyRight",
-    "picLogo",          "cmd_close",
-    "imgBackGround",    "picAdv",
-    "Lbdata",           "cmd_minmize",
+    "symbolBox",     "lastTrade",    "tradeTime",      "bid",
+    "ask",           "volume",       "messageLine",    "lowIndicator",
+    "highIndicator", "arrow",        "soundIndicator", "liveQuoteCaption",
+    "bidAskCaption", "alertCaption", "volumeCaption",  "controlPanelButton",
+    "brandName",     "copyright",    "logo",           "closeButton",
+    "backdrop",      "advert",
 };
 } // namespace
 

@@ -7,37 +7,35 @@
 namespace brivana {
 
 enum class Control : int {
-    cboStockID,
-    lblLiveQuoteValue,
-    lblStockTime,
-    lblBidValue,
-    lblAskValue,
-    lblVolumeValue,
-    lblDataDisplay,
-    lblWarnBottom,
-    lblWarnTop,
-    imgArrow,
-    imgSound,
-    lblLiveQuote,
-    lblBidAsk,
-    lblAlert,
-    lblChart,
-    cmdAddStock,
-    Image_vexasymbol,
-    lblCopyRight,
-    picLogo,
-    cmd_close,
-    imgBackGround,
-    picAdv,
-    Lbdata,
-    cmd_minmize,
+    symbolBox,
+    lastTrade,
+    tradeTime,
+    bid,
+    ask,
+    volume,
+    messageLine,
+    lowIndicator,
+    highIndicator,
+    arrow,
+    soundIndicator,
+    liveQuoteCaption,
+    bidAskCaption,
+    alertCaption,
+    volumeCaption,
+    controlPanelButton,
+    brandName,
+    copyright,
+    logo,
+    closeButton,
+    backdrop,
+    advert,
 };
-inline constexpr int kControlCount = int(Control::cmd_minmize) + 1;
+inline constexpr int kControlCount = int(Control::advert) + 1;
 
 // The controls whose text is a value the user reads, always shown whole.
 inline constexpr std::array<Control, 6> kValueControls = {
-    Control::lblLiveQuoteValue, Control::lblBidValue,   Control::lblAskValue,
-    Control::lblVolumeValue,    Control::lblWarnBottom, Control::lblWarnTop};
+    Control::lastTrade, Control::bid,          Control::ask,
+    Control::volume,    Control::lowIndicator, Control::highIndicator};
 
 // Every control, in the order above.
 const std::array<Control, kControlCount>& AllControls();

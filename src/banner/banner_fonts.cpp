@@ -5,16 +5,15 @@ namespace brivana {
 void SetBannerFonts(BannerFontTarget& target, const QString& name, double captionSize,
                     double messageSize, double indicatorSize) {
     using C = Control;
-    for (C c : {C::cboStockID, C::lblStockTime, C::lblLiveQuote, C::lblBidAsk, C::lblAlert,
-                C::lblChart, C::cmdAddStock, C::Lbdata, C::lblDataDisplay, C::lblWarnBottom,
-                C::lblWarnTop, C::lblAskValue, C::lblBidValue, C::lblLiveQuoteValue})
+    for (C c : {C::symbolBox, C::tradeTime, C::liveQuoteCaption, C::bidAskCaption, C::alertCaption,
+                C::volumeCaption, C::controlPanelButton, C::messageLine, C::lowIndicator,
+                C::highIndicator, C::ask, C::bid, C::lastTrade})
         target.setFontName(c, name);
-    for (C c : {C::cboStockID, C::lblStockTime, C::lblLiveQuote, C::lblBidAsk, C::lblAlert,
-                C::lblChart, C::lblAskValue, C::lblBidValue, C::lblLiveQuoteValue})
+    for (C c : {C::symbolBox, C::tradeTime, C::liveQuoteCaption, C::bidAskCaption, C::alertCaption,
+                C::volumeCaption, C::ask, C::bid, C::lastTrade})
         target.setFontSize(c, captionSize);
-    for (C c : {C::Lbdata, C::lblDataDisplay})
-        target.setFontSize(c, messageSize);
-    for (C c : {C::lblWarnBottom, C::lblWarnTop, C::cmdAddStock})
+    target.setFontSize(C::messageLine, messageSize);
+    for (C c : {C::lowIndicator, C::highIndicator, C::controlPanelButton})
         target.setFontSize(c, indicatorSize);
 }
 

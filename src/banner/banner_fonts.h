@@ -15,7 +15,7 @@ class BannerFontTarget {
     virtual void setFontSize(Control control, double points) = 0;
 };
 
-// The font name on the fourteen font-following controls, then the caption
+// The font name on the thirteen font-following controls, then the caption
 // size, the message size and the indicator size on their groups.
 void SetBannerFonts(BannerFontTarget& target, const QString& name, double captionSize,
                     double messageSize, double indicatorSize);

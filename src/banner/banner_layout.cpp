@@ -6,18 +6,127 @@
 
 namespace brivana {
 
-QRect TwipsToPixels(const ControlBox& b, double dpiX, double dpiY) {
-    const auto px = [](double twips, double dpi) { return int(RoundHalfEven(twips * dpi / 1440)); };
-    const int left = px(b.left, dpiX), top = px(b.top, dpiY);
-    return QRect(left, top, px(b.left + b.width, dpiX) - left, px(b.top + b.height, dpiY) - top);
+// ---- Layout ------------------------------------------------------------------
+
+namespace {
+
+// The caption that places the values and pictures inside it, at the size
+// they were drawn at: what stands inside a caption keeps its place and size
+// in proportion to the caption's.
+constexpr double kCaptionWidth = 183, kCaptionHeight = 19;
+
+} // namespace
+
+BannerMeasures MeasureBanner(QSizeF window) {
+    const double w = window.width(), h = window.height();
+    BannerMeasures m;
+    // The band starts at 35/3456 of the width (10.4 pixels on a banner 1024
+    // pixels wide), is 25/32 of the width long and fills the bottom quarter.
+    const double bandTop = h * 3 / 4;
+    m.band = QRectF(w * 35 / 3456, bandTop, w * 25 / 32, h - bandTop);
+    // Two rows of captions.
+    m.captionHeight = h * 29 / 96;
+    m.firstRow = h * 3 / 32;
+    m.secondRow = h * 79 / 192;
+    // Three columns, each a little under a quarter of the band: the band
+    // holds four captions and 20 pixels for every 183 of caption. The gap
+    // is 9/183 of a quarter of the band with 7 pixels for every 183 over.
+    m.columnWidth = m.band.width() / (4 + 20 / kCaptionWidth);
+    m.columnGap = m.band.width() / (4 + 7 / kCaptionWidth) * (9 / kCaptionWidth);
+    return m;
 }
 
-BannerPixels FitBanner(const BannerGeometry& laidOut, int width, int height, double dpiX,
-                       double dpiY, QSize brandText) {
+BannerGeometry LayoutBanner(const LayoutInput& in) {
+    using C = Control;
+    const double w = in.window.width(), h = in.window.height();
+    const double sx = in.dpiX / 96, sy = in.dpiY / 96; // scale of the fixed sizes
+    const BannerMeasures m = MeasureBanner(in.window);
+    const double cw = m.columnWidth, ch = m.captionHeight;
+    // A place or size inside a caption, from its place or size in the
+    // caption it was drawn in.
+    const auto across = [cw](double px) { return cw * px / kCaptionWidth; };
+    const auto down = [ch](double px) { return ch * px / kCaptionHeight; };
+    BannerGeometry g;
+
+    // The backdrop: the whole window, and past its bottom edge.
+    g[C::backdrop] = QRectF(0, 0, w, h * (1 + 15.0 / 100));
+    g[C::messageLine] = m.band;
+    // The copyright notice in the band, after the message line.
+    g[C::copyright] = QRectF(585 * sx, m.band.top(), in.copyright.width(), in.copyright.height());
+
+    // Column one: symbol list and trade time; two: live quote and bid/ask;
+    // three: alert and volume. The second gap is narrower than the first.
+    const double first = m.band.left();
+    const double second = first + cw + m.columnGap * (1 + 80.0 / 100);
+    const double third = second + cw + m.columnGap;
+    g[C::symbolBox] = QRectF(first, m.firstRow, cw, 21 * sy);
+    g[C::tradeTime] = QRectF(first, m.secondRow, cw, ch);
+    g[C::liveQuoteCaption] = QRectF(second, m.firstRow, cw, ch);
+    g[C::bidAskCaption] = QRectF(second, m.secondRow, cw, ch);
+    g[C::alertCaption] = QRectF(third, m.firstRow, cw, ch);
+    g[C::volumeCaption] = QRectF(third, m.secondRow, cw, ch);
+
+    // The threshold indicators inside the alert caption, the sound indicator
+    // after them (200/183 of an indicator's width after the high one's left
+    // edge), the volume under them.
+    const QRectF low(third + across(48), m.firstRow + down(1.0 / 3), across(40), down(40.0 / 3));
+    g[C::lowIndicator] = low;
+    const QRectF high(third + across(320.0 / 3), low.top(), low.width(), low.height());
+    g[C::highIndicator] = high;
+    g[C::soundIndicator] =
+        QRectF(high.left() + high.width() * 200 / 183, high.top(), 18 * sx, 17 * sy);
+    g[C::volume] =
+        QRectF(low.left(), m.secondRow + down(4.0 / 3), high.right() - low.left(), down(12));
+
+    // The values inside their captions, their tops a 29th lower than their
+    // row's; the arrow 16 times the last trade's width after it.
+    const QRectF last(second + across(104), m.firstRow * (1 + 1.0 / 29), in.lastTrade.width(),
+                      in.lastTrade.height());
+    g[C::lastTrade] = last;
+    g[C::arrow] = QRectF(last.left() + 16 * last.width(), last.top(), 7 * sx, last.height());
+    const double valueRow = m.secondRow * (1 + 1.0 / 29);
+    g[C::bid] = QRectF(second + across(200.0 / 3), valueRow, in.bid.width(), in.bid.height());
+    g[C::ask] = QRectF(second + across(128), valueRow, in.ask.width(), in.ask.height());
+
+    // The advertisement, ending a little beyond the message band. Its left
+    // edge is placed from the narrower width, then the picture widens by
+    // 3 1/3 pixels to the right, towards the control-panel button.
+    const double advertLeft = m.band.right() - cw * (1 + 2.0 / 100) + (15 + 1.0 / 3) * sx;
+    const double advertWidth = cw * (1 + 2.0 / 100) + (3 + 1.0 / 3) * sx;
+    const double advertEnd = advertLeft + advertWidth;
+    g[C::advert] = QRectF(advertLeft, m.firstRow - (3 + 2.0 / 3) * sy, advertWidth,
+                          (m.band.top() - m.firstRow) * (1 - 20.0 / 100) + (6 + 2.0 / 3) * sy);
+
+    // The right-hand group. The close image 17 pixels in from the right
+    // edge; the control-panel button a little right of the middle between
+    // the advertisement and the close image; the logo just under the button
+    // (2/15 of a pixel); the brand from 834 to 1024 pixels of a banner 1024
+    // pixels wide.
+    const QRectF close(w - 17 * sx, m.firstRow, 16 * sx, 14 * sy);
+    g[C::closeButton] = close;
+    const double buttonWidth = 134 * sx;
+    const QRectF button(advertEnd + (close.left() - advertEnd - buttonWidth) / 2 +
+                            (6 + 2.0 / 3) * sx,
+                        m.firstRow * (1 + 80.0 / 100), buttonWidth, ch);
+    g[C::controlPanelButton] = button;
+    g[C::logo] = QRectF(advertEnd + 8 * sx, button.bottom() + 2.0 / 15 * sy, 35 * sx, 36 * sy);
+    g[C::brandName] = QRectF(w * 834 / 1024, 45 * sy, w * 190 / 1024, 34 * sy);
+    return g;
+}
+
+// ---- Pixels ----------------------------------------------------------------------
+
+QRect PixelBox(const QRectF& b) {
+    const auto px = [](double edge) { return int(RoundHalfEven(edge)); };
+    const int left = px(b.left()), top = px(b.top());
+    return QRect(left, top, px(b.right()) - left, px(b.bottom()) - top);
+}
+
+BannerPixels FitBanner(const BannerGeometry& laidOut, int width, int height, QSize brandText) {
     using C = Control;
     BannerPixels p;
     for (C c : AllControls()) {
-        p[c] = TwipsToPixels(laidOut[c], dpiX, dpiY);
+        p[c] = PixelBox(laidOut[c]);
         p.room(c) = -1;
     }
     constexpr int kGap = 2; // pixels between a text's end and its neighbour
@@ -28,17 +137,17 @@ BannerPixels FitBanner(const BannerGeometry& laidOut, int width, int height, dou
     const auto endOf = [&p](C c) { return p[c].left() + p[c].width(); };
 
     // The close image stays clear of the button beside it.
-    QRect& button = p[C::cmdAddStock];
-    if (button.left() + button.width() > leftOf(C::cmd_close) - kGap)
-        button.setWidth(std::max(0, leftOf(C::cmd_close) - kGap - button.left()));
+    QRect& button = p[C::controlPanelButton];
+    if (button.left() + button.width() > leftOf(C::closeButton) - kGap)
+        button.setWidth(std::max(0, leftOf(C::closeButton) - kGap - button.left()));
 
     // The symbol list stands above the trade time.
-    QRect& symbols = p[C::cboStockID];
-    if (symbols.bottom() >= p[C::lblStockTime].top())
-        symbols.setBottom(std::max(symbols.top(), p[C::lblStockTime].top() - 1));
+    QRect& symbols = p[C::symbolBox];
+    if (symbols.bottom() >= p[C::tradeTime].top())
+        symbols.setBottom(std::max(symbols.top(), p[C::tradeTime].top() - 1));
 
     // The brand's line inside the banner, below the button, beside the logo.
-    QRect& brand = p[C::Image_vexasymbol];
+    QRect& brand = p[C::brandName];
     brand.setBottom(std::min(brand.bottom(), height - 1));
     const auto brandLine = [&brand, brandText] {
         const int w = std::min(brandText.width(), brand.width());
@@ -50,18 +159,19 @@ BannerPixels FitBanner(const BannerGeometry& laidOut, int width, int height, dou
         brand.setTop(std::min(button.bottom() + 1, height - brandText.height()));
     if (brand.height() < brandText.height())
         brand.setTop(std::max(0, height - brandText.height()));
-    const QRect& logo = p[C::picLogo];
+    const QRect& logo = p[C::logo];
     if (brandLine().intersects(logo) && logo.right() < brand.right())
         brand.setLeft(logo.right() + 1 + kGap);
 
     // A left-aligned text ends where the next control in its row begins; a
     // value also where its caption's box ends; the message line before the
     // notice, and the notice before the logo and brand (no room: hidden).
-    const C obstacles[] = {C::cboStockID,  C::lblStockTime,   C::lblLiveQuote,      C::lblBidAsk,
-                           C::lblAlert,    C::lblChart,       C::lblLiveQuoteValue, C::lblBidValue,
-                           C::lblAskValue, C::lblVolumeValue, C::lblWarnBottom,     C::lblWarnTop,
-                           C::imgArrow,    C::imgSound,       C::cmdAddStock,       C::picLogo,
-                           C::cmd_close,   C::lblCopyRight};
+    const C obstacles[] = {
+        C::symbolBox,    C::tradeTime,      C::liveQuoteCaption,   C::bidAskCaption,
+        C::alertCaption, C::volumeCaption,  C::lastTrade,          C::bid,
+        C::ask,          C::volume,         C::lowIndicator,       C::highIndicator,
+        C::arrow,        C::soundIndicator, C::controlPanelButton, C::logo,
+        C::closeButton,  C::copyright};
     const auto nextInRow = [&](C text, int limit) {
         const QRect& t = p[text];
         for (C o : obstacles) {
@@ -77,24 +187,24 @@ BannerPixels FitBanner(const BannerGeometry& laidOut, int width, int height, dou
             limit = std::min(limit, std::max(t.left(), logo.left()));
         return limit;
     };
-    const std::pair<C, C> valueIn[] = {{C::lblLiveQuoteValue, C::lblLiveQuote},
-                                       {C::lblBidValue, C::lblBidAsk},
-                                       {C::lblAskValue, C::lblBidAsk},
-                                       {C::lblVolumeValue, C::lblChart}};
+    const std::pair<C, C> valueIn[] = {{C::lastTrade, C::liveQuoteCaption},
+                                       {C::bid, C::bidAskCaption},
+                                       {C::ask, C::bidAskCaption},
+                                       {C::volume, C::volumeCaption}};
     for (auto [value, caption] : valueIn)
         roomTo(value, nextInRow(value, endOf(caption)));
-    for (C caption : {C::lblLiveQuote, C::lblBidAsk, C::lblAlert, C::lblChart})
+    for (C caption : {C::liveQuoteCaption, C::bidAskCaption, C::alertCaption, C::volumeCaption})
         roomTo(caption, nextInRow(caption, width));
-    roomTo(C::lblCopyRight, nextInRow(C::lblCopyRight, width));
-    if (p.room(C::lblCopyRight) == 0)
-        p[C::lblCopyRight].setWidth(0);
-    roomTo(C::lblDataDisplay, nextInRow(C::lblDataDisplay, width));
+    roomTo(C::copyright, nextInRow(C::copyright, width));
+    if (p.room(C::copyright) == 0)
+        p[C::copyright].setWidth(0);
+    roomTo(C::messageLine, nextInRow(C::messageLine, width));
     return p;
 }
 
 namespace {
 
-constexpr int kValueGap = 2;       // pixels between neighbours in a row
+constexpr int kValueGap = 2;        // pixels between neighbours in a row
 constexpr int kIndicatorMargin = 4; // pixels of colour either side of a threshold
 
 struct ValueRow {
@@ -151,19 +261,18 @@ ValuesFit FitValues(BannerPixels& p, const ValueWidths& widths, bool advertGives
         return std::max(p[c].width(), text + 2 * kIndicatorMargin);
     };
     const ValueRow second[] = {
-        {C::lblLiveQuote,
-         {{C::lblLiveQuoteValue, label(widths.last)}, {C::imgArrow, p[C::imgArrow].width()}}},
-        {C::lblBidAsk,
-         {{C::lblBidValue, label(widths.bid)}, {C::lblAskValue, label(widths.ask)}}},
+        {C::liveQuoteCaption,
+         {{C::lastTrade, label(widths.last)}, {C::arrow, p[C::arrow].width()}}},
+        {C::bidAskCaption, {{C::bid, label(widths.bid)}, {C::ask, label(widths.ask)}}},
     };
     const ValueRow third[] = {
-        {C::lblAlert,
-         {{C::lblWarnBottom, indicator(C::lblWarnBottom, widths.low)},
-          {C::lblWarnTop, indicator(C::lblWarnTop, widths.high)},
-          {C::imgSound, p[C::imgSound].width()}}},
-        {C::lblChart, {{C::lblVolumeValue, label(widths.volume)}}},
+        {C::alertCaption,
+         {{C::lowIndicator, indicator(C::lowIndicator, widths.low)},
+          {C::highIndicator, indicator(C::highIndicator, widths.high)},
+          {C::soundIndicator, p[C::soundIndicator].width()}}},
+        {C::volumeCaption, {{C::volume, label(widths.volume)}}},
     };
-    const int secondLeft = p[C::lblLiveQuote].left();
+    const int secondLeft = p[C::liveQuoteCaption].left();
     const auto need = [](const auto& rows, int room) {
         int most = 0;
         for (const ValueRow& r : rows)
@@ -171,25 +280,25 @@ ValuesFit FitValues(BannerPixels& p, const ValueWidths& widths, bool advertGives
         return most;
     };
     ValuesFit result;
-    int secondRight = p[C::lblAlert].left() - kValueGap;
-    int thirdRight = p[C::picAdv].left() - kValueGap;
+    int secondRight = p[C::alertCaption].left() - kValueGap;
+    int thirdRight = p[C::advert].left() - kValueGap;
     if (advertGivesWay) {
-        const int advert = p[C::picAdv].width();
+        const int advert = p[C::advert].width();
         const int shift = std::min(advert, std::max(0, need(second, secondRight - secondLeft)));
-        const int widen = std::min(advert - shift,
-                                   std::max(0, need(third, thirdRight - p[C::lblAlert].left())));
+        const int widen = std::min(
+            advert - shift, std::max(0, need(third, thirdRight - p[C::alertCaption].left())));
         const int taken = shift + widen;
         if (taken > 0) {
-            for (C c : {C::lblAlert, C::lblChart, C::lblWarnBottom, C::lblWarnTop, C::imgSound,
-                        C::lblVolumeValue})
+            for (C c : {C::alertCaption, C::volumeCaption, C::lowIndicator, C::highIndicator,
+                        C::soundIndicator, C::volume})
                 p[c].translate(shift, 0);
-            for (C c : {C::lblLiveQuote, C::lblBidAsk})
+            for (C c : {C::liveQuoteCaption, C::bidAskCaption})
                 p[c].setWidth(p[c].width() + shift);
-            for (C c : {C::lblAlert, C::lblChart})
+            for (C c : {C::alertCaption, C::volumeCaption})
                 p[c].setWidth(p[c].width() + widen);
-            p[C::picAdv].setLeft(p[C::picAdv].left() + taken);
-            if (p[C::picAdv].width() < 16)
-                p[C::picAdv].setWidth(0);
+            p[C::advert].setLeft(p[C::advert].left() + taken);
+            if (p[C::advert].width() < 16)
+                p[C::advert].setWidth(0);
             secondRight += shift;
             thirdRight += taken;
             result.secondWider = shift;
@@ -199,154 +308,8 @@ ValuesFit FitValues(BannerPixels& p, const ValueWidths& widths, bool advertGives
     for (const ValueRow& r : second)
         result.fits = PlaceRow(p, r, secondLeft, secondRight) && result.fits;
     for (const ValueRow& r : third)
-        result.fits = PlaceRow(p, r, p[C::lblAlert].left(), thirdRight) && result.fits;
+        result.fits = PlaceRow(p, r, p[C::alertCaption].left(), thirdRight) && result.fits;
     return result;
-}
-
-BannerGeometry DesignGeometry() {
-    BannerGeometry g;
-    auto set = [&g](Control c, double left, double top, double width, double height) {
-        g[c].left = left;
-        g[c].top = top;
-        g[c].width = width;
-        g[c].height = height;
-    };
-    using C = Control;
-    set(C::cboStockID, 180, 90, 2955, 315);
-    set(C::lblLiveQuoteValue, 4200, 240, 0, 0);
-    set(C::lblStockTime, 0, 480, 2745, 285);
-    set(C::lblBidValue, 3720, 840, 0, 0);
-    set(C::lblAskValue, 5040, 600, 0, 0);
-    set(C::lblVolumeValue, 7425, 720, 0, 0);
-    set(C::lblDataDisplay, 480, 960, 4905, 195);
-    set(C::lblWarnBottom, 6720, 120, 255, 255);
-    set(C::lblWarnTop, 7560, 120, 255, 255);
-    set(C::imgArrow, 4920, 120, 105, 180);
-    set(C::imgSound, 8280, 90, 270, 255);
-    set(C::lblLiveQuote, 2880, 240, 2745, 285);
-    set(C::lblBidAsk, 2880, 720, 2745, 285);
-    set(C::lblAlert, 5280, 120, 2385, 285);
-    set(C::lblChart, 6120, 600, 1785, 285);
-    set(C::cmdAddStock, 12600, 120, 2010, 285);
-    set(C::Image_vexasymbol, 13410, 675, 1620, 510);
-    set(C::lblCopyRight, 8775, 765, 0, 0);
-    set(C::picLogo, 12645, 585, 525, 540);
-    set(C::cmd_close, 15000, 120, 240, 210);
-    set(C::imgBackGround, 0, 0, 15660, 1305);
-    set(C::picAdv, 9585, 90, 3855, 450);
-    set(C::Lbdata, 0, 1440, 12645, 255);
-    set(C::cmd_minmize, 14745, 120, 255, 255);
-    return g;
-}
-
-LayoutMeasures LayoutBanner(BannerGeometry& g, double FW, double FH) {
-    using C = Control;
-    auto L = [&g](C c) { return g[c].left; };
-    auto T = [&g](C c) { return g[c].top; };
-    auto W = [&g](C c) { return g[c].width; };
-    auto H = [&g](C c) { return g[c].height; };
-    LayoutMeasures m;
-
-    // Backdrop: the whole window, and past its bottom edge.
-    g[C::imgBackGround].left = 0;
-    g[C::imgBackGround].top = 0;
-    g[C::imgBackGround].width = FW;
-    g[C::imgBackGround].height = FH * (1 + 15.0 / 100);
-    m.M = RoundHalfEven(FW * 175 / 17280);
-
-    // Right edge: the close image where the hidden minimise button's width ends.
-    g[C::cmd_minmize].left = FW - 2 * W(C::cmd_minmize);
-    g[C::cmd_close].left = FW - W(C::cmd_minmize);
-    g[C::Image_vexasymbol].width = FW * 2850 / 15360;
-    g[C::Image_vexasymbol].left = FW * 12510 / 15360;
-
-    // The message band along the bottom quarter.
-    g[C::Lbdata].left = m.M;
-    g[C::Lbdata].width = FW * 12000 / 15360;
-    g[C::Lbdata].top = FH * 720 / 960;
-    g[C::Lbdata].height = FH - T(C::Lbdata);
-    g[C::lblDataDisplay].left = m.M;
-    g[C::lblDataDisplay].top = T(C::Lbdata);
-    g[C::lblDataDisplay].height = H(C::Lbdata);
-    g[C::lblDataDisplay].fontSize = g[C::Lbdata].fontSize;
-    g[C::lblDataDisplay].width = W(C::Lbdata);
-
-    // Two rows of captions.
-    m.RH = RoundHalfEven(FH * (290.0 / 960));
-    m.Y1 = RoundHalfEven(FH * (90.0 / 960));
-    m.Y2 = RoundHalfEven(FH * (395.0 / 960));
-    for (C c : {C::lblAlert, C::lblBidAsk, C::lblStockTime, C::lblLiveQuote, C::lblChart})
-        g[c].height = m.RH;
-    for (C c : {C::lblAlert, C::lblLiveQuote, C::cboStockID})
-        g[c].top = m.Y1;
-    for (C c : {C::lblBidAsk, C::lblStockTime, C::lblChart})
-        g[c].top = m.Y2;
-
-    // Three columns of captions, each about a quarter of the message band's
-    // width; the advertisement takes the last quarter.
-    m.CW = RoundHalfEven(W(C::Lbdata) / (4 + 300.0 / 2745));
-    m.G = RoundHalfEven(W(C::Lbdata) / (4 + 105.0 / 2745) * (135.0 / 2745));
-    for (C c :
-         {C::lblAlert, C::lblBidAsk, C::lblStockTime, C::lblLiveQuote, C::lblChart, C::cboStockID})
-        g[c].width = m.CW;
-
-    // The advertisement, ending a little beyond the message band. Its left
-    // edge is placed from the narrower width, then the picture widens by 50
-    // twips to the right, towards the control-panel button.
-    g[C::picAdv].width = m.CW * (1 + 2.0 / 100);
-    g[C::picAdv].left = L(C::Lbdata) + W(C::Lbdata) - W(C::picAdv) + 230;
-    g[C::picAdv].width = m.CW * (1 + 2.0 / 100) + 50;
-    g[C::picAdv].top = T(C::lblAlert) - 55;
-    g[C::picAdv].height = (T(C::Lbdata) - T(C::lblAlert)) * (1 - 20.0 / 100) + 100;
-
-    // Column one: symbol list and trade time; two: live quote and bid/ask;
-    // three: alert and chart. The second gap is narrower than the first.
-    g[C::cboStockID].left = L(C::Lbdata);
-    g[C::lblStockTime].left = L(C::Lbdata);
-    g[C::lblLiveQuote].left = L(C::Lbdata) + W(C::lblStockTime) + m.G * (1 + 80.0 / 100);
-    g[C::lblBidAsk].left = L(C::lblLiveQuote);
-    g[C::lblAlert].left = L(C::lblBidAsk) + W(C::lblStockTime) + m.G;
-    g[C::lblChart].left = L(C::lblAlert);
-
-    // Threshold indicators and the sound picture inside the "Alert" row.
-    g[C::lblWarnBottom].top = T(C::lblAlert) + H(C::lblAlert) * 5 / 285;
-    g[C::lblWarnBottom].left = L(C::lblAlert) + W(C::lblAlert) * 720 / 2745;
-    g[C::lblWarnBottom].width = W(C::lblAlert) * 600 / 2745;
-    g[C::lblWarnBottom].height = H(C::lblAlert) * 200 / 285;
-    g[C::lblWarnTop].top = T(C::lblWarnBottom);
-    g[C::lblWarnTop].width = W(C::lblWarnBottom);
-    g[C::lblWarnTop].height = H(C::lblWarnBottom);
-    g[C::lblWarnTop].left = L(C::lblAlert) + W(C::lblAlert) * 1600 / 2745;
-    g[C::imgSound].top = T(C::lblWarnTop);
-    g[C::imgSound].left = L(C::lblWarnTop) + W(C::lblWarnTop) * 3000 / 2745;
-
-    // Values inside their captions.
-    g[C::lblLiveQuoteValue].top = T(C::lblLiveQuote) * (1 + 10.0 / 290);
-    g[C::lblLiveQuoteValue].left = L(C::lblLiveQuote) + W(C::lblLiveQuote) * 1560 / 2745;
-    g[C::lblBidValue].top = T(C::lblBidAsk) * (1 + 10.0 / 290);
-    g[C::lblBidValue].left = L(C::lblBidAsk) + W(C::lblBidAsk) * 1000 / 2745;
-    g[C::imgArrow].top = T(C::lblLiveQuoteValue);
-    g[C::imgArrow].left = L(C::lblLiveQuoteValue) + 16 * W(C::lblLiveQuoteValue);
-    g[C::imgArrow].height = H(C::lblLiveQuoteValue);
-    g[C::lblVolumeValue].top = T(C::lblChart) + H(C::lblChart) * 20 / 285;
-    g[C::lblVolumeValue].height = H(C::lblChart) * 180 / 285;
-    g[C::lblVolumeValue].left = L(C::lblWarnBottom);
-    g[C::lblVolumeValue].width = L(C::lblWarnTop) - L(C::lblWarnBottom) + W(C::lblWarnTop);
-    g[C::lblAskValue].top = T(C::lblBidValue);
-    g[C::lblAskValue].left = L(C::lblBidAsk) + W(C::lblBidAsk) * 1920 / 2745;
-
-    // Right-hand group: close, control-panel button, logo.
-    g[C::cmd_close].top = T(C::cboStockID);
-    g[C::cmd_minmize].top = T(C::cboStockID);
-    g[C::cmdAddStock].top = T(C::cboStockID) * (1 + 80.0 / 100);
-    g[C::cmdAddStock].height = H(C::lblAlert);
-    g[C::cmdAddStock].left =
-        L(C::picAdv) + W(C::picAdv) +
-        (L(C::cmd_close) - L(C::picAdv) - W(C::picAdv) - W(C::cmdAddStock)) / 2 + 100;
-    g[C::picLogo].left = L(C::picAdv) + W(C::picAdv) + 120;
-    g[C::picLogo].top = T(C::cmdAddStock) + H(C::cmdAddStock) + 2;
-    g[C::lblCopyRight].top = T(C::lblDataDisplay);
-    return m;
 }
 
 } // namespace brivana

@@ -1,54 +1,59 @@
 #pragma once
-// The banner's proportional layout, in twips (1/1440 inch). A pure function
-// over the controls' current boxes: each rule reads what earlier rules left.
-// The window converts to pixels once, when it applies the result.
+// The banner's proportional layout, in pixels. LayoutBanner works out every
+// control's box from the window's size and resolution; FitBanner rounds the
+// boxes to whole pixels and keeps the text the user reads clear of its
+// neighbours; FitValues makes room for the values as they change.
 #include "banner/banner_controls.h"
 #include "platform/round_half_even.h"
 
 #include <QRect>
+#include <QRectF>
 #include <QSize>
+#include <QSizeF>
 #include <array>
 
 namespace brivana {
 
-struct ControlBox {
-    double left = 0, top = 0, width = 0, height = 0;
-    double fontSize = 0; // points
-};
-
-// The current box of every placed control. What the layout does not set
-// keeps the value it had: the design value, or for a label that sizes
-// itself to its text, the size it has taken.
+// Every control's box, in pixels not yet rounded.
 class BannerGeometry {
   public:
-    ControlBox& operator[](Control c) { return boxes_[size_t(c)]; }
-    const ControlBox& operator[](Control c) const { return boxes_[size_t(c)]; }
+    QRectF& operator[](Control c) { return boxes_[size_t(c)]; }
+    const QRectF& operator[](Control c) const { return boxes_[size_t(c)]; }
 
   private:
-    std::array<ControlBox, kControlCount> boxes_{};
+    std::array<QRectF, kControlCount> boxes_{};
 };
 
-// Design positions and sizes of the window's controls. Labels that size
-// themselves and have no design size (the value labels, lblCopyRight) are 0 x 0
-// here: the window puts in the size they have taken.
-BannerGeometry DesignGeometry();
-
-// The values the rules work out once and share.
-struct LayoutMeasures {
-    double M = 0;  // left margin of the columns and of the message line
-    double RH = 0; // height of the caption labels
-    double Y1 = 0; // top of the first row
-    double Y2 = 0; // top of the second row
-    double CW = 0; // column width
-    double G = 0;  // gap between columns
+// The measures the layout works out first and places the rest by. They
+// follow the window's size alone.
+struct BannerMeasures {
+    // The message band along the bottom quarter: the message line fills it,
+    // and the columns start at its left edge.
+    QRectF band;
+    double captionHeight = 0; // of the captions in both rows
+    double firstRow = 0;      // top of the first row
+    double secondRow = 0;     // top of the second row
+    double columnWidth = 0;   // of each column of captions
+    double columnGap = 0;     // between the second and third column; the first is 1.8 times as wide
 };
+BannerMeasures MeasureBanner(QSizeF window);
 
-// Lays the controls out for a banner window of FW x FH twips (outer size).
-LayoutMeasures LayoutBanner(BannerGeometry& g, double FW, double FH);
+// What the layout works from. Sizes that do not follow the window's size
+// (the pictures, the buttons, a few offsets) are pixels at 96 dpi, scaled to
+// the screen's logical resolution.
+struct LayoutInput {
+    QSizeF window;               // the window's outer size
+    double dpiX = 96, dpiY = 96; // the screen's logical resolution
+    // The sizes the self-sizing labels have taken for their captions and
+    // fonts; the layout keeps them. (The volume and the message line take
+    // the sizes the layout gives them.)
+    QSizeF lastTrade, bid, ask, copyright;
+};
+BannerGeometry LayoutBanner(const LayoutInput& in);
 
-// A box in twips as pixels at dpiX x dpiY: each edge is rounded to the
-// nearest pixel (half to even), so boxes that meet in twips meet in pixels.
-QRect TwipsToPixels(const ControlBox& box, double dpiX, double dpiY);
+// A box in whole pixels: each edge is rounded to the nearest pixel (half to
+// even), so boxes that meet still meet.
+QRect PixelBox(const QRectF& box);
 
 // The banner's controls in pixels, ready to apply.
 struct BannerPixels {
@@ -62,7 +67,7 @@ struct BannerPixels {
     int room(Control c) const { return textRoom[size_t(c)]; }
 };
 
-// Converts laid-out boxes (twips) to pixels for a banner client area of
+// Rounds the laid-out boxes to whole pixels for a banner client area of
 // width x height pixels, keeping every place and size except where the text
 // the user reads would be covered, cut or pushed out of the banner:
 // - each caption's and value's text ends where the next control in its row
@@ -74,8 +79,7 @@ struct BannerPixels {
 //   size of its text, pixels);
 // - the control-panel button ends short of the close image;
 // - the symbol list ends above the trade time.
-BannerPixels FitBanner(const BannerGeometry& laidOut, int width, int height, double dpiX,
-                       double dpiY, QSize brandText);
+BannerPixels FitBanner(const BannerGeometry& laidOut, int width, int height, QSize brandText);
 
 // Pixels each value's whole text needs (0: nothing to show).
 struct ValueWidths {

@@ -21,9 +21,8 @@ BannerLogic::BannerLogic(AppState& state, WebWorker& web, SoundPlayer& sound,
 
 void BannerLogic::ClearQuoteDisplay() {
     shownAdvert_.reset(); // the window starts afresh: the next reload shows the advert
-    for (Field f : {Field::lblStockTime, Field::lblDataDisplay, Field::lblLiveQuoteValue,
-                    Field::lblBidValue, Field::lblAskValue, Field::lblVolumeValue,
-                    Field::lblWarnBottom, Field::lblWarnTop, Field::Lbdata})
+    for (Field f : {Field::tradeTime, Field::messageLine, Field::lastTrade, Field::bid, Field::ask,
+                    Field::volume, Field::lowIndicator, Field::highIndicator})
         display_.setCaption(f, QString());
     alertValues_ = {};
     display_.setArrow(Arrow::None);
@@ -68,14 +67,14 @@ void BannerLogic::RefreshQuoteAndAdvert(const QString& symbol) {
 
 void BannerLogic::ShowLastTrade(const QString& text) {
     alertValues_.lastTrade = text;
-    display_.setCaption(Field::lblLiveQuoteValue, text);
+    display_.setCaption(Field::lastTrade, text);
 }
 
 void BannerLogic::ShowThresholds(const QString& low, const QString& high) {
     alertValues_.low = low;
     alertValues_.high = high;
-    display_.setCaption(Field::lblWarnBottom, low);
-    display_.setCaption(Field::lblWarnTop, high);
+    display_.setCaption(Field::lowIndicator, low);
+    display_.setCaption(Field::highIndicator, high);
 }
 
 void BannerLogic::Enqueue(WebJob job) {

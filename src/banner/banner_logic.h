@@ -53,9 +53,10 @@ class BannerLogic {
     BannerLogic(AppState& state, WebWorker& web, SoundPlayer& sound, BannerDisplay& display,
                 TrayIndicator* tray, Clock clock = &QDateTime::currentDateTimeUtc);
 
-    // Empties the quote fields and the arrow; imgSound shows the sound-on picture.
+    // Empties the quote fields and the arrow; the sound indicator shows the
+    // sound-on picture.
     void ClearQuoteDisplay();
-    // Rebuilds cboStockID from the watch list when the row count differs
+    // Rebuilds the symbol box from the watch list when the row count differs
     // from its entry count; leaves nothing selected.
     void LoadSymbolList();
 
@@ -103,7 +104,7 @@ class BannerLogic {
     bool PlayWAVSound(const QString& path);
 
     // Downloads the advertisement and, when the download has ended, empties
-    // picAdv and shows the local copy. Waits its turn like a refresh.
+    // the advert panel and shows the local copy. Waits its turn like a refresh.
     void ReloadAdvert();
     // Where the advertisement is kept: Adv.swf in the cache folder of AppPaths.
     QString AdvertPath() const;
@@ -155,10 +156,11 @@ class BannerLogic {
     // Refreshes that must wait for the source: the latest symbol is asked
     // for when the wait is over.
     void Defer(const QString& symbol, std::chrono::milliseconds wait);
-    // True when picAdv shows the day's prices instead of an advertisement:
-    // a source without the product's service that names the day's prices.
+    // True when the advert panel shows the day's prices instead of an
+    // advertisement: a source without the product's service that names the
+    // day's prices.
     bool GivesDayChart();
-    // The day's prices of `reading` (none: an empty chart) go to picAdv.
+    // The day's prices of `reading` (none: an empty chart) go to the advert panel.
     void ShowDayChart(const QuoteReading* reading);
     void StartAdvertDownload();
     // The panel without the product's service: the day's prices or the logo.
@@ -188,13 +190,13 @@ class BannerLogic {
     QString refusedKey_;   // the key the source refused
     QString said_;         // the message line's last problem, logged once
     QString rowText_;      // the stored name and market of the symbol
-    QStringList listed_;   // the symbols cboStockID offers
+    QStringList listed_;   // the symbols the symbol box offers
     QDateTime quotesFrom_; // when the values on show arrived
     QString shownSymbol_;  // the symbol whose values are on show
     QTimer deferred_;      // runs while a refresh waits for the source
     QString deferredSymbol_;
-    // What picAdv shows: not decided yet (a new load), the advertisement, the
-    // logo or the day's prices.
+    // What the advert panel shows: not decided yet (a new load), the
+    // advertisement, the logo or the day's prices.
     enum class Panel { Unknown, Advert, Logo, Chart };
     Panel panel_ = Panel::Unknown;
     DayChart dayChart_;                     // the day's prices of the values on show

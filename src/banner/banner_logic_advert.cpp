@@ -1,4 +1,4 @@
-// The banner's advertisement panel (picAdv): the advertisement of the
+// The banner's advert panel: the advertisement of the
 // product's service, downloaded and shown when it changed; else the day's
 // prices, where the source gives them, or the program's logo.
 #include "banner/banner_logic.h"
@@ -62,11 +62,9 @@ void BannerLogic::StartAdvertDownload() {
         return;
     }
     Begin([this] {
-        return DownloadLater(web_,
-                             AdvertUrl(),
-                             AdvertPath(), kAdvertTimeout, [this](const QString& result) {
-                                 AdvertDownloaded(result == kFileReplaced);
-                             });
+        return DownloadLater(
+            web_, AdvertUrl(), AdvertPath(), kAdvertTimeout,
+            [this](const QString& result) { AdvertDownloaded(result == kFileReplaced); });
     });
 }
 

@@ -43,10 +43,10 @@ bool BannerLogic::AlertsCrossed() {
 bool BannerLogic::CheckAlerts(bool soundStep) {
     const Crossing c = ReadCrossing();
     if (!c.numeric) {
-        display_.setBackColour(Field::lblWarnBottom, BackColour::Red);
-        display_.setBackColour(Field::lblWarnTop, BackColour::Green);
-        display_.setCrossed(Field::lblWarnBottom, false);
-        display_.setCrossed(Field::lblWarnTop, false);
+        display_.setBackColour(Field::lowIndicator, BackColour::Red);
+        display_.setBackColour(Field::highIndicator, BackColour::Green);
+        display_.setCrossed(Field::lowIndicator, false);
+        display_.setCrossed(Field::highIndicator, false);
         return false;
     }
 
@@ -63,8 +63,8 @@ bool BannerLogic::CheckAlerts(bool soundStep) {
         if (soundStep)
             AlertSoundStep();
     };
-    indicate(Field::lblWarnBottom, BackColour::Red, c.low);
-    indicate(Field::lblWarnTop, BackColour::Green, c.high);
+    indicate(Field::lowIndicator, BackColour::Red, c.low);
+    indicate(Field::highIndicator, BackColour::Green, c.high);
     return c.low || c.high;
 }
 

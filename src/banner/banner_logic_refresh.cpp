@@ -95,8 +95,7 @@ void BannerLogic::StartRefresh(const QString& symbol, bool advert) {
                         FetchedPageContains(FetchPage(http, testUrl), testUrl, word);
                 if (answers->reachable && !plan->quoteUrl.isEmpty()) {
                     // The quote shares the refresh's time with the test.
-                    const auto left =
-                        kRefreshTimeout - std::chrono::milliseconds(clock.elapsed());
+                    const auto left = kRefreshTimeout - std::chrono::milliseconds(clock.elapsed());
                     answers->quote = AskSource(http, plan->quoteUrl, userAgent,
                                                std::max(left, std::chrono::milliseconds(1)));
                 }
@@ -158,13 +157,13 @@ void BannerLogic::RefreshAnswered(const RefreshPlan& plan, const RefreshAnswers&
 }
 
 void BannerLogic::ShowDisconnected() {
-    display_.setCaption(Field::lblDataDisplay, QString());
+    display_.setCaption(Field::messageLine, QString());
     ShowThresholds(QString(), QString());
     ShowLastTrade(QString());
-    display_.setCaption(Field::lblStockTime, TradeTimeCaption());
-    display_.setCaption(Field::lblBidValue, QString());
-    display_.setCaption(Field::lblAskValue, QString());
-    display_.setCaption(Field::lblVolumeValue, QString());
+    display_.setCaption(Field::tradeTime, TradeTimeCaption());
+    display_.setCaption(Field::bid, QString());
+    display_.setCaption(Field::ask, QString());
+    display_.setCaption(Field::volume, QString());
     ShowDayChart(nullptr);
 }
 
@@ -177,7 +176,7 @@ void BannerLogic::ShowStoredRow(const RefreshPlan& plan) {
                    ValueText(stock.StockMarket);
         // A problem of the source stays in the message line until it is over.
         if (said_.isEmpty())
-            display_.setCaption(Field::lblDataDisplay, rowText_);
+            display_.setCaption(Field::messageLine, rowText_);
         ShowThresholds(ValueText(stock.LQAlrtBottom), ValueText(stock.LQAlrtTop));
         return;
     }
@@ -186,7 +185,7 @@ void BannerLogic::ShowStoredRow(const RefreshPlan& plan) {
         // no other symbol's quote, name or thresholds stay on show.
         ClearQuoteValues();
         rowText_.clear();
-        display_.setCaption(Field::lblDataDisplay, QString());
+        display_.setCaption(Field::messageLine, QString());
         ShowThresholds(QString(), QString());
     }
 }
@@ -244,7 +243,7 @@ bool BannerLogic::QuoteAnswered(const QString& symbol, const QString& address,
     case QuoteReading::Outcome::Values:
         if (!said_.isEmpty()) {
             said_.clear();
-            display_.setCaption(Field::lblDataDisplay, rowText_);
+            display_.setCaption(Field::messageLine, rowText_);
         }
         ShowQuote(reading);
         ShowDayChart(&reading);
@@ -267,13 +266,13 @@ void BannerLogic::ShowQuote(const QuoteReading& reading) {
     };
     const QString last = text(QuoteField::LastTrade);
     ShowLastTrade(last);
-    display_.setCaption(Field::lblStockTime,
+    display_.setCaption(Field::tradeTime,
                         TradeTimeCaption() + (reading.value(QuoteField::TradeTime)
                                                   ? CutToCaption(TradeTimeText(reading, clock_()))
                                                   : kNotGiven));
-    display_.setCaption(Field::lblBidValue, text(QuoteField::Bid));
-    display_.setCaption(Field::lblAskValue, text(QuoteField::Ask));
-    display_.setCaption(Field::lblVolumeValue, text(QuoteField::Volume));
+    display_.setCaption(Field::bid, text(QuoteField::Bid));
+    display_.setCaption(Field::ask, text(QuoteField::Ask));
+    display_.setCaption(Field::volume, text(QuoteField::Volume));
     const QString prevClose =
         CutToCaption(reading.value(QuoteField::PrevClose).value_or(QString()));
 
@@ -292,10 +291,10 @@ void BannerLogic::ShowQuote(const QuoteReading& reading) {
 
 void BannerLogic::ClearQuoteValues() {
     ShowLastTrade(QString());
-    display_.setCaption(Field::lblStockTime, TradeTimeCaption());
-    display_.setCaption(Field::lblBidValue, QString());
-    display_.setCaption(Field::lblAskValue, QString());
-    display_.setCaption(Field::lblVolumeValue, QString());
+    display_.setCaption(Field::tradeTime, TradeTimeCaption());
+    display_.setCaption(Field::bid, QString());
+    display_.setCaption(Field::ask, QString());
+    display_.setCaption(Field::volume, QString());
     display_.setArrow(Arrow::None);
     display_.setStale(false);
     ShowDayChart(nullptr);
@@ -304,7 +303,7 @@ void BannerLogic::ClearQuoteValues() {
 }
 
 void BannerLogic::SayOnce(const QString& text, const QString& address) {
-    display_.setCaption(Field::lblDataDisplay, QLatin1Char(' ') + text);
+    display_.setCaption(Field::messageLine, QLatin1Char(' ') + text);
     if (said_ == text)
         return;
     said_ = text;

@@ -88,7 +88,7 @@ void BannerWindow::Form_Load() {
     ApplyBannerFonts(*this, m.LogicalScreenHeight());
     LayoutBanner();
     logic_.LoadSymbolList();
-    if (cboStockID_->count() > 0)
+    if (symbolBox_->count() > 0)
         SelectSymbol(0);
     logic_.ReloadAdvert();
     // Windows seen before this load are forgotten, so the first pass looks at
@@ -137,29 +137,17 @@ void BannerWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void BannerWindow::LayoutBanner() {
-    const double dpiX = logicalDpiX(), dpiY = logicalDpiY();
-    auto toTwipsX = [dpiX](double px) { return px * 1440.0 / dpiX; };
-    auto toTwipsY = [dpiY](double px) { return px * 1440.0 / dpiY; };
+    // The self-sizing labels keep the sizes they have taken for their (now
+    // empty) captions and new fonts.
+    const BannerGeometry g = brivana::LayoutBanner(
+        {QSizeF(frameGeometry().size()), double(logicalDpiX()), double(logicalDpiY()),
+         QSizeF(lastTrade_->size()), QSizeF(bid_->size()), QSizeF(ask_->size()),
+         QSizeF(copyright_->size())});
 
-    // The boxes as they stand: design values, and the sizes the self-sizing
-    // labels have taken for their (now empty) captions and new fonts.
-    BannerGeometry g = DesignGeometry();
-    for (Control c : AllControls()) {
-        QWidget* w = control(c);
-        g[c].fontSize = w->font().pointSizeF();
-        if (dynamic_cast<SelfSizingLabel*>(w)) {
-            g[c].width = toTwipsX(w->width());
-            g[c].height = toTwipsY(w->height());
-        }
-    }
-    const QSize outer = frameGeometry().size();
-    brivana::LayoutBanner(g, toTwipsX(outer.width()), toTwipsY(outer.height()));
-
-    setFontSize(Control::lblDataDisplay, g[Control::lblDataDisplay].fontSize);
-    auto* brand = static_cast<QLabel*>(control(Control::Image_vexasymbol));
+    auto* brand = static_cast<QLabel*>(control(Control::brandName));
     const QFontMetrics brandFont(brand->font());
     const BannerPixels fitted =
-        FitBanner(g, width(), height(), dpiX, dpiY,
+        FitBanner(g, width(), height(),
                   QSize(brandFont.horizontalAdvance(brand->text()), brandFont.height()));
     for (Control c : AllControls()) {
         QWidget* w = control(c);
@@ -171,8 +159,8 @@ void BannerWindow::LayoutBanner() {
     laidOutReady_ = true;
     for (size_t i = 0; i < kValueControls.size(); ++i)
         valuePoints_[i] = control(kValueControls[i])->font().pointSizeF();
-    FitValues(true);     // and the backdrop, at the size the layout gave it
-    cmd_close_->raise(); // nothing covers the close image
+    FitValues(true);       // and the backdrop, at the size the layout gave it
+    closeButton_->raise(); // nothing covers the close image
 }
 
 // ---- Event handlers -------------------------------------------------------------
@@ -186,19 +174,19 @@ void BannerWindow::contextMenuEvent(QContextMenuEvent* event) {
 void BannerWindow::ShowSymbol(const QString& symbol) {
     Show();
     logic_.LoadSymbolList();
-    const int index = cboStockID_->findText(symbol, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    const int index = symbolBox_->findText(symbol, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (index >= 0)
         SelectSymbol(index);
 }
 
 void BannerWindow::SelectSymbol(int index) {
     // Setting the selection in code raises Click, as the user's choice does.
-    cboStockID_->setCurrentIndex(index);
-    cboStockID_Click();
+    symbolBox_->setCurrentIndex(index);
+    symbolBox_Click();
 }
 
-void BannerWindow::cboStockID_Click() {
-    logic_.RefreshQuote(cboStockID_->currentText());
+void BannerWindow::symbolBox_Click() {
+    logic_.RefreshQuote(symbolBox_->currentText());
 }
 
 // ---- Scheduled steps ---------------------------------------------------------------
@@ -223,7 +211,7 @@ void BannerWindow::ArrangeDesktop() {
 }
 
 void BannerWindow::RefreshQuoteAndAdvert() {
-    logic_.RefreshQuoteAndAdvert(cboStockID_->currentText());
+    logic_.RefreshQuoteAndAdvert(symbolBox_->currentText());
 }
 
 void BannerWindow::SourceChanged() {

@@ -89,7 +89,7 @@ class BannerWindow : public QWidget,
     // value's text changes; draws the backdrop when the columns changed
     // width, or when `drawBackdrop` (a new layout).
     void FitValues(bool drawBackdrop = false);
-    void cboStockID_Click();
+    void symbolBox_Click();
     void SelectSymbol(int index);
 
     // BannerDisplay
@@ -134,18 +134,17 @@ class BannerWindow : public QWidget,
     bool toldDockRefused_ = false; // said once that this desktop keeps the banner from docking
 
     std::map<Control, QWidget*> controls_;
-    SymbolComboBox* cboStockID_ = nullptr;
-    SelfSizingLabel *lblLiveQuoteValue_ = nullptr, *lblBidValue_ = nullptr, *lblAskValue_ = nullptr,
-                    *lblVolumeValue_ = nullptr, *lblDataDisplay_ = nullptr,
-                    *lblCopyRight_ = nullptr;
-    QLabel *lblStockTime_ = nullptr, *Lbdata_ = nullptr;
-    IndicatorLabel *lblWarnBottom_ = nullptr, *lblWarnTop_ = nullptr;
-    ImageControl *imgArrow_ = nullptr, *imgSound_ = nullptr, *picLogo_ = nullptr,
-                 *cmd_close_ = nullptr;
-    BackdropPanel* imgBackGround_ = nullptr;
+    SymbolComboBox* symbolBox_ = nullptr;
+    SelfSizingLabel *lastTrade_ = nullptr, *bid_ = nullptr, *ask_ = nullptr, *volume_ = nullptr,
+                    *messageLine_ = nullptr, *copyright_ = nullptr;
+    QLabel* tradeTime_ = nullptr;
+    IndicatorLabel *lowIndicator_ = nullptr, *highIndicator_ = nullptr;
+    ImageControl *arrow_ = nullptr, *soundIndicator_ = nullptr, *logo_ = nullptr,
+                 *closeButton_ = nullptr;
+    BackdropPanel* backdrop_ = nullptr;
     QPixmap arrowUp_, arrowDown_, soundOn_, soundOff_;
-    QPushButton* cmdAddStock_ = nullptr;
-    AdvertPanel* picAdv_ = nullptr;
+    QPushButton* controlPanelButton_ = nullptr;
+    AdvertPanel* advert_ = nullptr;
 
     BannerPixels laidOut_{}; // the layout before the values' room is made
     bool laidOutReady_ = false;
@@ -153,7 +152,7 @@ class BannerWindow : public QWidget,
     ValuesFit valuesFit_;
     QMenu* contextMenu_ = nullptr;
     bool lowCrossed_ = false, highCrossed_ = false;
-    Arrow arrow_ = Arrow::None;
+    Arrow arrowShown_ = Arrow::None;
 };
 
 } // namespace brivana

@@ -84,60 +84,58 @@ void BannerWindow::CreateControls() {
     auto plain = [&](Control c) { return plainText(new FittingLabel(this), c); };
 
     // Created bottom to top: the backdrop first, windowed controls last.
-    imgBackGround_ = new BackdropPanel(this);
-    add(Control::imgBackGround, imgBackGround_);
+    backdrop_ = new BackdropPanel(this);
+    add(Control::backdrop, backdrop_);
 
-    lblStockTime_ = plain(Control::lblStockTime);
-    plain(Control::lblLiveQuote);
-    plain(Control::lblBidAsk);
-    plain(Control::lblAlert);
-    plain(Control::lblChart);
-    lblLiveQuoteValue_ = selfSizing(Control::lblLiveQuoteValue);
-    lblBidValue_ = selfSizing(Control::lblBidValue);
-    lblAskValue_ = selfSizing(Control::lblAskValue);
-    lblVolumeValue_ = selfSizing(Control::lblVolumeValue);
-    lblDataDisplay_ = selfSizing(Control::lblDataDisplay);
-    lblCopyRight_ = selfSizing(Control::lblCopyRight);
-    lblWarnBottom_ = plainText(new IndicatorLabel(this), Control::lblWarnBottom);
-    lblWarnTop_ = plainText(new IndicatorLabel(this), Control::lblWarnTop);
-    plain(Control::Image_vexasymbol);
-    Lbdata_ = plain(Control::Lbdata);
+    tradeTime_ = plain(Control::tradeTime);
+    plain(Control::liveQuoteCaption);
+    plain(Control::bidAskCaption);
+    plain(Control::alertCaption);
+    plain(Control::volumeCaption);
+    lastTrade_ = selfSizing(Control::lastTrade);
+    bid_ = selfSizing(Control::bid);
+    ask_ = selfSizing(Control::ask);
+    volume_ = selfSizing(Control::volume);
+    messageLine_ = selfSizing(Control::messageLine);
+    copyright_ = selfSizing(Control::copyright);
+    lowIndicator_ = plainText(new IndicatorLabel(this), Control::lowIndicator);
+    highIndicator_ = plainText(new IndicatorLabel(this), Control::highIndicator);
+    plain(Control::brandName);
 
-    imgArrow_ = new ImageControl(this, false);
-    add(Control::imgArrow, imgArrow_);
-    imgSound_ = new ImageControl(this, false);
-    add(Control::imgSound, imgSound_);
-    picLogo_ = new ImageControl(this, false);
-    add(Control::picLogo, picLogo_);
-    cmd_close_ = new ImageControl(this, true);
-    add(Control::cmd_close, cmd_close_);
+    arrow_ = new ImageControl(this, false);
+    add(Control::arrow, arrow_);
+    soundIndicator_ = new ImageControl(this, false);
+    add(Control::soundIndicator, soundIndicator_);
+    logo_ = new ImageControl(this, false);
+    add(Control::logo, logo_);
+    closeButton_ = new ImageControl(this, true);
+    add(Control::closeButton, closeButton_);
 
-    cboStockID_ = new SymbolComboBox(this);
-    add(Control::cboStockID, cboStockID_);
-    cmdAddStock_ = new QPushButton(QCoreApplication::translate("Banner", "Control Panel"), this);
-    add(Control::cmdAddStock, cmdAddStock_);
-    auto* cmd_minmize = new QPushButton(QStringLiteral("_"), this);
-    add(Control::cmd_minmize, cmd_minmize);
-    picAdv_ = new AdvertPanel(this);
-    add(Control::picAdv, picAdv_);
+    symbolBox_ = new SymbolComboBox(this);
+    add(Control::symbolBox, symbolBox_);
+    controlPanelButton_ =
+        new QPushButton(QCoreApplication::translate("Banner", "Control Panel"), this);
+    add(Control::controlPanelButton, controlPanelButton_);
+    advert_ = new AdvertPanel(this);
+    add(Control::advert, advert_);
 
     // Picture stores in a hidden frame.
-    // The pictures the arrow and the sound switch take turns showing.
+    // The pictures the arrow and the sound indicator take turns showing.
     arrowUp_ = ArrowUpPicture();
     arrowDown_ = ArrowDownPicture();
     soundOn_ = SoundOnPicture();
     soundOff_ = SoundOffPicture();
 
     // Event handlers.
-    connect(cboStockID_, &QComboBox::activated, this, [this] { cboStockID_Click(); });
-    cboStockID_->onDropDown = [this] { logic_.LoadSymbolList(); };
-    connect(cmdAddStock_, &QPushButton::clicked, this, [this] {
+    connect(symbolBox_, &QComboBox::activated, this, [this] { symbolBox_Click(); });
+    symbolBox_->onDropDown = [this] { logic_.LoadSymbolList(); };
+    connect(controlPanelButton_, &QPushButton::clicked, this, [this] {
         if (openControlPanel_)
             openControlPanel_(this);
     });
-    cmd_close_->pressedLook = true;
-    cmd_close_->onClick = [this] { close(); };
-    picLogo_->onClick = [this] { services_.urls.open(HomePage(state_.siteConfig)); };
+    closeButton_->pressedLook = true;
+    closeButton_->onClick = [this] { close(); };
+    logo_->onClick = [this] { services_.urls.open(HomePage(state_.siteConfig)); };
 }
 
 // Every control back to its design state, as when the window is created anew.
@@ -148,29 +146,28 @@ void BannerWindow::ResetControls() {
     setPalette(form);
     setAutoFillBackground(true);
 
-    cboStockID_->clear();
-    cboStockID_->setFont(DesignFont(8.25));
-    SetColours(cboStockID_, Qt::white, QColor(0x7C, 0x7E, 0x8F));
+    symbolBox_->clear();
+    symbolBox_->setFont(DesignFont(8.25));
+    SetColours(symbolBox_, Qt::white, QColor(0x7C, 0x7E, 0x8F));
 
-    for (SelfSizingLabel* value :
-         {lblLiveQuoteValue_, lblBidValue_, lblAskValue_, lblVolumeValue_}) {
+    for (SelfSizingLabel* value : {lastTrade_, bid_, ask_, volume_}) {
         value->setFont(DesignFont(8.25, true));
         SetColours(value, QColor(0x80, 0xFF, 0x80));
         value->setCaption(QStringLiteral("20"));
     }
-    lblStockTime_->setFont(DesignFont(13.5));
-    SetColours(lblStockTime_, QColor(0x00, 0xFF, 0x00));
-    lblStockTime_->setAlignment(Qt::AlignCenter);
-    lblStockTime_->setText(QStringLiteral("day,hour,minute,seconds"));
+    tradeTime_->setFont(DesignFont(13.5));
+    SetColours(tradeTime_, QColor(0x00, 0xFF, 0x00));
+    tradeTime_->setAlignment(Qt::AlignCenter);
+    tradeTime_->setText(QStringLiteral("day,hour,minute,seconds"));
     // Where the trade time and its caption do not fit, the time shows alone.
-    static_cast<FittingLabel*>(lblStockTime_)->setLeadingCaption(TradeTimeCaption());
+    static_cast<FittingLabel*>(tradeTime_)->setLeadingCaption(TradeTimeCaption());
 
-    lblDataDisplay_->setFont(DesignFont(8.25));
-    SetColours(lblDataDisplay_, Qt::white);
-    lblDataDisplay_->setCaption(QStringLiteral("  Message about the Stock Symbol............"));
+    messageLine_->setFont(DesignFont(8.25));
+    SetColours(messageLine_, Qt::white);
+    messageLine_->setCaption(QStringLiteral("  Message about the Stock Symbol............"));
 
     for (auto [indicator, back] :
-         {std::pair{lblWarnBottom_, kRed}, std::pair{lblWarnTop_, kGreen}}) {
+         {std::pair{lowIndicator_, kRed}, std::pair{highIndicator_, kGreen}}) {
         indicator->setFont(DesignFont(8.25));
         indicator->setAlignment(Qt::AlignCenter);
         indicator->setText(QStringLiteral("0"));
@@ -178,10 +175,10 @@ void BannerWindow::ResetControls() {
     }
 
     const std::pair<Control, const char*> headings[] = {
-        {Control::lblLiveQuote, QT_TRANSLATE_NOOP("Banner", "Live Quote")},
-        {Control::lblBidAsk, QT_TRANSLATE_NOOP("Banner", "Bid & ASK")},
-        {Control::lblAlert, QT_TRANSLATE_NOOP("Banner", "Alert")},
-        {Control::lblChart, QT_TRANSLATE_NOOP("Banner", "Volume")}};
+        {Control::liveQuoteCaption, QT_TRANSLATE_NOOP("Banner", "Live Quote")},
+        {Control::bidAskCaption, QT_TRANSLATE_NOOP("Banner", "Bid & ASK")},
+        {Control::alertCaption, QT_TRANSLATE_NOOP("Banner", "Alert")},
+        {Control::volumeCaption, QT_TRANSLATE_NOOP("Banner", "Volume")}};
     for (auto [c, text] : headings) {
         auto* l = static_cast<QLabel*>(control(c));
         l->setFont(DesignFont(13.5));
@@ -189,59 +186,49 @@ void BannerWindow::ResetControls() {
         l->setText(Tr(text));
     }
 
-    cmdAddStock_->setFont(DesignFont(8.25));
-    auto* brand = static_cast<QLabel*>(control(Control::Image_vexasymbol));
+    controlPanelButton_->setFont(DesignFont(8.25));
+    auto* brand = static_cast<QLabel*>(control(Control::brandName));
     brand->setText(kAppTitle);
     brand->setFont(DesignFont(8.25, true));
     brand->setAlignment(Qt::AlignCenter);
     SetColours(brand, HighlightTextColour());
 
-    lblCopyRight_->setFont(DesignFont(8.25));
-    SetColours(lblCopyRight_, Qt::white);
-    lblCopyRight_->setCaption(
+    copyright_->setFont(DesignFont(8.25));
+    SetColours(copyright_, Qt::white);
+    copyright_->setCaption(
         QCoreApplication::translate("Banner", "Copyright © Brivana. All rights reserved."));
 
-    imgArrow_->setPicture(ArrowDownPicture());
-    imgSound_->setPicture(SoundOnPicture());
-    picLogo_->setPicture(LogoPicture());
-    picLogo_->setCursor(Qt::PointingHandCursor);
-    cmd_close_->setPicture(ClosePicture());
-    cmd_close_->setToolTip(QCoreApplication::translate("Banner", "close the banner"));
-    cmd_close_->setAccessibleName(QCoreApplication::translate("Banner", "Close"));
-    picLogo_->setAccessibleName(QCoreApplication::translate("Banner", "Home page"));
-    cmd_close_->setFrameStyle(QFrame::NoFrame);
-    picAdv_->setMovie(QString());
+    arrow_->setPicture(ArrowDownPicture());
+    soundIndicator_->setPicture(SoundOnPicture());
+    logo_->setPicture(LogoPicture());
+    logo_->setCursor(Qt::PointingHandCursor);
+    closeButton_->setPicture(ClosePicture());
+    closeButton_->setToolTip(QCoreApplication::translate("Banner", "close the banner"));
+    closeButton_->setAccessibleName(QCoreApplication::translate("Banner", "Close"));
+    logo_->setAccessibleName(QCoreApplication::translate("Banner", "Home page"));
+    closeButton_->setFrameStyle(QFrame::NoFrame);
+    advert_->setMovie(QString());
 
-    Lbdata_->setText(QStringLiteral(" "));
-    Lbdata_->setFont(DesignFont(8.25));
-    Lbdata_->hide();
-    control(Control::cmd_minmize)->hide();
-
-    // Design places (twips), converted at the screen's resolution.
-    const BannerGeometry design = DesignGeometry();
+    // Every text may fill its box again; the layout places the controls
+    // when the banner loads.
     for (Control c : AllControls()) {
-        QWidget* w = control(c);
-        if (auto* fitting = dynamic_cast<FittingLabel*>(w))
+        if (auto* fitting = dynamic_cast<FittingLabel*>(control(c)))
             fitting->setTextRoom(-1);
-        const QRect box = TwipsToPixels(design[c], logicalDpiX(), logicalDpiY());
-        if (design[c].width > 0)
-            w->setGeometry(box);
-        else
-            w->move(box.topLeft());
     }
-    imgBackGround_->lower();
+    backdrop_->lower();
 }
 
 // The backdrop is painted at the size the layout gave it, not stretched
 // from its design, with its panels as wide as the columns.
 void BannerWindow::FitBackdrop() {
-    imgBackGround_->setWidened(valuesFit_.secondWider, valuesFit_.thirdWider);
-    // The day's chart stays inside the advert's outline, where it meets picAdv.
+    backdrop_->setWidened(valuesFit_.secondWider, valuesFit_.thirdWider);
+    // The day's chart stays inside the advert's outline, where it meets the
+    // advert panel.
     const QRect inside =
-        AdvertOutline(imgBackGround_->size(), valuesFit_.secondWider + valuesFit_.thirdWider)
+        AdvertOutline(backdrop_->size(), valuesFit_.secondWider + valuesFit_.thirdWider)
             .adjusted(1, 1, -1, -1);
-    picAdv_->setChartArea(
-        inside.translated(imgBackGround_->pos() - picAdv_->pos()).intersected(picAdv_->rect()));
+    advert_->setChartArea(
+        inside.translated(backdrop_->pos() - advert_->pos()).intersected(advert_->rect()));
 }
 
 QWidget* BannerWindow::control(Control c) const {
@@ -250,10 +237,9 @@ QWidget* BannerWindow::control(Control c) const {
 
 QLabel* BannerWindow::label(Field field) const {
     // In the order of Field.
-    const std::array<QLabel*, 9> labels = {lblStockTime_,  lblDataDisplay_, lblLiveQuoteValue_,
-                                           lblBidValue_,   lblAskValue_,    lblVolumeValue_,
-                                           lblWarnBottom_, lblWarnTop_,     Lbdata_};
-    static_assert(int(Field::Lbdata) + 1 == 9, "a label for every field");
+    const std::array<QLabel*, 8> labels = {tradeTime_, messageLine_, lastTrade_,    bid_,
+                                           ask_,       volume_,      lowIndicator_, highIndicator_};
+    static_assert(int(Field::highIndicator) + 1 == 8, "a label for every field");
     return labels[size_t(field)];
 }
 
@@ -268,19 +254,19 @@ void BannerWindow::setCaption(Field field, const QString& text) {
     else
         l->setText(text);
     switch (field) {
-    case Field::lblLiveQuoteValue:
-    case Field::lblBidValue:
-    case Field::lblAskValue:
-    case Field::lblVolumeValue:
-    case Field::lblWarnBottom:
-    case Field::lblWarnTop:
+    case Field::lastTrade:
+    case Field::bid:
+    case Field::ask:
+    case Field::volume:
+    case Field::lowIndicator:
+    case Field::highIndicator:
         FitValues();
         NameValues();
-        if (field == Field::lblLiveQuoteValue || field == Field::lblWarnBottom ||
-            field == Field::lblWarnTop)
+        if (field == Field::lastTrade || field == Field::lowIndicator ||
+            field == Field::highIndicator)
             scheduler_.AlertValuesChanged();
         break;
-    case Field::lblStockTime:
+    case Field::tradeTime:
         NameValues();
         break;
     default:
@@ -289,28 +275,28 @@ void BannerWindow::setCaption(Field field, const QString& text) {
 }
 
 void BannerWindow::setArrow(Arrow arrow) {
-    if (arrow != arrow_) {
-        arrow_ = arrow;
+    if (arrow != arrowShown_) {
+        arrowShown_ = arrow;
         NameValues();
     }
     if (arrow == Arrow::None)
-        imgArrow_->clearPicture();
+        arrow_->clearPicture();
     else
-        imgArrow_->setPicture(arrow == Arrow::Up ? arrowUp_ : arrowDown_);
+        arrow_->setPicture(arrow == Arrow::Up ? arrowUp_ : arrowDown_);
 }
 
 void BannerWindow::setBackColour(Field indicator, BackColour colour) {
     const QColor c = colour == BackColour::Red     ? kRed
                      : colour == BackColour::Green ? kGreen
                                                    : WindowBackgroundColour();
-    if (indicator == Field::lblWarnBottom)
-        lblWarnBottom_->setBackColour(c);
-    else if (indicator == Field::lblWarnTop)
-        lblWarnTop_->setBackColour(c);
+    if (indicator == Field::lowIndicator)
+        lowIndicator_->setBackColour(c);
+    else if (indicator == Field::highIndicator)
+        highIndicator_->setBackColour(c);
 }
 
 void BannerWindow::setSoundPicture(bool soundOn) {
-    imgSound_->setPicture(soundOn ? soundOn_ : soundOff_);
+    soundIndicator_->setPicture(soundOn ? soundOn_ : soundOff_);
 }
 
 void BannerWindow::setBusyPointer(bool busy) {
@@ -319,36 +305,36 @@ void BannerWindow::setBusyPointer(bool busy) {
 
 void BannerWindow::setStale(bool stale) {
     // Old values are shown in the desktop's colour for text that is not live.
-    for (QWidget* value : std::initializer_list<QWidget*>{
-             lblLiveQuoteValue_, lblStockTime_, lblBidValue_, lblAskValue_, lblVolumeValue_})
+    for (QWidget* value :
+         std::initializer_list<QWidget*>{lastTrade_, tradeTime_, bid_, ask_, volume_})
         value->setEnabled(!stale);
 }
 
 void BannerWindow::showProgramLogo() {
-    picAdv_->setMovie(QStringLiteral("aa"));
-    picAdv_->setAlignment(Qt::AlignCenter);
-    picAdv_->setPixmap(LogoPicture());
+    advert_->setMovie(QStringLiteral("aa"));
+    advert_->setAlignment(Qt::AlignCenter);
+    advert_->setPixmap(LogoPicture());
 }
 
 void BannerWindow::showDayChart(const DayChart& chart) {
-    picAdv_->setDayChart(chart);
+    advert_->setDayChart(chart);
 }
 
 void BannerWindow::setAdvertMovie(const QString& path) {
-    picAdv_->setMovie(path);
+    advert_->setMovie(path);
 }
 
 int BannerWindow::symbolCount() const {
-    return cboStockID_->count();
+    return symbolBox_->count();
 }
 
 void BannerWindow::clearSymbols() {
-    cboStockID_->clear();
+    symbolBox_->clear();
 }
 
 void BannerWindow::addSymbol(const QString& symbol) {
-    cboStockID_->addItem(symbol);
-    cboStockID_->setCurrentIndex(-1); // a rebuilt list has nothing selected
+    symbolBox_->addItem(symbol);
+    symbolBox_->setCurrentIndex(-1); // a rebuilt list has nothing selected
 }
 
 // ---- Fonts ---------------------------------------------------------------------

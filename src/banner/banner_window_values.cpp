@@ -9,7 +9,7 @@
 namespace brivana {
 
 void BannerWindow::setCrossed(Field indicator, bool crossed) {
-    bool& flag = indicator == Field::lblWarnBottom ? lowCrossed_ : highCrossed_;
+    bool& flag = indicator == Field::lowIndicator ? lowCrossed_ : highCrossed_;
     if (flag == crossed)
         return;
     flag = crossed;
@@ -22,29 +22,27 @@ void BannerWindow::NameValues() {
         const QString text = value.trimmed();
         w->setAccessibleName(text.isEmpty() ? QString() : pattern.arg(text));
     };
-    name(lblLiveQuoteValue_, QCoreApplication::translate("Banner", "Last trade %1"),
-         lblLiveQuoteValue_->text());
-    name(lblBidValue_, QCoreApplication::translate("Banner", "Bid %1"), lblBidValue_->text());
-    name(lblAskValue_, QCoreApplication::translate("Banner", "Ask %1"), lblAskValue_->text());
-    name(lblVolumeValue_, QCoreApplication::translate("Banner", "Volume %1"),
-         lblVolumeValue_->text());
-    QString time = lblStockTime_->text();
+    name(lastTrade_, QCoreApplication::translate("Banner", "Last trade %1"), lastTrade_->text());
+    name(bid_, QCoreApplication::translate("Banner", "Bid %1"), bid_->text());
+    name(ask_, QCoreApplication::translate("Banner", "Ask %1"), ask_->text());
+    name(volume_, QCoreApplication::translate("Banner", "Volume %1"), volume_->text());
+    QString time = tradeTime_->text();
     const QString caption = TradeTimeCaption();
     if (time.startsWith(caption))
         time = time.mid(caption.size());
-    name(lblStockTime_, QCoreApplication::translate("Banner", "Trade time %1"), time);
-    name(lblWarnBottom_,
+    name(tradeTime_, QCoreApplication::translate("Banner", "Trade time %1"), time);
+    name(lowIndicator_,
          lowCrossed_ ? QCoreApplication::translate("Banner", "low alert %1, crossed")
                      : QCoreApplication::translate("Banner", "low alert %1"),
-         lblWarnBottom_->text());
-    name(lblWarnTop_,
+         lowIndicator_->text());
+    name(highIndicator_,
          highCrossed_ ? QCoreApplication::translate("Banner", "high alert %1, crossed")
                       : QCoreApplication::translate("Banner", "high alert %1"),
-         lblWarnTop_->text());
-    imgArrow_->setAccessibleName(arrow_ == Arrow::Up ? QCoreApplication::translate("Banner", "up")
-                                 : arrow_ == Arrow::Down
-                                     ? QCoreApplication::translate("Banner", "down")
-                                     : QString());
+         highIndicator_->text());
+    arrow_->setAccessibleName(arrowShown_ == Arrow::Up ? QCoreApplication::translate("Banner", "up")
+                              : arrowShown_ == Arrow::Down
+                                  ? QCoreApplication::translate("Banner", "down")
+                                  : QString());
 }
 
 void BannerWindow::FitValues(bool drawBackdrop) {
@@ -84,16 +82,16 @@ void BannerWindow::FitValues(bool drawBackdrop) {
         if (w->font().pointSizeF() != valuePoints_[i] * chosen)
             w->setFont(sized(i, chosen));
     }
-    for (Control c : {Control::lblLiveQuote, Control::lblBidAsk, Control::lblAlert,
-                      Control::lblChart, Control::lblLiveQuoteValue, Control::lblBidValue,
-                      Control::lblAskValue, Control::lblVolumeValue, Control::lblWarnBottom,
-                      Control::lblWarnTop, Control::imgArrow, Control::imgSound, Control::picAdv}) {
+    for (Control c : {Control::liveQuoteCaption, Control::bidAskCaption, Control::alertCaption,
+                      Control::volumeCaption, Control::lastTrade, Control::bid, Control::ask,
+                      Control::volume, Control::lowIndicator, Control::highIndicator,
+                      Control::arrow, Control::soundIndicator, Control::advert}) {
         QWidget* w = control(c);
         w->setGeometry(placed[c]);
         if (auto* fitting = dynamic_cast<FittingLabel*>(w))
             fitting->setTextRoom(placed.room(c));
     }
-    picAdv_->setVisible(placed[Control::picAdv].width() > 0);
+    advert_->setVisible(placed[Control::advert].width() > 0);
     const bool widened =
         fit.secondWider != valuesFit_.secondWider || fit.thirdWider != valuesFit_.thirdWider;
     valuesFit_ = fit;

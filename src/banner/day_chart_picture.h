@@ -1,5 +1,5 @@
 #pragma once
-// The day's prices drawn for picAdv where no advertisement is shown.
+// The day's prices drawn for the advert panel where no advertisement is shown.
 #include "banner/banner_display.h"
 
 #include <QColor>

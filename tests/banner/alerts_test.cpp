@@ -1,11 +1,11 @@
 // Threshold alerts, the sound setting and the alert sound.
 #include "app/app_state.h"
 #include "banner/banner_logic.h"
-#include "web/numeric_text.h"
-#include "support/fake_banner.h"
 #include "platform/http_client.h"
 #include "platform/sqlite/sqlite_database.h"
+#include "support/fake_banner.h"
 #include "support/test_database.h"
+#include "web/numeric_text.h"
 #include "web/qstring_print.h"
 #include "web/testing/inline_web_worker.h"
 
@@ -48,7 +48,7 @@ class AlertsTest : public ::testing::Test {
         logic.ShowThresholds(low, high);
     }
     std::pair<BackColour, BackColour> colours() {
-        return {display.colours.at(Field::lblWarnBottom), display.colours.at(Field::lblWarnTop)};
+        return {display.colours.at(Field::lowIndicator), display.colours.at(Field::highIndicator)};
     }
 
     TestDatabase db;

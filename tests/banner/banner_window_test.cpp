@@ -263,8 +263,8 @@ class BannerWindowTest : public ::testing::Test {
 
     BannerWindow& make(bool withDocking = true) {
         services.docking = withDocking ? &docking : nullptr;
-        banner = std::make_unique<BannerWindow>(state, services, &tray,
-                                             [this](QWidget* parent) { panelParents << parent; });
+        banner = std::make_unique<BannerWindow>(
+            state, services, &tray, [this](QWidget* parent) { panelParents << parent; });
         return *banner;
     }
     template <class T> T* find(const char* name) {
@@ -299,30 +299,27 @@ TEST_F(BannerWindowTest, WindowAndControlsAsDesigned) {
         EXPECT_NE(b.findChild<QWidget*>(ControlName(c)), nullptr) << ControlName(c).toStdString();
 
     const std::pair<const char*, const char*> captions[] = {
-        {"lblLiveQuote", "Live Quote"},
-        {"lblBidAsk", "Bid & ASK"},
-        {"lblAlert", "Alert"},
-        {"lblChart", "Volume"},
-        {"lblStockTime", "day,hour,minute,seconds"},
-        {"lblLiveQuoteValue", "20"},
-        {"lblDataDisplay", "  Message about the Stock Symbol............"},
-        {"lblWarnBottom", "0"},
-        {"lblWarnTop", "0"},
-        {"Image_vexasymbol", "Brivanet"},
-        {"Lbdata", " "}};
+        {"liveQuoteCaption", "Live Quote"},
+        {"bidAskCaption", "Bid & ASK"},
+        {"alertCaption", "Alert"},
+        {"volumeCaption", "Volume"},
+        {"tradeTime", "day,hour,minute,seconds"},
+        {"lastTrade", "20"},
+        {"messageLine", "  Message about the Stock Symbol............"},
+        {"lowIndicator", "0"},
+        {"highIndicator", "0"},
+        {"brandName", "Brivanet"}};
     for (auto [name, caption] : captions)
         EXPECT_EQ(text(name), caption) << name;
-    EXPECT_EQ(find<QPushButton>("cmdAddStock")->text(), "Control Panel");
-    EXPECT_EQ(find<QWidget>("cmd_close")->toolTip(), "close the banner");
-    EXPECT_EQ(find<IndicatorLabel>("lblWarnBottom")->backColour(), QColor("#FF0000"));
-    EXPECT_EQ(find<IndicatorLabel>("lblWarnTop")->backColour(), QColor("#00C000"));
-    for (const char* name : {"lblWarnBottom", "lblWarnTop"}) { // and shows it
+    EXPECT_EQ(find<QPushButton>("controlPanelButton")->text(), "Control Panel");
+    EXPECT_EQ(find<QWidget>("closeButton")->toolTip(), "close the banner");
+    EXPECT_EQ(find<IndicatorLabel>("lowIndicator")->backColour(), QColor("#FF0000"));
+    EXPECT_EQ(find<IndicatorLabel>("highIndicator")->backColour(), QColor("#00C000"));
+    for (const char* name : {"lowIndicator", "highIndicator"}) { // and shows it
         auto* indicator = find<IndicatorLabel>(name);
         EXPECT_EQ(indicator->grab().toImage().pixelColor(0, 0), indicator->backColour()) << name;
     }
-    EXPECT_FALSE(find<QWidget>("Lbdata")->isVisibleTo(&b));
-    EXPECT_FALSE(find<QWidget>("cmd_minmize")->isVisibleTo(&b));
-    EXPECT_FALSE(find<QComboBox>("cboStockID")->isEditable());
+    EXPECT_FALSE(find<QComboBox>("symbolBox")->isEditable());
     EXPECT_FALSE(b.Schedule().Running()); // nothing runs before the load
 }
 
@@ -335,33 +332,33 @@ TEST_F(BannerWindowTest, LoadDocksLaysOutAndShowsTheFirstSymbolsQuote) {
     EXPECT_EQ(b.geometry(), QRect(0, 674, 1024, 67));
 
     // The first symbol in StockID order is selected and its quote shown.
-    EXPECT_EQ(find<QComboBox>("cboStockID")->currentText(), "AAA");
-    EXPECT_EQ(text("lblLiveQuoteValue"), "23.50");
-    EXPECT_EQ(text("lblStockTime"), "Trade Time:10:42AM");
-    EXPECT_EQ(text("lblWarnBottom"), "30");
-    EXPECT_EQ(find<QLabel>("imgArrow")->pixmap().toImage(), ArrowUpPicture().toImage());
-    EXPECT_EQ(find<QLabel>("imgSound")->pixmap().toImage(), SoundOnPicture().toImage());
+    EXPECT_EQ(find<QComboBox>("symbolBox")->currentText(), "AAA");
+    EXPECT_EQ(text("lastTrade"), "23.50");
+    EXPECT_EQ(text("tradeTime"), "Trade Time:10:42AM");
+    EXPECT_EQ(text("lowIndicator"), "30");
+    EXPECT_EQ(find<QLabel>("arrow")->pixmap().toImage(), ArrowUpPicture().toImage());
+    EXPECT_EQ(find<QLabel>("soundIndicator")->pixmap().toImage(), SoundOnPicture().toImage());
     EXPECT_EQ(tray.states, std::vector<bool>{true});
     EXPECT_EQ(portal.requested, std::vector<std::string>{"AAA"});
     EXPECT_TRUE(b.Schedule().refreshTimer().isActive());
     EXPECT_EQ(b.Schedule().refreshTimer().interval(), 10000);
 
-    // Layout at 96 dpi, 15 twips per pixel (1024 x 67 pixels: 15360 x 1005 twips).
+    // Layout of a 1024 x 67 banner at 96 dpi; edges rounded to whole pixels.
     ASSERT_EQ(b.logicalDpiX(), 96);
-    EXPECT_EQ(find<QWidget>("cmd_close")->x(), 1007);                            // 15105
-    EXPECT_EQ(find<QWidget>("picAdv")->x(), 627);                                // 9407.6
-    EXPECT_EQ(find<QWidget>("picAdv")->width(), 202);                            // 3028.4
-    EXPECT_EQ(find<QWidget>("lblLiveQuote")->x(), 223);                          // 3338.8
-    EXPECT_EQ(find<QWidget>("lblAlert")->x(), 427);                              // 6404.8
-    EXPECT_EQ(find<QWidget>("cboStockID")->geometry().topLeft(), QPoint(10, 6)); // 156, 94
-    EXPECT_EQ(find<QWidget>("lblStockTime")->geometry(), QRect(10, 28, 195, 20));
-    EXPECT_EQ(find<QWidget>("imgBackGround")->geometry(), QRect(0, 0, 1024, 77));
+    EXPECT_EQ(find<QWidget>("closeButton")->x(), 1007);
+    EXPECT_EQ(find<QWidget>("advert")->x(), 627);                               // 627.13
+    EXPECT_EQ(find<QWidget>("advert")->width(), 202);                           // to 829.04
+    EXPECT_EQ(find<QWidget>("liveQuoteCaption")->x(), 223);                     // 222.59
+    EXPECT_EQ(find<QWidget>("alertCaption")->x(), 427);                         // 427.01
+    EXPECT_EQ(find<QWidget>("symbolBox")->geometry().topLeft(), QPoint(10, 6)); // 10.37, 6.28
+    EXPECT_EQ(find<QWidget>("tradeTime")->geometry(), QRect(10, 28, 195, 20));
+    EXPECT_EQ(find<QWidget>("backdrop")->geometry(), QRect(0, 0, 1024, 77));
 
     // Fonts for a screen height of 768; the volume value keeps its design font.
-    EXPECT_EQ(find<QWidget>("lblStockTime")->font().family(), "Tahoma");
-    EXPECT_EQ(find<QWidget>("lblStockTime")->font().pointSizeF(), 8);
-    EXPECT_EQ(find<QWidget>("lblVolumeValue")->font().family(), "MS Sans Serif");
-    EXPECT_TRUE(find<QWidget>("lblVolumeValue")->font().bold());
+    EXPECT_EQ(find<QWidget>("tradeTime")->font().family(), "Tahoma");
+    EXPECT_EQ(find<QWidget>("tradeTime")->font().pointSizeF(), 8);
+    EXPECT_EQ(find<QWidget>("volume")->font().family(), "MS Sans Serif");
+    EXPECT_TRUE(find<QWidget>("volume")->font().bold());
 }
 
 TEST_F(BannerWindowTest, StoredAndPageTextIsShownAsPlainText) {
@@ -369,10 +366,9 @@ TEST_F(BannerWindowTest, StoredAndPageTextIsShownAsPlainText) {
     portal.page("AAA", QuotePage("<u>23.50</u>", "22.00"));
     BannerWindow& b = make();
     b.Show();
-    EXPECT_EQ(text("lblDataDisplay"),
-              " Stock Name :  <b>Acme</b> &amp; Co    Stock Market:  <i>NYSE");
-    for (const char* name : {"lblDataDisplay", "lblLiveQuoteValue", "lblStockTime", "lblBidValue",
-                             "lblAskValue", "lblVolumeValue", "lblWarnBottom", "lblWarnTop"})
+    EXPECT_EQ(text("messageLine"), " Stock Name :  <b>Acme</b> &amp; Co    Stock Market:  <i>NYSE");
+    for (const char* name : {"messageLine", "lastTrade", "tradeTime", "bid", "ask", "volume",
+                             "lowIndicator", "highIndicator"})
         EXPECT_EQ(find<QLabel>(name)->textFormat(), Qt::PlainText) << name;
 }
 
@@ -387,14 +383,14 @@ TEST_F(BannerWindowTest, LongValuesStayInTheirOwnRoomAndTheCloseImageStaysFree) 
         return r.left() + r.width();
     };
     const auto left = [this](const char* name) { return find<QWidget>(name)->geometry().left(); };
-    EXPECT_LE(right("lblLiveQuoteValue"), left("imgArrow"));
-    EXPECT_LE(right("lblBidValue"), left("lblAskValue"));
-    EXPECT_LE(right("lblAskValue"), left("lblAlert"));
-    EXPECT_LE(right("lblVolumeValue"), left("picAdv"));
-    EXPECT_EQ(text("lblBidValue"), QString::fromStdString(wide));
-    EXPECT_LE(right("cmdAddStock"), left("cmd_close"));
-    EXPECT_EQ(b.childAt(find<QWidget>("cmd_close")->geometry().center()),
-              find<QWidget>("cmd_close"));
+    EXPECT_LE(right("lastTrade"), left("arrow"));
+    EXPECT_LE(right("bid"), left("ask"));
+    EXPECT_LE(right("ask"), left("alertCaption"));
+    EXPECT_LE(right("volume"), left("advert"));
+    EXPECT_EQ(text("bid"), QString::fromStdString(wide));
+    EXPECT_LE(right("controlPanelButton"), left("closeButton"));
+    EXPECT_EQ(b.childAt(find<QWidget>("closeButton")->geometry().center()),
+              find<QWidget>("closeButton"));
 }
 
 TEST_F(BannerWindowTest, EveryValueShowsWholeAtEveryScreenSize) {
@@ -413,19 +409,18 @@ TEST_F(BannerWindowTest, EveryValueShowsWholeAtEveryScreenSize) {
             continue; // at scale 2 the screens with room for a banner
         const int band = int(std::lround(double(s.height) / s.divisor));
         docking.metrics = {s.height, s.width, 30, s.divisor, band};
-        docking.docked =
-            QRect(0, s.height - 30 - band, s.width, band);
+        docking.docked = QRect(0, s.height - 30 - band, s.width, band);
         BannerWindow& b = make();
         b.Show();
         ASSERT_TRUE(b.IsLoaded());
-        EXPECT_EQ(text("lblLiveQuoteValue"), "9,999,999.9999");
-        EXPECT_EQ(text("lblVolumeValue"), "999,999,999,999");
+        EXPECT_EQ(text("lastTrade"), "9,999,999.9999");
+        EXPECT_EQ(text("volume"), "999,999,999,999");
         QList<QRect> boxes;
         for (Control c : kValueControls) {
             auto* value = find<FittingLabel>(ControlName(c).toLatin1().constData());
             SCOPED_TRACE(ControlName(c).toStdString());
-            const int room = value->textRoom() < 0 ? value->contentsRect().width()
-                                                   : value->textRoom() - 2;
+            const int room =
+                value->textRoom() < 0 ? value->contentsRect().width() : value->textRoom() - 2;
             EXPECT_LE(QFontMetrics(value->font()).horizontalAdvance(value->text()),
                       std::min(room, value->contentsRect().width()));
             EXPECT_TRUE(b.rect().contains(value->geometry()));
@@ -435,7 +430,7 @@ TEST_F(BannerWindowTest, EveryValueShowsWholeAtEveryScreenSize) {
             boxes << value->geometry();
         }
         // The trade time shows whole, with its caption where there is room.
-        auto* time = find<QLabel>("lblStockTime");
+        auto* time = find<QLabel>("tradeTime");
         EXPECT_LE(QFontMetrics(time->font()).horizontalAdvance("10:42AM"), time->width());
         banner.reset();
     }
@@ -451,13 +446,13 @@ TEST_F(BannerWindowTest, WithoutDockingTheBannerPlacesItselfAcrossTheScreenBotto
     EXPECT_EQ(m.BannerHeight, int(RoundHalfEven(double(m.ScreenHeight) / m.BannerDivisor)));
     EXPECT_EQ(b.geometry(), QRect(0, m.ScreenHeight - m.BannerHeight - m.TaskbarHeight,
                                   m.ScreenWidth, m.BannerHeight));
-    EXPECT_EQ(text("lblLiveQuoteValue"), "23.50");
+    EXPECT_EQ(text("lastTrade"), "23.50");
 }
 
 TEST_F(BannerWindowTest, DropDownRebuildsTheListWhenTheWatchListChanged) {
     BannerWindow& b = make();
     b.Show();
-    auto* combo = find<QComboBox>("cboStockID");
+    auto* combo = find<QComboBox>("symbolBox");
 
     ASSERT_TRUE(store->ReplaceStock("MMM", "M", "NYSE").ok());
     combo->showPopup();
@@ -478,13 +473,13 @@ TEST_F(BannerWindowTest, DropDownRebuildsTheListWhenTheWatchListChanged) {
     portal.page("ZZZ", QuotePage("101.00", "100.00"));
     combo->setCurrentIndex(2);
     emit combo->activated(2);
-    EXPECT_EQ(text("lblLiveQuoteValue"), "101.00");
+    EXPECT_EQ(text("lastTrade"), "101.00");
 }
 
 TEST_F(BannerWindowTest, CloseImagePressesUnloadsAndTheBannerCanComeBack) {
     BannerWindow& b = make();
     b.Show();
-    auto* close = find<QLabel>("cmd_close");
+    auto* close = find<QLabel>("closeButton");
     QTest::mousePress(close, Qt::LeftButton);
     EXPECT_EQ(close->frameShape(), QFrame::Panel);
     EXPECT_EQ(close->frameShadow(), QFrame::Sunken);
@@ -500,8 +495,8 @@ TEST_F(BannerWindowTest, CloseImagePressesUnloadsAndTheBannerCanComeBack) {
     EXPECT_TRUE(b.IsLoaded());
     EXPECT_TRUE(b.isVisible());
     EXPECT_EQ(docking.calls.count("metrics"), 2);
-    EXPECT_EQ(find<QComboBox>("cboStockID")->currentText(), "AAA");
-    EXPECT_EQ(find<QComboBox>("cboStockID")->count(), 2);
+    EXPECT_EQ(find<QComboBox>("symbolBox")->currentText(), "AAA");
+    EXPECT_EQ(find<QComboBox>("symbolBox")->count(), 2);
 }
 
 TEST_F(BannerWindowTest, ScheduleRunsOnlyInTheNormalWindowState) {
@@ -518,7 +513,7 @@ TEST_F(BannerWindowTest, ScheduleRunsOnlyInTheNormalWindowState) {
 
 TEST_F(BannerWindowTest, DesktopChangesArrangeTheDesktopAndTheLowIndicatorBlinks) {
     BannerWindow& b = make();
-    auto low = [&] { return find<IndicatorLabel>("lblWarnBottom")->backColour(); };
+    auto low = [&] { return find<IndicatorLabel>("lowIndicator")->backColour(); };
     const QColor background = QApplication::palette().color(QPalette::Base);
     b.Show();
     // One pass and the first blink step (from BlinkPhase 0: the background)
@@ -563,9 +558,9 @@ TEST_F(BannerWindowTest, ScreenSizeChangeReloadsInPlaceAndRefreshes) {
 TEST_F(BannerWindowTest, LogoOpensTheHomePageAndTheButtonTheControlPanel) {
     BannerWindow& b = make();
     b.Show();
-    QTest::mouseClick(find<QWidget>("picLogo"), Qt::LeftButton);
+    QTest::mouseClick(find<QWidget>("logo"), Qt::LeftButton);
     EXPECT_EQ(urls.opened, QStringList{state.siteConfig.ServiceAddress});
-    QTest::mouseClick(find<QPushButton>("cmdAddStock"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("controlPanelButton"), Qt::LeftButton);
     EXPECT_EQ(panelParents, QList<QWidget*>{&b});
 }
 
@@ -579,7 +574,7 @@ TEST_F(BannerWindowTest, AdvertShowsTheDownloadAndKeepsThePreviousCopyWhenADownl
         QFile f(copy);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    auto* panel = find<QLabel>("picAdv");
+    auto* panel = find<QLabel>("advert");
     EXPECT_EQ(readCopy(), red);
     EXPECT_TRUE(WaitUntil([&] { return !panel->pixmap().isNull(); }));
 

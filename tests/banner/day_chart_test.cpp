@@ -1,6 +1,7 @@
-// The day's prices as picAdv draws them where no advertisement is shown, on
-// the offscreen platform: point sets -> the pixels of the line's colours,
-// the dashed previous close, the thresholds and the mark of the last price.
+// The day's prices as the advert panel draws them where no advertisement is
+// shown, on the offscreen platform: point sets -> the pixels of the line's
+// colours, the dashed previous close, the thresholds and the mark of the last
+// price.
 #include "banner/banner_widgets.h"
 #include "banner/day_chart_picture.h"
 

@@ -1,4 +1,4 @@
-// The proportional layout in twips and the font choice.
+// The proportional layout, its fit to whole pixels, and the font choice.
 #include "banner/banner_fonts.h"
 #include "banner/banner_layout.h"
 
@@ -18,60 +18,84 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
         EXPECT_EQ(RoundHalfEven(in), out) << in;
 }
 
-TEST(LayoutBanner, A1024x768BannerInTwips) {
-    // Banner window 1024 x 67 pixels at 15 twips per pixel.
-    BannerGeometry g = DesignGeometry();
-    g[C::lblLiveQuoteValue].width = 30; // the empty value label's own size
-    g[C::lblLiveQuoteValue].height = 195;
-    const LayoutMeasures m = LayoutBanner(g, 15360, 1005);
+TEST(LayoutBanner, A1024x67Banner) {
+    // An empty last trade has taken 2 x 13 pixels (its margins, its font).
+    LayoutInput in;
+    in.window = QSizeF(1024, 67);
+    in.lastTrade = QSizeF(2, 13);
+    const BannerMeasures m = MeasureBanner(in.window);
+    const BannerGeometry g = LayoutBanner(in);
 
-    EXPECT_EQ(m.M, 156);
-    EXPECT_EQ(m.RH, 304);
-    EXPECT_EQ(m.Y1, 94);
-    EXPECT_EQ(m.Y2, 414);
-    EXPECT_EQ(m.CW, 2920);
-    EXPECT_EQ(m.G, 146);
-    EXPECT_DOUBLE_EQ(g[C::Lbdata].width, 12000);
-    EXPECT_DOUBLE_EQ(g[C::Lbdata].top, 753.75);
-    EXPECT_DOUBLE_EQ(g[C::Lbdata].height, 251.25);
+    constexpr double kNear = 0.001;
+    EXPECT_NEAR(m.band.left(), 10.370, kNear);
+    EXPECT_NEAR(m.captionHeight, 20.240, kNear);
+    EXPECT_NEAR(m.firstRow, 6.281, kNear);
+    EXPECT_NEAR(m.secondRow, 27.568, kNear);
+    EXPECT_NEAR(m.columnWidth, 194.681, kNear);
+    EXPECT_NEAR(m.columnGap, 9.743, kNear);
+    // The message line: the band along the bottom quarter.
+    EXPECT_DOUBLE_EQ(g[C::messageLine].left(), m.band.left());
+    EXPECT_DOUBLE_EQ(g[C::messageLine].top(), 50.25);
+    EXPECT_DOUBLE_EQ(g[C::messageLine].height(), 16.75);
 
     // The three columns.
-    EXPECT_DOUBLE_EQ(g[C::cboStockID].left, 156);
-    EXPECT_DOUBLE_EQ(g[C::lblStockTime].left, 156);
-    EXPECT_DOUBLE_EQ(g[C::lblLiveQuote].left, 3338.8);
-    EXPECT_DOUBLE_EQ(g[C::lblBidAsk].left, 3338.8);
-    EXPECT_DOUBLE_EQ(g[C::lblAlert].left, 6404.8);
-    EXPECT_DOUBLE_EQ(g[C::lblChart].left, 6404.8);
-    for (C c :
-         {C::lblAlert, C::lblBidAsk, C::lblStockTime, C::lblLiveQuote, C::lblChart, C::cboStockID})
-        EXPECT_DOUBLE_EQ(g[c].width, 2920) << ControlName(c).toStdString();
+    EXPECT_DOUBLE_EQ(g[C::symbolBox].left(), m.band.left());
+    EXPECT_DOUBLE_EQ(g[C::tradeTime].left(), m.band.left());
+    EXPECT_NEAR(g[C::liveQuoteCaption].left(), 222.588, kNear);
+    EXPECT_DOUBLE_EQ(g[C::bidAskCaption].left(), g[C::liveQuoteCaption].left());
+    EXPECT_NEAR(g[C::alertCaption].left(), 427.012, kNear);
+    EXPECT_DOUBLE_EQ(g[C::volumeCaption].left(), g[C::alertCaption].left());
+    for (C c : {C::alertCaption, C::bidAskCaption, C::tradeTime, C::liveQuoteCaption,
+                C::volumeCaption, C::symbolBox})
+        EXPECT_DOUBLE_EQ(g[c].width(), m.columnWidth) << ControlName(c).toStdString();
 
-    // The advert: 2978.4 wide when placed at 9407.6, then widened by 50.
-    EXPECT_DOUBLE_EQ(g[C::picAdv].left, 9407.6);
-    EXPECT_DOUBLE_EQ(g[C::picAdv].width, 3028.4);
-    EXPECT_DOUBLE_EQ(g[C::picAdv].top, 94 - 55);
-    EXPECT_DOUBLE_EQ(g[C::picAdv].height, (753.75 - 94) * 0.8 + 100);
-    EXPECT_DOUBLE_EQ(g[C::cmd_close].left, 15105);
-    EXPECT_DOUBLE_EQ(g[C::cmd_minmize].left, 14850);
-    EXPECT_DOUBLE_EQ(g[C::cmd_close].top, 94);
+    // The advert: 198.6 wide when placed at 627.1, then widened by 3 1/3.
+    EXPECT_NEAR(g[C::advert].left(), 627.129, kNear);
+    EXPECT_NEAR(g[C::advert].width(), 201.908, kNear);
+    EXPECT_NEAR(g[C::advert].top(), m.firstRow - 11.0 / 3, kNear);
+    EXPECT_NEAR(g[C::advert].height(), (50.25 - m.firstRow) * 0.8 + 20.0 / 3, kNear);
+    EXPECT_DOUBLE_EQ(g[C::closeButton].left(), 1007);
+    EXPECT_DOUBLE_EQ(g[C::closeButton].top(), m.firstRow);
 
-    // Later rules read what earlier ones left.
-    EXPECT_DOUBLE_EQ(g[C::lblDataDisplay].width, 12000);
-    EXPECT_DOUBLE_EQ(g[C::lblWarnBottom].left, 6404.8 + 2920.0 * 720 / 2745);
-    EXPECT_DOUBLE_EQ(g[C::lblVolumeValue].width,
-                     g[C::lblWarnTop].left - g[C::lblWarnBottom].left + g[C::lblWarnTop].width);
-    EXPECT_DOUBLE_EQ(g[C::imgArrow].left, g[C::lblLiveQuoteValue].left + 16 * 30);
-    EXPECT_DOUBLE_EQ(g[C::imgArrow].height, 195);
-    EXPECT_DOUBLE_EQ(g[C::cmdAddStock].top, 94 * 1.8);
-    EXPECT_DOUBLE_EQ(g[C::cmdAddStock].left,
-                     9407.6 + 3028.4 + (15105 - 9407.6 - 3028.4 - 2010) / 2 + 100);
-    EXPECT_DOUBLE_EQ(g[C::picLogo].top, 94 * 1.8 + 304 + 2);
-    EXPECT_DOUBLE_EQ(g[C::lblCopyRight].top, 753.75);
-    // What no rule sets keeps its design value.
-    EXPECT_DOUBLE_EQ(g[C::lblCopyRight].left, 8775);
-    EXPECT_DOUBLE_EQ(g[C::picLogo].width, 525);
-    EXPECT_DOUBLE_EQ(g[C::Image_vexasymbol].top, 675);
-    EXPECT_DOUBLE_EQ(g[C::imgBackGround].height, 1005 * 1.15);
+    // What stands inside a caption, and what is placed by what.
+    EXPECT_DOUBLE_EQ(g[C::messageLine].width(), 800);
+    EXPECT_NEAR(g[C::lowIndicator].left(), g[C::alertCaption].left() + m.columnWidth * 48 / 183,
+                kNear);
+    EXPECT_DOUBLE_EQ(g[C::volume].width(), g[C::highIndicator].left() - g[C::lowIndicator].left() +
+                                               g[C::highIndicator].width());
+    EXPECT_DOUBLE_EQ(g[C::arrow].left(), g[C::lastTrade].left() + 16 * 2);
+    EXPECT_DOUBLE_EQ(g[C::arrow].height(), 13);
+    const double advertEnd = g[C::advert].left() + g[C::advert].width();
+    EXPECT_DOUBLE_EQ(g[C::controlPanelButton].top(), m.firstRow * 1.8);
+    EXPECT_NEAR(g[C::controlPanelButton].left(),
+                advertEnd + (1007 - advertEnd - 134) / 2 + 20.0 / 3, kNear);
+    EXPECT_NEAR(g[C::logo].top(), m.firstRow * 1.8 + m.captionHeight + 2.0 / 15, kNear);
+    EXPECT_DOUBLE_EQ(g[C::copyright].top(), 50.25);
+    // Fixed places and sizes.
+    EXPECT_DOUBLE_EQ(g[C::copyright].left(), 585);
+    EXPECT_DOUBLE_EQ(g[C::logo].width(), 35);
+    EXPECT_DOUBLE_EQ(g[C::brandName].top(), 45);
+    EXPECT_DOUBLE_EQ(g[C::backdrop].height(), 67 * 1.15);
+}
+
+// The fixed sizes are pixels at 96 dpi: at a higher resolution they grow,
+// while what follows the window's size stays.
+TEST(LayoutBanner, FixedSizesFollowTheResolution) {
+    for (double dpi : {96.0, 120.0}) {
+        SCOPED_TRACE(dpi);
+        LayoutInput in;
+        in.window = QSizeF(1024, 67);
+        in.dpiX = in.dpiY = dpi;
+        const BannerGeometry g = LayoutBanner(in);
+        const double scale = dpi / 96;
+        EXPECT_DOUBLE_EQ(g[C::closeButton].left(), 1024 - 17 * scale);
+        EXPECT_DOUBLE_EQ(g[C::closeButton].height(), 14 * scale);
+        EXPECT_DOUBLE_EQ(g[C::logo].width(), 35 * scale);
+        EXPECT_DOUBLE_EQ(g[C::symbolBox].height(), 21 * scale);
+        EXPECT_DOUBLE_EQ(g[C::copyright].left(), 585 * scale);
+        EXPECT_NEAR(g[C::alertCaption].left(), 427.012, 0.001);
+        EXPECT_DOUBLE_EQ(g[C::brandName].width(), 190);
+    }
 }
 
 struct RecordingFonts : BannerFontTarget {
@@ -112,48 +136,42 @@ TEST(FitBanner, TextStaysInsideTheBannerAndClearOfItsNeighbours) {
                                 : h < 1300 ? 17
                                            : 18;
             const int W = int(screen.width / scale.factor);
-            const int H =
-                int(RoundHalfEven(double(h) / divisor) / scale.factor);
+            const int H = int(RoundHalfEven(double(h) / divisor) / scale.factor);
             SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) +
                          " scale " + std::to_string(scale.factor) + " dpi " +
                          std::to_string(int(scale.dpi)) + ": banner " + std::to_string(W) + "x" +
                          std::to_string(H));
-            const double tpp = 1440 / scale.dpi; // twips per pixel
-
-            BannerGeometry g = DesignGeometry();
-            for (C c : {C::lblLiveQuoteValue, C::lblBidValue, C::lblAskValue, C::lblVolumeValue,
-                        C::lblDataDisplay, C::lblCopyRight}) {
-                g[c].width = 4 * tpp; // an empty self-sizing label: its margins
-                g[c].height = 13 * tpp * scale.dpi / 96;
-            }
-            LayoutBanner(g, W * tpp, H * tpp);
+            // An empty self-sizing label: its margins wide, its font high.
+            const QSizeF emptyLabel(4, 13 * scale.dpi / 96);
+            const BannerGeometry g = LayoutBanner({QSizeF(W, H), scale.dpi, scale.dpi, emptyLabel,
+                                                   emptyLabel, emptyLabel, emptyLabel});
             const QSize brandText(int(52 * scale.dpi / 96), int(14 * scale.dpi / 96));
-            const BannerPixels p = FitBanner(g, W, H, scale.dpi, scale.dpi, brandText);
+            const BannerPixels p = FitBanner(g, W, H, brandText);
 
             // Where each text is drawn: its room from its left edge, or its box.
             std::vector<std::pair<C, QRect>> texts;
-            for (C c : {C::lblLiveQuote, C::lblBidAsk, C::lblAlert, C::lblChart,
-                        C::lblLiveQuoteValue, C::lblBidValue, C::lblAskValue, C::lblVolumeValue,
-                        C::lblStockTime, C::lblWarnBottom, C::lblWarnTop, C::cboStockID,
-                        C::lblDataDisplay, C::lblCopyRight, C::cmdAddStock, C::cmd_close,
-                        C::picLogo, C::imgArrow, C::imgSound}) {
+            for (C c :
+                 {C::liveQuoteCaption, C::bidAskCaption, C::alertCaption, C::volumeCaption,
+                  C::lastTrade, C::bid, C::ask, C::volume, C::tradeTime, C::lowIndicator,
+                  C::highIndicator, C::symbolBox, C::messageLine, C::copyright,
+                  C::controlPanelButton, C::closeButton, C::logo, C::arrow, C::soundIndicator}) {
                 QRect r = p[c];
                 if (p.room(c) >= 0)
                     r.setWidth(p.room(c));
                 if (!r.isEmpty())
                     texts.emplace_back(c, r);
             }
-            const QRect brand = p[C::Image_vexasymbol];
+            const QRect brand = p[C::brandName];
             // Centred, and cut short when wider than its box.
             const int lineWidth = std::min(brandText.width(), brand.width());
             const QRect brandLine(brand.left() + (brand.width() - lineWidth) / 2,
                                   brand.top() + (brand.height() - brandText.height()) / 2,
                                   lineWidth, brandText.height());
-            texts.emplace_back(C::Image_vexasymbol, brandLine);
+            texts.emplace_back(C::brandName, brandLine);
 
             const QRect banner(0, 0, W, H);
             EXPECT_TRUE(banner.contains(brandLine)) << brandLine.y() << "+" << brandLine.height();
-            EXPECT_TRUE(banner.contains(p[C::cmd_close]));
+            EXPECT_TRUE(banner.contains(p[C::closeButton]));
             for (size_t i = 0; i < texts.size(); ++i) {
                 const auto& [c, r] = texts[i];
                 EXPECT_GE(r.left(), 0) << ControlName(c).toStdString();
@@ -164,18 +182,17 @@ TEST(FitBanner, TextStaysInsideTheBannerAndClearOfItsNeighbours) {
                         << ControlName(texts[j].first).toStdString();
             }
             // Every value keeps room to be read, even if cut short.
-            for (C c : {C::lblLiveQuoteValue, C::lblBidValue, C::lblAskValue, C::lblVolumeValue,
-                        C::lblDataDisplay})
+            for (C c : {C::lastTrade, C::bid, C::ask, C::volume, C::messageLine})
                 EXPECT_GE(p.room(c), 12) << ControlName(c).toStdString();
         }
     }
 }
 
-TEST(TwipsToPixels, BoxesThatMeetInTwipsMeetInPixels) {
-    // 15 twips per pixel at 96 dpi: edges at 7.5 px round to 8, at 22.5 to 22.
-    const ControlBox left{0, 0, 112.5, 100};
-    const ControlBox right{112.5, 0, 225, 100};
-    const QRect a = TwipsToPixels(left, 96, 96), b = TwipsToPixels(right, 96, 96);
+TEST(PixelBox, BoxesThatMeetStillMeetInWholePixels) {
+    // Edges at 7.5 round to 8, at 22.5 to 22.
+    const QRectF left(0, 0, 7.5, 100.0 / 15);
+    const QRectF right(7.5, 0, 15, 100.0 / 15);
+    const QRect a = PixelBox(left), b = PixelBox(right);
     EXPECT_EQ(a, QRect(0, 0, 8, 7));
     EXPECT_EQ(b.left(), a.left() + a.width());
     EXPECT_EQ(b.width(), 22 - 8);
@@ -188,24 +205,24 @@ TEST(BannerFonts, NameByScreenHeightThenSizesGroupByGroup) {
                                 {768, "Tahoma"}}) {
         RecordingFonts fonts;
         ApplyBannerFonts(fonts, height);
-        ASSERT_EQ(fonts.log.size(), 28u);
-        EXPECT_EQ(fonts.log[0], "cboStockID " + name);
-        EXPECT_EQ(fonts.log[13], "lblLiveQuoteValue " + name);
+        ASSERT_EQ(fonts.log.size(), 26u);
+        EXPECT_EQ(fonts.log[0], "symbolBox " + name);
+        EXPECT_EQ(fonts.log[12], "lastTrade " + name);
     }
 
     RecordingFonts fonts;
     SetBannerFonts(fonts, "X", 1, 2, 3);
-    const std::vector<std::string> sizes(fonts.log.begin() + 14, fonts.log.end());
+    const std::vector<std::string> sizes(fonts.log.begin() + 13, fonts.log.end());
     EXPECT_EQ(sizes, (std::vector<std::string>{
-                         "cboStockID 10", "lblStockTime 10", "lblLiveQuote 10", "lblBidAsk 10",
-                         "lblAlert 10", "lblChart 10", "lblAskValue 10", "lblBidValue 10",
-                         "lblLiveQuoteValue 10", "Lbdata 20", "lblDataDisplay 20",
-                         "lblWarnBottom 30", "lblWarnTop 30", "cmdAddStock 30"}));
-    const std::vector<std::string> names(fonts.log.begin(), fonts.log.begin() + 14);
-    EXPECT_EQ(names[6], "cmdAddStock X");
-    EXPECT_EQ(names[7], "Lbdata X");
+                         "symbolBox 10", "tradeTime 10", "liveQuoteCaption 10", "bidAskCaption 10",
+                         "alertCaption 10", "volumeCaption 10", "ask 10", "bid 10", "lastTrade 10",
+                         "messageLine 20", "lowIndicator 30", "highIndicator 30",
+                         "controlPanelButton 30"}));
+    const std::vector<std::string> names(fonts.log.begin(), fonts.log.begin() + 13);
+    EXPECT_EQ(names[6], "controlPanelButton X");
+    EXPECT_EQ(names[7], "messageLine X");
     for (const std::string& entry : names)
-        EXPECT_EQ(entry.find("lblVolumeValue"), std::string::npos);
+        EXPECT_FALSE(entry.starts_with("volume ")) << entry; // the volume value keeps its font
 }
 
 } // namespace

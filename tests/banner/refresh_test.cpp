@@ -52,15 +52,15 @@ TEST_F(RefreshQuoteTest, ConnectedShowsStoredRowAndQuoteValues) {
     portal.page("ACME", QuotePage("23.50", "22.00"));
     logic.RefreshQuote("ACME");
 
-    EXPECT_EQ(display.caption(Field::lblDataDisplay),
+    EXPECT_EQ(display.caption(Field::messageLine),
               " Stock Name :  Acme Corp    Stock Market:  NYSE");
-    EXPECT_EQ(display.caption(Field::lblWarnBottom), "20");
-    EXPECT_EQ(display.caption(Field::lblWarnTop), "25.5");
-    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "23.50");
-    EXPECT_EQ(display.caption(Field::lblStockTime), "Trade Time:10:42AM");
-    EXPECT_EQ(display.caption(Field::lblBidValue), "22.10");
-    EXPECT_EQ(display.caption(Field::lblAskValue), "22.30");
-    EXPECT_EQ(display.caption(Field::lblVolumeValue), "1,234,567"); // shown as it is
+    EXPECT_EQ(display.caption(Field::lowIndicator), "20");
+    EXPECT_EQ(display.caption(Field::highIndicator), "25.5");
+    EXPECT_EQ(display.caption(Field::lastTrade), "23.50");
+    EXPECT_EQ(display.caption(Field::tradeTime), "Trade Time:10:42AM");
+    EXPECT_EQ(display.caption(Field::bid), "22.10");
+    EXPECT_EQ(display.caption(Field::ask), "22.30");
+    EXPECT_EQ(display.caption(Field::volume), "1,234,567"); // shown as it is
     EXPECT_EQ(display.arrow, Arrow::Up);
     EXPECT_EQ(tray.states, std::vector<bool>{true});
     EXPECT_EQ(display.busy, (std::vector<bool>{true, false}));
@@ -74,11 +74,10 @@ TEST_F(RefreshQuoteTest, DisconnectedBlanksTheQuoteKeepsTheArrowAndReportsTheTra
 
     disconnect();
     logic.RefreshQuote("ACME");
-    for (Field f :
-         {Field::lblDataDisplay, Field::lblWarnBottom, Field::lblWarnTop, Field::lblLiveQuoteValue,
-          Field::lblBidValue, Field::lblAskValue, Field::lblVolumeValue})
+    for (Field f : {Field::messageLine, Field::lowIndicator, Field::highIndicator, Field::lastTrade,
+                    Field::bid, Field::ask, Field::volume})
         EXPECT_EQ(display.caption(f), "") << int(f);
-    EXPECT_EQ(display.caption(Field::lblStockTime), "Trade Time:");
+    EXPECT_EQ(display.caption(Field::tradeTime), "Trade Time:");
     EXPECT_EQ(display.arrow, Arrow::Down);
     EXPECT_EQ(tray.states, (std::vector<bool>{true, false}));
     EXPECT_EQ(display.busy.back(), false);
@@ -94,9 +93,8 @@ TEST_F(RefreshQuoteTest, EmptySymbolOrSymbolWithoutRowOnlyTestsTheConnection) {
     EXPECT_EQ(display.arrow, Arrow::Up);
     // A symbol without a row (deleted meanwhile) shows none of ACME's values.
     logic.RefreshQuote("GONE");
-    for (Field f :
-         {Field::lblDataDisplay, Field::lblWarnBottom, Field::lblWarnTop, Field::lblLiveQuoteValue,
-          Field::lblBidValue, Field::lblAskValue, Field::lblVolumeValue})
+    for (Field f : {Field::messageLine, Field::lowIndicator, Field::highIndicator, Field::lastTrade,
+                    Field::bid, Field::ask, Field::volume})
         EXPECT_EQ(display.caption(f), "") << int(f);
     EXPECT_EQ(display.arrow, Arrow::None);
     EXPECT_EQ(tray.states, (std::vector<bool>{true, true, true}));
@@ -105,7 +103,7 @@ TEST_F(RefreshQuoteTest, EmptySymbolOrSymbolWithoutRowOnlyTestsTheConnection) {
     // With the connection down, an empty symbol still shows the disconnected state.
     disconnect();
     logic.RefreshQuote(QString());
-    EXPECT_EQ(display.caption(Field::lblStockTime), "Trade Time:");
+    EXPECT_EQ(display.caption(Field::tradeTime), "Trade Time:");
     EXPECT_EQ(tray.states.back(), false);
 }
 
@@ -120,16 +118,16 @@ TEST_F(RefreshQuoteTest, StoredRowShowsEvenWhenTheQuotePageYieldsNothing) {
     noBid.replace(noBid.find("Bid:"), 4, "Bod:");
     portal.page("ACME", noBid);
     logic.RefreshQuote("ACME");
-    EXPECT_EQ(display.caption(Field::lblBidValue), "");
-    EXPECT_EQ(display.caption(Field::lblAskValue), "22.30");
+    EXPECT_EQ(display.caption(Field::bid), "");
+    EXPECT_EQ(display.caption(Field::ask), "22.30");
 
     portal.clear(); // 404 with an empty body
     logic.RefreshQuote("ACME");
-    EXPECT_EQ(display.caption(Field::lblDataDisplay),
+    EXPECT_EQ(display.caption(Field::messageLine),
               " Stock Name :  Acme Corp    Stock Market:  NYSE");
-    EXPECT_EQ(display.caption(Field::lblWarnBottom), "20");
-    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "");
-    EXPECT_EQ(display.caption(Field::lblStockTime), "Trade Time:");
+    EXPECT_EQ(display.caption(Field::lowIndicator), "20");
+    EXPECT_EQ(display.caption(Field::lastTrade), "");
+    EXPECT_EQ(display.caption(Field::tradeTime), "Trade Time:");
     EXPECT_EQ(display.arrow, Arrow::None);
     EXPECT_EQ(tray.states.back(), true);
 }
@@ -186,8 +184,8 @@ TEST_F(RefreshQuoteTest, ARefreshAsksForEverythingInOneRequestAndShowsItOnArriva
 
     ASSERT_TRUE(web.release());
     EXPECT_FALSE(web.release()); // nothing more was asked for
-    EXPECT_EQ(display.caption(Field::lblWarnTop), "25.5");
-    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "23.50");
+    EXPECT_EQ(display.caption(Field::highIndicator), "25.5");
+    EXPECT_EQ(display.caption(Field::lastTrade), "23.50");
     EXPECT_EQ(display.arrow, Arrow::Up);
     EXPECT_EQ(display.movies, (QStringList{"aa", logic.AdvertPath()}));
     EXPECT_EQ(tray.states, std::vector<bool>{true});
@@ -214,7 +212,7 @@ TEST_F(RefreshQuoteTest, OneRefreshAtATimeTheLatestSymbolWaitsAndTheAdvertFollow
         EXPECT_LE(web.pending(), 1u);
     }
     EXPECT_EQ(portal.requested, (std::vector<std::string>{"ACME", "GAMMA"}));
-    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "5.00");
+    EXPECT_EQ(display.caption(Field::lastTrade), "5.00");
     // The advert asked for between the two ran between them.
     EXPECT_EQ(display.movies, (QStringList{"aa", logic.AdvertPath()}));
     EXPECT_EQ(display.busy, (std::vector<bool>{true, false, true, false}));
@@ -273,8 +271,8 @@ TEST_F(RefreshQuoteTest, AValueIsCutToACaptionsLengthBeforeItReachesItsLabel) {
     const std::string huge(3 * 1024 * 1024, '7');
     portal.page("ACME", QuotePage(huge, "22.00", "1" + std::string(300, '0')));
     logic.RefreshQuote("ACME");
-    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), QString(256, '7'));
-    EXPECT_EQ(display.caption(Field::lblVolumeValue).size(), 256);
+    EXPECT_EQ(display.caption(Field::lastTrade), QString(256, '7'));
+    EXPECT_EQ(display.caption(Field::volume).size(), 256);
     EXPECT_EQ(display.arrow, Arrow::Up);
 }
 
@@ -323,8 +321,7 @@ TEST_F(RefreshQuoteTest, AwkwardSymbolsReachThePortalExactlyAsStored) {
         logic.RefreshQuote(stored);
         ASSERT_FALSE(portal.requested.empty());
         EXPECT_EQ(portal.requested.back(), symbol);
-        EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), QString::fromStdString(last))
-            << symbol;
+        EXPECT_EQ(display.caption(Field::lastTrade), QString::fromStdString(last)) << symbol;
     }
 }
 
@@ -334,9 +331,8 @@ TEST_F(RefreshQuoteTest, RowWithBlanksAroundTheSymbolIsShown) {
     ASSERT_TRUE(store->ReplaceStock(" XYZ.NZ ", "Xyz Ltd", "NZX").ok());
     portal.page("XYZ.NZ", QuotePage("3.25", "3.00"));
     logic.RefreshQuote(" XYZ.NZ ");
-    EXPECT_EQ(display.caption(Field::lblDataDisplay),
-              " Stock Name :  Xyz Ltd    Stock Market:  NZX");
-    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "3.25");
+    EXPECT_EQ(display.caption(Field::messageLine), " Stock Name :  Xyz Ltd    Stock Market:  NZX");
+    EXPECT_EQ(display.caption(Field::lastTrade), "3.25");
     EXPECT_EQ(portal.requested.back(), "XYZ.NZ");
 }
 
@@ -363,7 +359,7 @@ TEST_P(LocaleTable, ArrowFromThePagesNumbers) {
     logic.RefreshQuote("ACME");
     EXPECT_EQ(display.arrow, c.arrow);
     // The stored thresholds are shown in plain decimal form in every locale.
-    EXPECT_EQ(display.caption(Field::lblWarnTop), "25.5");
+    EXPECT_EQ(display.caption(Field::highIndicator), "25.5");
 }
 
 INSTANTIATE_TEST_SUITE_P(

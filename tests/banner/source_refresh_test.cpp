@@ -117,20 +117,20 @@ TEST_F(SourceRefreshTest, EachFormatShowsTheQuoteItsTimeAndTheArrow) {
         later(60);
         logic.RefreshQuote(e.symbol);
 
-        const QString last = caption(Field::lblLiveQuoteValue);
+        const QString last = caption(Field::lastTrade);
         bool number = false;
         EXPECT_GT(last.toDouble(&number), 0);
         EXPECT_TRUE(number) << last.toStdString();
         if (std::string(e.file) != "csv.xml") { // the CSV table gives the portal's local time
-            EXPECT_TRUE(kExchangeTime.match(caption(Field::lblStockTime)).hasMatch())
-                << caption(Field::lblStockTime).toStdString();
+            EXPECT_TRUE(kExchangeTime.match(caption(Field::tradeTime)).hasMatch())
+                << caption(Field::tradeTime).toStdString();
         }
         // Neither service gives bid and ask: a dash, never an older value.
-        EXPECT_EQ(caption(Field::lblBidValue), BannerLogic::kNotGiven);
-        EXPECT_EQ(caption(Field::lblAskValue), BannerLogic::kNotGiven);
-        EXPECT_EQ(caption(Field::lblVolumeValue) != BannerLogic::kNotGiven, e.givesVolume);
+        EXPECT_EQ(caption(Field::bid), BannerLogic::kNotGiven);
+        EXPECT_EQ(caption(Field::ask), BannerLogic::kNotGiven);
+        EXPECT_EQ(caption(Field::volume) != BannerLogic::kNotGiven, e.givesVolume);
         EXPECT_NE(display.arrow, Arrow::None);
-        EXPECT_EQ(caption(Field::lblDataDisplay), " Stock Name :  Name    Stock Market:  Market");
+        EXPECT_EQ(caption(Field::messageLine), " Stock Name :  Name    Stock Market:  Market");
         EXPECT_EQ(tray.states.back(), true);
     }
 }
@@ -138,47 +138,47 @@ TEST_F(SourceRefreshTest, EachFormatShowsTheQuoteItsTimeAndTheArrow) {
 TEST_F(SourceRefreshTest, UnknownSymbolsAndAnswersOfAnotherShapeLeaveNoValues) {
     use("chart-json.xml");
     logic.RefreshQuote("ACW");
-    ASSERT_FALSE(caption(Field::lblLiveQuoteValue).isEmpty());
+    ASSERT_FALSE(caption(Field::lastTrade).isEmpty());
 
     later(60);
     logic.RefreshQuote("NOPE");
-    EXPECT_EQ(caption(Field::lblLiveQuoteValue), "");
+    EXPECT_EQ(caption(Field::lastTrade), "");
     EXPECT_EQ(display.arrow, Arrow::None);
-    EXPECT_EQ(caption(Field::lblDataDisplay), " Chart (demo) does not know the symbol NOPE");
+    EXPECT_EQ(caption(Field::messageLine), " Chart (demo) does not know the symbol NOPE");
 
     for (const char* example : {"chart-json.xml", "csv.xml"}) {
         use(example);
         later(60);
         logic.RefreshQuote("ACW");
-        ASSERT_FALSE(caption(Field::lblLiveQuoteValue).isEmpty()) << example;
+        ASSERT_FALSE(caption(Field::lastTrade).isEmpty()) << example;
         portal.setFault("htmlpage");
         later(60);
         logic.RefreshQuote("ACW");
-        EXPECT_EQ(caption(Field::lblLiveQuoteValue), "") << example;
+        EXPECT_EQ(caption(Field::lastTrade), "") << example;
         EXPECT_EQ(display.arrow, Arrow::None) << example;
-        EXPECT_TRUE(caption(Field::lblDataDisplay)
+        EXPECT_TRUE(caption(Field::messageLine)
                         .startsWith(" The quote source answered in an unexpected format ("))
-            << caption(Field::lblDataDisplay).toStdString();
+            << caption(Field::messageLine).toStdString();
         portal.setFault("none");
         later(60);
         logic.RefreshQuote("ACW");
-        EXPECT_FALSE(caption(Field::lblLiveQuoteValue).isEmpty()) << example;
-        EXPECT_EQ(caption(Field::lblDataDisplay), " Stock Name :  Name    Stock Market:  Market");
+        EXPECT_FALSE(caption(Field::lastTrade).isEmpty()) << example;
+        EXPECT_EQ(caption(Field::messageLine), " Stock Name :  Name    Stock Market:  Market");
     }
 }
 
 TEST_F(SourceRefreshTest, TooManyRequestsKeepsTheValuesGreyedUntilThePauseIsOver) {
     use("chart-json.xml");
     logic.RefreshQuote("ACW");
-    const QString last = caption(Field::lblLiveQuoteValue);
+    const QString last = caption(Field::lastTrade);
     ASSERT_FALSE(last.isEmpty());
 
     portal.setFault("ratelimit"); // 429, Retry-After: 120
     later(10);
     logic.RefreshQuote("ACW");
-    EXPECT_EQ(caption(Field::lblLiveQuoteValue), last);
+    EXPECT_EQ(caption(Field::lastTrade), last);
     EXPECT_TRUE(display.stale);
-    EXPECT_TRUE(caption(Field::lblDataDisplay).contains("asks for fewer requests"));
+    EXPECT_TRUE(caption(Field::messageLine).contains("asks for fewer requests"));
     EXPECT_TRUE(tray.note.startsWith("Quotes from 0 min ago;")) << tray.note.toStdString();
 
     // The source is not asked during the pause, even after it would answer.
@@ -192,7 +192,7 @@ TEST_F(SourceRefreshTest, TooManyRequestsKeepsTheValuesGreyedUntilThePauseIsOver
     logic.RefreshQuote("ACW");
     EXPECT_FALSE(display.stale);
     EXPECT_EQ(tray.note, "");
-    EXPECT_EQ(caption(Field::lblDataDisplay), " Stock Name :  Name    Stock Market:  Market");
+    EXPECT_EQ(caption(Field::messageLine), " Stock Name :  Name    Stock Market:  Market");
 }
 
 TEST_F(SourceRefreshTest, ARefusedKeyStopsTheRequestsUntilAnotherKeyIsGiven) {
@@ -202,17 +202,17 @@ TEST_F(SourceRefreshTest, ARefusedKeyStopsTheRequestsUntilAnotherKeyIsGiven) {
     state.sourceKey = QStringLiteral("wrong-key");
     logic.RefreshQuote("ACW");
     EXPECT_EQ(asked, 1); // the application asks the user for another key
-    EXPECT_EQ(caption(Field::lblLiveQuoteValue), "");
-    EXPECT_EQ(caption(Field::lblDataDisplay),
+    EXPECT_EQ(caption(Field::lastTrade), "");
+    EXPECT_EQ(caption(Field::messageLine),
               " Keyed (demo) refused the key: no quotes until a valid key is given");
 
     later(60);
     logic.RefreshQuote("ACW");
-    EXPECT_EQ(caption(Field::lblLiveQuoteValue), "");
+    EXPECT_EQ(caption(Field::lastTrade), "");
 
     state.sourceKey = QStringLiteral("demo-key");
     logic.RefreshQuote("ACW");
-    EXPECT_FALSE(caption(Field::lblLiveQuoteValue).isEmpty());
+    EXPECT_FALSE(caption(Field::lastTrade).isEmpty());
 }
 
 // Only the product's service has an advertisement: a source without it is
@@ -319,15 +319,15 @@ TEST(SourceRefreshInterval, ASourceIsNeverAskedFasterThanItsInterval) {
     logic.RefreshQuote("ACME");
     logic.RefreshQuote("ACME");
     EXPECT_EQ(portal.quoteRequests(), 1u);
-    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "23.50");
+    EXPECT_EQ(display.caption(Field::lastTrade), "23.50");
     logic.RefreshQuote("INIT");
     EXPECT_EQ(portal.quoteRequests(), 1u);
-    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), ""); // not ACME's price beside INIT
+    EXPECT_EQ(display.caption(Field::lastTrade), ""); // not ACME's price beside INIT
 
     now = now.addSecs(31);
     logic.RefreshQuote("INIT");
     EXPECT_EQ(portal.quoteRequests(), 2u);
-    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), "3.50");
+    EXPECT_EQ(display.caption(Field::lastTrade), "3.50");
 }
 
 } // namespace

@@ -12,8 +12,8 @@
 #include "web/scanners.h"
 #include "web/testing/inline_web_worker.h"
 
-#include "support/fake_banner.h"
 #include "demo_portal_process.h"
+#include "support/fake_banner.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
             ASSERT_TRUE(locker);
             ASSERT_EQ(locker->Execute("BEGIN EXCLUSIVE"), "");
         }
-        const QString shownBefore = display.caption(Field::lblLiveQuoteValue);
+        const QString shownBefore = display.caption(Field::lastTrade);
         const int refreshesBefore = steps.refreshes;
         // The refresh timer falling due (the worker answers inline).
         scheduler.Start();
@@ -109,13 +109,13 @@ TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
         ASSERT_EQ(steps.refreshes, refreshesBefore + 1);
         ASSERT_FALSE(tray.states.empty());
 
-        const QString last = display.caption(Field::lblLiveQuoteValue);
+        const QString last = display.caption(Field::lastTrade);
         if (fault == "offline") {
             EXPECT_FALSE(tray.states.back());
             EXPECT_EQ(last, "");
-            EXPECT_EQ(display.caption(Field::lblDataDisplay), "");
-            EXPECT_EQ(display.caption(Field::lblWarnTop), "");
-            EXPECT_EQ(display.caption(Field::lblStockTime), "Trade Time:");
+            EXPECT_EQ(display.caption(Field::messageLine), "");
+            EXPECT_EQ(display.caption(Field::highIndicator), "");
+            EXPECT_EQ(display.caption(Field::tradeTime), "Trade Time:");
             continue;
         }
         EXPECT_TRUE(tray.states.back());
@@ -123,7 +123,7 @@ TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
             EXPECT_EQ(last, shownBefore); // no row readable: the display is left alone
         } else if (fault == "none" || fault == "huge") {
             EXPECT_TRUE(IsPrice(last)) << last.toStdString();
-            EXPECT_TRUE(display.caption(Field::lblDataDisplay).contains("ACW Inc"));
+            EXPECT_TRUE(display.caption(Field::messageLine).contains("ACW Inc"));
             // A price equal to the previous close (early in the portal's day)
             // keeps the arrow as it was, which may be none.
             const QString prevClose = ExtractAfter(state.PageText, "Prev Close:", ">", "<");
@@ -132,9 +132,9 @@ TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
             }
         } else if (fault != "cutoff") {
             EXPECT_EQ(last, "");
-            EXPECT_EQ(display.caption(Field::lblStockTime), "Trade Time:");
+            EXPECT_EQ(display.caption(Field::tradeTime), "Trade Time:");
             EXPECT_EQ(display.arrow, Arrow::None);
-            EXPECT_TRUE(display.caption(Field::lblDataDisplay).contains("ACW Inc"));
+            EXPECT_TRUE(display.caption(Field::messageLine).contains("ACW Inc"));
         }
         if (locker)
             locker->Execute("ROLLBACK");

@@ -10,8 +10,8 @@
 #include "web/page_fetch.h"
 #include "web/web_worker.h"
 
-#include "support/fake_banner.h"
 #include "demo_portal_process.h"
+#include "support/fake_banner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -119,7 +119,7 @@ TEST_F(HangingPortalTest, TheEventLoopGoesOnDuringASlowRefreshWhoseValuesShowWhe
         [&] {
             longestGap = std::max(longestGap, clock.elapsed() - last);
             last = clock.elapsed();
-            return !display.caption(Field::lblLiveQuoteValue).isEmpty();
+            return !display.caption(Field::lastTrade).isEmpty();
         },
         20s);
     timer.stop();
@@ -134,7 +134,7 @@ TEST_F(HangingPortalTest, TheEventLoopGoesOnDuringASlowRefreshWhoseValuesShowWhe
     EXPECT_GE(scheduler.SkippedRefreshes, 1);
     EXPECT_EQ(scheduler.SkippedRefreshes, steps.refreshesDue - 1);
     EXPECT_LE(steps.maxInFlight, 1);
-    EXPECT_TRUE(display.caption(Field::lblDataDisplay).contains("Acme Widgets Inc"));
+    EXPECT_TRUE(display.caption(Field::messageLine).contains("Acme Widgets Inc"));
     EXPECT_EQ(tray.states, std::vector<bool>{true});
 }
 
@@ -157,7 +157,7 @@ TEST_F(HangingPortalTest, AHangingRefreshIsNeverStartedTwiceAndAbandonedAtOnce) 
     EXPECT_EQ(scheduler.SkippedRefreshes, 2);
     EXPECT_EQ(steps.maxInFlight, 1);
     ASSERT_TRUE(logic->WebBusy());
-    EXPECT_TRUE(display.caption(Field::lblLiveQuoteValue).isEmpty());
+    EXPECT_TRUE(display.caption(Field::lastTrade).isEmpty());
 
     // The program's exit: the windows go, then the worker, whose transfer
     // still hangs.
@@ -177,8 +177,8 @@ TEST_F(HangingPortalTest, AThreeMegabyteValueRefreshesAndIsCut) {
     logic->RefreshQuote(QStringLiteral("ACW"));
     ASSERT_TRUE(RunUntil([&] { return !logic->WebBusy(); }, 30s));
     std::cout << "refresh with a 3 MiB value: " << clock.elapsed() << " ms\n";
-    EXPECT_EQ(display.caption(Field::lblLiveQuoteValue), QString(256, '9'));
-    EXPECT_FALSE(display.caption(Field::lblBidValue).isEmpty());
+    EXPECT_EQ(display.caption(Field::lastTrade), QString(256, '9'));
+    EXPECT_FALSE(display.caption(Field::bid).isEmpty());
 }
 
 } // namespace

@@ -17,8 +17,8 @@ struct FakeDisplay : BannerDisplay {
     std::map<Field, BackColour> colours;
     std::vector<bool> soundPictures;
     std::vector<bool> busy;
-    QStringList movies;              // pictures shown in picAdv; "logo", "chart"
-    std::vector<DayChart> dayCharts; // every chart handed to picAdv
+    QStringList movies;              // pictures shown in the advert panel; "logo", "chart"
+    std::vector<DayChart> dayCharts; // every chart handed to the advert panel
     QStringList symbols;
     int clears = 0;
     bool stale = false;
