@@ -89,6 +89,8 @@ struct FakeDocking : BannerDocking {
     }
     void ClearKnownWindows() override { calls << "clear"; }
     void RestoreWindows() override { calls << "restore"; }
+    bool refused = false; // the desktop keeps the banner from docking
+    bool DockRefused() const override { return refused; }
 };
 
 struct RecordingUrls : UrlOpener {
@@ -96,7 +98,8 @@ struct RecordingUrls : UrlOpener {
     void open(const QString& url) override { opened << url; }
 };
 struct NoMessages : MessageBox {
-    void show(const QString&, const QString&) override {}
+    QStringList shown;
+    void show(const QString& text, const QString&) override { shown << text; }
 };
 struct NoKeyring : Keyring {
     void write(const QString&, const QString&, Done done) override { done(Status::Unavailable); }
@@ -539,6 +542,24 @@ TEST_F(BannerWindowTest, DesktopChangesArrangeTheDesktopAndTheLowIndicatorBlinks
     QCoreApplication::processEvents();
     EXPECT_FALSE(b.Schedule().blinkTimer().isActive());
     EXPECT_EQ(low(), QColor("#FF0000"));
+}
+
+// A desktop that keeps the banner from docking: said once, after the pass
+// that found it, however many passes follow.
+TEST_F(BannerWindowTest, ADesktopThatWillNotDockTheBannerIsToldOnce) {
+    BannerWindow& b = make();
+    b.Show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(docking.changed);
+    docking.refused = true;
+    for (int pass = 0; pass < 3; ++pass) {
+        docking.changed();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(docking.arranges, 4);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].startsWith("This desktop does not let the banner dock"));
 }
 
 TEST_F(BannerWindowTest, ScreenSizeChangeReloadsInPlaceAndRefreshes) {
