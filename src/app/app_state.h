@@ -31,7 +31,6 @@ struct AppState {
     Store* StockDatabase = nullptr; // open for the whole run; owned by the application
     SiteConfig siteConfig;
     ScreenMetrics screenMetrics;
-    QString PageText; // last page fetched by the quote refresh
     // The user's key for the quote source, from the desktop keyring; only
     // ever put into the source's addresses, never shown or logged.
     QString sourceKey;

@@ -24,7 +24,7 @@ void BannerLogic::ClearQuoteDisplay() {
     for (Field f : {Field::tradeTime, Field::messageLine, Field::lastTrade, Field::bid, Field::ask,
                     Field::volume, Field::lowIndicator, Field::highIndicator})
         display_.setCaption(f, QString());
-    alertValues_ = {};
+    quote_ = {};
     display_.setArrow(Arrow::None);
     display_.setSoundPicture(true);
     said_.clear();
@@ -65,16 +65,18 @@ void BannerLogic::RefreshQuoteAndAdvert(const QString& symbol) {
     Enqueue({true, true, symbol});
 }
 
+void BannerLogic::ShowValue(Field field, QString& slot, const QString& text) {
+    slot = text;
+    display_.setCaption(field, text);
+}
+
 void BannerLogic::ShowLastTrade(const QString& text) {
-    alertValues_.lastTrade = text;
-    display_.setCaption(Field::lastTrade, text);
+    ShowValue(Field::lastTrade, quote_.lastTrade, text);
 }
 
 void BannerLogic::ShowThresholds(const QString& low, const QString& high) {
-    alertValues_.low = low;
-    alertValues_.high = high;
-    display_.setCaption(Field::lowIndicator, low);
-    display_.setCaption(Field::highIndicator, high);
+    ShowValue(Field::lowIndicator, quote_.low, low);
+    ShowValue(Field::highIndicator, quote_.high, high);
 }
 
 void BannerLogic::Enqueue(WebJob job) {

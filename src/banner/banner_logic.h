@@ -72,14 +72,17 @@ class BannerLogic {
     // asks for the test, the quote and the advert, and their answers arrive
     // together (the refresh every ten seconds).
     void RefreshQuoteAndAdvert(const QString& symbol);
-    // The values the alerts compare, as the logic holds them: the last trade
-    // as the source wrote it and the two thresholds as stored. Each also goes
-    // to its label; the alerts and the day's chart read them here, never
-    // from a label.
-    struct AlertValues {
-        QString lastTrade, low, high;
+    // The quote and the thresholds on show, as the logic holds them: each
+    // value as its label shows it (the source's text cut to a caption's
+    // length, a dash where the source gives none, empty while no quote is on
+    // show), the previous close the arrow compares with, and the thresholds
+    // as stored. The labels only show them; the alerts, the arrow and the
+    // day's chart read them here.
+    struct QuoteOnShow {
+        QString lastTrade, tradeTime, bid, ask, volume, previousClose;
+        QString low, high;
     };
-    const AlertValues& alertValues() const { return alertValues_; }
+    const QuoteOnShow& quoteOnShow() const { return quote_; }
     void ShowLastTrade(const QString& text);
     void ShowThresholds(const QString& low, const QString& high);
 
@@ -202,7 +205,9 @@ class BannerLogic {
     DayChart dayChart_;                     // the day's prices of the values on show
     std::optional<QByteArray> shownAdvert_; // digest of the advert on show
 
-    AlertValues alertValues_;
+    QuoteOnShow quote_;
+    // Keeps `text` as the value in `slot` and shows it in `field`.
+    void ShowValue(Field field, QString& slot, const QString& text);
 
     bool running_ = false;
     std::deque<WebJob> waiting_;

@@ -25,8 +25,8 @@ void BannerLogic::ShowDayChart(const QuoteReading* reading) {
         chart.points = reading->day;
         const QString prevClose = reading->value(QuoteField::PrevClose).value_or(QString());
         chart.previousClose = source().numbers.value(prevClose);
-        const QString low = alertValues_.low.trimmed();
-        const QString high = alertValues_.high.trimmed();
+        const QString low = quote_.low.trimmed();
+        const QString high = quote_.high.trimmed();
         chart.low = ThresholdValue(low);
         chart.high = ThresholdValue(high);
 

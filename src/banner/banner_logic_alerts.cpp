@@ -24,13 +24,13 @@ AlertSoundSetting ReadAlertSound(Store* store) {
 
 BannerLogic::Crossing BannerLogic::ReadCrossing() {
     Crossing c;
-    const auto last = source().numbers.value(alertValues_.lastTrade);
+    const auto last = source().numbers.value(quote_.lastTrade);
     if (!last)
         return c;
     c.numeric = true;
-    const auto low = ThresholdValue(alertValues_.low);
+    const auto low = ThresholdValue(quote_.low);
     c.low = low && *last < *low;
-    const auto high = ThresholdValue(alertValues_.high);
+    const auto high = ThresholdValue(quote_.high);
     c.high = high && *last > *high;
     return c;
 }

@@ -160,10 +160,12 @@ void BannerLogic::ShowDisconnected() {
     display_.setCaption(Field::messageLine, QString());
     ShowThresholds(QString(), QString());
     ShowLastTrade(QString());
+    quote_.tradeTime.clear();
     display_.setCaption(Field::tradeTime, TradeTimeCaption());
-    display_.setCaption(Field::bid, QString());
-    display_.setCaption(Field::ask, QString());
-    display_.setCaption(Field::volume, QString());
+    ShowValue(Field::bid, quote_.bid, QString());
+    ShowValue(Field::ask, quote_.ask, QString());
+    ShowValue(Field::volume, quote_.volume, QString());
+    quote_.previousClose.clear();
     ShowDayChart(nullptr);
 }
 
@@ -192,7 +194,6 @@ void BannerLogic::ShowStoredRow(const RefreshPlan& plan) {
 
 bool BannerLogic::QuoteAnswered(const QString& symbol, const QString& address,
                                 const SourceAnswer& answer) {
-    state_.PageText = answer.body;
     const QuoteSource& src = source();
     const QDateTime now = clock_();
     if (!src.reachabilityTest && !answer.connected) {
@@ -264,21 +265,19 @@ void BannerLogic::ShowQuote(const QuoteReading& reading) {
         const auto& value = reading.value(f);
         return value ? CutToCaption(*value) : kNotGiven;
     };
-    const QString last = text(QuoteField::LastTrade);
-    ShowLastTrade(last);
-    display_.setCaption(Field::tradeTime,
-                        TradeTimeCaption() + (reading.value(QuoteField::TradeTime)
-                                                  ? CutToCaption(TradeTimeText(reading, clock_()))
-                                                  : kNotGiven));
-    display_.setCaption(Field::bid, text(QuoteField::Bid));
-    display_.setCaption(Field::ask, text(QuoteField::Ask));
-    display_.setCaption(Field::volume, text(QuoteField::Volume));
-    const QString prevClose =
-        CutToCaption(reading.value(QuoteField::PrevClose).value_or(QString()));
+    ShowLastTrade(text(QuoteField::LastTrade));
+    quote_.tradeTime = reading.value(QuoteField::TradeTime)
+                           ? CutToCaption(TradeTimeText(reading, clock_()))
+                           : kNotGiven;
+    display_.setCaption(Field::tradeTime, TradeTimeCaption() + quote_.tradeTime);
+    ShowValue(Field::bid, quote_.bid, text(QuoteField::Bid));
+    ShowValue(Field::ask, quote_.ask, text(QuoteField::Ask));
+    ShowValue(Field::volume, quote_.volume, text(QuoteField::Volume));
+    quote_.previousClose = CutToCaption(reading.value(QuoteField::PrevClose).value_or(QString()));
 
     const PortalNumberFormat& numbers = source().numbers;
-    const auto previous = numbers.value(prevClose);
-    const auto now = numbers.value(last);
+    const auto previous = numbers.value(quote_.previousClose);
+    const auto now = numbers.value(quote_.lastTrade);
     if (previous && now) {
         if (*previous < *now)
             display_.setArrow(Arrow::Up);
@@ -291,10 +290,12 @@ void BannerLogic::ShowQuote(const QuoteReading& reading) {
 
 void BannerLogic::ClearQuoteValues() {
     ShowLastTrade(QString());
+    quote_.tradeTime.clear();
     display_.setCaption(Field::tradeTime, TradeTimeCaption());
-    display_.setCaption(Field::bid, QString());
-    display_.setCaption(Field::ask, QString());
-    display_.setCaption(Field::volume, QString());
+    ShowValue(Field::bid, quote_.bid, QString());
+    ShowValue(Field::ask, quote_.ask, QString());
+    ShowValue(Field::volume, quote_.volume, QString());
+    quote_.previousClose.clear();
     display_.setArrow(Arrow::None);
     display_.setStale(false);
     ShowDayChart(nullptr);

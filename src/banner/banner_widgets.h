@@ -5,10 +5,10 @@
 
 #include <QComboBox>
 #include <QFont>
-#include <QPalette>
-#include <QPixmap>
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
+#include <QPixmap>
 #include <QTimer>
 #include <chrono>
 #include <functional>

@@ -64,7 +64,15 @@ TEST_F(RefreshQuoteTest, ConnectedShowsStoredRowAndQuoteValues) {
     EXPECT_EQ(display.arrow, Arrow::Up);
     EXPECT_EQ(tray.states, std::vector<bool>{true});
     EXPECT_EQ(display.busy, (std::vector<bool>{true, false}));
-    EXPECT_TRUE(state.PageText.contains("Prev Close:"));
+    // The logic holds what the labels show, and the previous close the arrow
+    // compared with.
+    const BannerLogic::QuoteOnShow& quote = logic.quoteOnShow();
+    EXPECT_EQ(quote.lastTrade, "23.50");
+    EXPECT_EQ(quote.tradeTime, "10:42AM");
+    EXPECT_EQ(quote.bid, "22.10");
+    EXPECT_EQ(quote.volume, "1,234,567");
+    EXPECT_EQ(quote.previousClose, "22.00");
+    EXPECT_EQ(quote.high, "25.5");
 }
 
 TEST_F(RefreshQuoteTest, DisconnectedBlanksTheQuoteKeepsTheArrowAndReportsTheTray) {

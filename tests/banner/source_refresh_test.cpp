@@ -69,6 +69,21 @@ SiteConfig Example(const char* name, const DemoPortal& portal) {
     return config;
 }
 
+// The real client, keeping the body of every answer.
+struct KeepingAnswers : HttpClient {
+    explicit KeepingAnswers(HttpClient& inner) : inner(inner) {}
+    HttpClient& inner;
+    std::vector<std::string> bodies;
+    HttpResponse get(const std::string& url) override { return keep(inner.get(url)); }
+    HttpResponse get(const std::string& url, const HttpLimits& limits) override {
+        return keep(inner.get(url, limits));
+    }
+    HttpResponse keep(HttpResponse response) {
+        bodies.push_back(response.body);
+        return response;
+    }
+};
+
 class SourceRefreshTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -89,7 +104,8 @@ class SourceRefreshTest : public ::testing::Test {
     TestDatabase db;
     std::unique_ptr<Store> store;
     AppState state;
-    CurlHttpClient http;
+    CurlHttpClient curl;
+    KeepingAnswers http{curl};
     test::InlineWebWorker web{http};
     test::RecordingSound sound;
     test::RecordingTray tray;
@@ -245,8 +261,10 @@ TEST_F(SourceRefreshTest, TheDaysPricesOfTheQuoteAnswerGoToThePanel) {
     ASSERT_EQ(display.dayCharts.size(), 1u);
     const DayChart& chart = display.dayCharts.back();
 
-    const QJsonObject answer =
-        QJsonDocument::fromJson(state.PageText.toUtf8())["chart"]["result"][0].toObject();
+    ASSERT_FALSE(http.bodies.empty());
+    const QJsonObject answer = QJsonDocument::fromJson(QByteArray::fromStdString(
+        http.bodies.front()))["chart"]["result"][0]
+                                   .toObject();
     const QJsonArray times = answer["timestamp"].toArray();
     const QJsonArray closes = answer["indicators"]["quote"][0]["close"].toArray();
     ASSERT_GE(times.size(), 1);

@@ -126,8 +126,7 @@ TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
             EXPECT_TRUE(display.caption(Field::messageLine).contains("ACW Inc"));
             // A price equal to the previous close (early in the portal's day)
             // keeps the arrow as it was, which may be none.
-            const QString prevClose = ExtractAfter(state.PageText, "Prev Close:", ">", "<");
-            if (prevClose != last) {
+            if (logic.quoteOnShow().previousClose != last) {
                 EXPECT_NE(display.arrow, Arrow::None) << last.toStdString();
             }
         } else if (fault != "cutoff") {
