@@ -153,6 +153,8 @@ class BannerLogic {
     void ShowQuote(const QuoteReading& reading);
     void ShowDisconnected();
     void ClearQuoteValues();
+    // Empties the quote's values and their labels (the arrow stays).
+    void EmptyQuoteValues();
     // Says `text` in the message line; logs it once until the source answers well.
     void SayOnce(const QString& text, const QString& address);
     void ShowStaleness();

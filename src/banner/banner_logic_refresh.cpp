@@ -159,13 +159,7 @@ void BannerLogic::RefreshAnswered(const RefreshPlan& plan, const RefreshAnswers&
 void BannerLogic::ShowDisconnected() {
     display_.setCaption(Field::messageLine, QString());
     ShowThresholds(QString(), QString());
-    ShowLastTrade(QString());
-    quote_.tradeTime.clear();
-    display_.setCaption(Field::tradeTime, TradeTimeCaption());
-    ShowValue(Field::bid, quote_.bid, QString());
-    ShowValue(Field::ask, quote_.ask, QString());
-    ShowValue(Field::volume, quote_.volume, QString());
-    quote_.previousClose.clear();
+    EmptyQuoteValues();
     ShowDayChart(nullptr);
 }
 
@@ -288,7 +282,7 @@ void BannerLogic::ShowQuote(const QuoteReading& reading) {
     }
 }
 
-void BannerLogic::ClearQuoteValues() {
+void BannerLogic::EmptyQuoteValues() {
     ShowLastTrade(QString());
     quote_.tradeTime.clear();
     display_.setCaption(Field::tradeTime, TradeTimeCaption());
@@ -296,6 +290,10 @@ void BannerLogic::ClearQuoteValues() {
     ShowValue(Field::ask, quote_.ask, QString());
     ShowValue(Field::volume, quote_.volume, QString());
     quote_.previousClose.clear();
+}
+
+void BannerLogic::ClearQuoteValues() {
+    EmptyQuoteValues();
     display_.setArrow(Arrow::None);
     display_.setStale(false);
     ShowDayChart(nullptr);
