@@ -9,6 +9,7 @@ class UrlOpener;
 class SoundPlayer;
 class Keyring;
 class BannerDocking;
+class WindowPictures;
 
 struct Services {
     WebWorker& web; // every page fetch and download, off the user-interface thread
@@ -17,6 +18,8 @@ struct Services {
     SoundPlayer& sound;
     Keyring& keyring;
     BannerDocking* docking = nullptr; // null without an X11 desktop: Qt places the banner
+    // Pictures the display server keeps for the banner's blink; null where it cannot.
+    WindowPictures* pictures = nullptr;
 };
 
 } // namespace brivana

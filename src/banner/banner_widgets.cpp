@@ -134,6 +134,11 @@ void SymbolComboBox::showPopup() {
     QComboBox::showPopup();
 }
 
+IndicatorLabel::~IndicatorLabel() {
+    for (Look& look : looks_)
+        ForgetLook(look);
+}
+
 void IndicatorLabel::setBackColour(const QColor& colour) {
     if (colour == back_)
         return;
@@ -143,43 +148,91 @@ void IndicatorLabel::setBackColour(const QColor& colour) {
     setAttribute(Qt::WA_OpaquePaintEvent, opaque);
     if (opaque)
         KeepLook();
+    if (blinking_ && ShowFromServer())
+        return;
     PaintNow(this, rect());
+}
+
+void IndicatorLabel::setBlinking(bool blinking) {
+    if (blinking == blinking_)
+        return;
+    blinking_ = blinking;
+    // The toolkit's own copy of the window learns the look on show, so that
+    // it never brings back an older one.
+    if (!blinking_)
+        PaintNow(this, rect());
 }
 
 IndicatorLabel::LookKey IndicatorLabel::lookKey() const {
     return {size(), devicePixelRatioF(), text(), font(), palette(), isEnabled(), textRoom()};
 }
 
-const QPixmap* IndicatorLabel::keptLook() const {
+IndicatorLabel::Look* IndicatorLabel::keptLook() {
     if (!(lookKey() == keptFor_))
         return nullptr;
-    for (const auto& [colour, look] : looks_) {
-        if (colour == back_.rgba())
+    for (Look& look : looks_) {
+        if (look.colour == back_.rgba())
             return &look;
     }
     return nullptr;
+}
+
+const QPixmap* IndicatorLabel::keptPicture() {
+    const Look* look = keptLook();
+    return look ? &look->picture : nullptr;
+}
+
+void IndicatorLabel::ForgetLook(Look& look) {
+    if (look.inServer != 0 && pictures_)
+        pictures_->drop(look.inServer);
+    look.inServer = 0;
 }
 
 void IndicatorLabel::KeepLook() {
     const LookKey key = lookKey();
     if (!(key == keptFor_)) {
         keptFor_ = key;
+        for (Look& look : looks_)
+            ForgetLook(look);
         looks_.clear();
     }
     if (keptLook() || size().isEmpty())
         return;
-    QPixmap look(size() * key.ratio);
-    look.setDevicePixelRatio(key.ratio);
+    QPixmap picture(size() * key.ratio);
+    picture.setDevicePixelRatio(key.ratio);
     drawing_ = true;
-    render(&look);
+    render(&picture);
     drawing_ = false;
-    if (looks_.size() >= 2)
+    if (looks_.size() >= 2) {
+        ForgetLook(looks_.front());
         looks_.erase(looks_.begin());
-    looks_.emplace_back(back_.rgba(), std::move(look));
+    }
+    looks_.push_back({back_.rgba(), std::move(picture), 0});
+}
+
+bool IndicatorLabel::ShowFromServer() {
+    if (!pictures_ || !isVisible() || devicePixelRatioF() != 1.0)
+        return false;
+    Look* look = keptLook();
+    const WId window = this->window()->internalWinId();
+    if (!look || window == 0)
+        return false;
+    if (look->inServer == 0) {
+        const QImage pixels =
+            look->picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        look->inServer =
+            pictures_->keep(window, {pixels.width(), pixels.height(),
+                                     reinterpret_cast<const uint32_t*>(pixels.constBits())});
+        if (look->inServer == 0) {
+            pictures_ = nullptr; // the server cannot: painted as usual from now on
+            return false;
+        }
+    }
+    return pictures_->show(window, look->inServer, mapTo(this->window(), QPoint(0, 0)));
 }
 
 void IndicatorLabel::paintEvent(QPaintEvent* event) {
-    if (const QPixmap* look = drawing_ ? nullptr : keptLook()) {
+    if (const QPixmap* look = drawing_ ? nullptr : keptPicture()) {
         QPainter painter(this);
         painter.drawPixmap(0, 0, *look);
         return;

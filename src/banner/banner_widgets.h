@@ -2,6 +2,7 @@
 // The banner's control kinds that plain Qt widgets do not cover.
 #include "banner/banner_logic.h"
 #include "platform/qt/fitting_label.h"
+#include "platform/window_pictures.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -41,12 +42,20 @@ class SelfSizingLabel : public FittingLabel {
 // own. A new colour is painted there and then (in the blink's own wake-up);
 // the colour it already has changes nothing. The blink alternates between
 // two looks, so each is drawn once and kept as a picture: a blink step only
-// copies it, with no text laid out and nothing beneath it painted.
+// copies it, with no text laid out and nothing beneath it painted. Where the
+// display server can keep the two looks, a blink step only asks it to copy
+// one into the window: no repaint at all.
 class IndicatorLabel : public FittingLabel {
   public:
     explicit IndicatorLabel(QWidget* parent) : FittingLabel(parent) {}
+    ~IndicatorLabel() override;
     void setBackColour(const QColor& colour);
     QColor backColour() const { return back_; }
+    // Where the display server keeps the looks of a blink (null: nowhere).
+    void setWindowPictures(WindowPictures* pictures) { pictures_ = pictures; }
+    // While it blinks, each new colour is a blink step. Once it stops, the
+    // look on show is painted as usual.
+    void setBlinking(bool blinking);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,15 +73,26 @@ class IndicatorLabel : public FittingLabel {
         bool operator==(const LookKey&) const = default;
     };
     LookKey lookKey() const;
+    struct Look {
+        QRgb colour = 0;
+        QPixmap picture;
+        WindowPictures::PictureId inServer = 0; // 0: not kept by the display server
+    };
     // The look kept for the colour and state on show, if any.
-    const QPixmap* keptLook() const;
+    Look* keptLook();
+    const QPixmap* keptPicture();
     // Draws the look of the colour on show into a picture, once.
     void KeepLook();
+    void ForgetLook(Look& look);
+    // Shows the kept look through the display server; false when it cannot.
+    bool ShowFromServer();
 
     QColor back_;
     LookKey keptFor_;
-    std::vector<std::pair<QRgb, QPixmap>> looks_; // by colour, at most two
-    bool drawing_ = false;                        // drawing a look into a picture
+    std::vector<Look> looks_; // by colour, at most two
+    bool drawing_ = false;    // drawing a look into a picture
+    WindowPictures* pictures_ = nullptr;
+    bool blinking_ = false;
 };
 
 // The banner's backdrop, painted where it shows. Never kept as a picture:

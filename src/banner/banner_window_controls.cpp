@@ -100,6 +100,8 @@ void BannerWindow::CreateControls() {
     copyright_ = selfSizing(Control::copyright);
     lowIndicator_ = plainText(new IndicatorLabel(this), Control::lowIndicator);
     highIndicator_ = plainText(new IndicatorLabel(this), Control::highIndicator);
+    for (IndicatorLabel* indicator : {lowIndicator_, highIndicator_})
+        indicator->setWindowPictures(services_.pictures);
     plain(Control::brandName);
 
     arrow_ = new ImageControl(this, false);

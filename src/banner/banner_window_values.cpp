@@ -13,6 +13,7 @@ void BannerWindow::setCrossed(Field indicator, bool crossed) {
     if (flag == crossed)
         return;
     flag = crossed;
+    (indicator == Field::lowIndicator ? lowIndicator_ : highIndicator_)->setBlinking(crossed);
     NameValues();
 }
 

@@ -69,9 +69,10 @@ int main(int argc, char** argv) {
     // The running copy brings its banner back; when it cannot be reached,
     // the user hears of it and the status says so.
     // "--control-panel" (the desktop entry's action) asks for the control panel.
-    const HandOver request = QCoreApplication::arguments().contains(QLatin1String("--control-panel"))
-                                 ? HandOver::OpenControlPanel
-                                 : HandOver::ShowBanner;
+    const HandOver request =
+        QCoreApplication::arguments().contains(QLatin1String("--control-panel"))
+            ? HandOver::OpenControlPanel
+            : HandOver::ShowBanner;
     if (outcome == StartupOutcome::AlreadyRunning)
         return HandOverToRunningCopy(channel, messages, 5000, request);
     if (outcome != StartupOutcome::Ready)
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     if (windows) {
         docking = std::make_unique<DesktopTracker>(*windows, state);
         services.docking = docking.get();
+        services.pictures = windows->pictures();
     }
 
     AppController controller(state, services);

@@ -105,6 +105,8 @@ class WindowSystem {
     virtual void dockBanner(WindowId banner, int32_t reserveBottom, const WindowRect& place) = 0;
     // Drops the reservation again (the banner closes or hides).
     virtual void undockBanner(WindowId banner) = 0;
+    // Pictures the display server keeps for this desktop's windows, if it can.
+    virtual class WindowPictures* pictures() { return nullptr; }
 };
 
 } // namespace brivana

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -459,6 +460,46 @@ TEST_F(X11DockingTest, TheBannerFollowsThePrimaryWhenAMonitorComesAndGoesInThisL
             QStringLiteral("--fb"), full});
     EXPECT_TRUE(tickUntil([&] { return dockedOn(other); })) << where();
     tracker->RestoreWindows();
+}
+
+// A picture kept by the server lands in the window where it is shown, pixel
+// for pixel, and nowhere else; a copy asks for no answer, so none comes.
+TEST_F(X11DockingTest, AKeptPictureIsCopiedIntoTheWindowWhereAsked) {
+    const xcb_window_t w = showWindow("Pictures", 40, 40, 120, 60);
+    std::vector<uint32_t> red(25 * 20, 0xFFFF0000u);
+    WindowPictures& pictures = *x11->pictures();
+    const WindowPictures::PictureId picture = pictures.keep(w, {25, 20, red.data()});
+    ASSERT_NE(picture, 0u);
+    ASSERT_TRUE(pictures.show(w, picture, QPoint(30, 10)));
+    x11->sync();
+    const auto pixel = [&](int x, int y) {
+        xcb_connection_t* c = client.connection();
+        const xcb_get_image_cookie_t q =
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, static_cast<int16_t>(x),
+                          static_cast<int16_t>(y), 1, 1, 0xFFFFFFFFu);
+        xcb_get_image_reply_t* r = xcb_get_image_reply(c, q, nullptr);
+        uint32_t value = 0;
+        if (r && xcb_get_image_data_length(r) >= 4)
+            std::memcpy(&value, xcb_get_image_data(r), 4);
+        std::free(r);
+        return value & 0xFFFFFFu;
+    };
+    for (auto [x, y] : {std::pair{30, 10}, std::pair{54, 29}})
+        EXPECT_EQ(pixel(x, y), 0xFF0000u) << x << "," << y;
+    for (auto [x, y] : {std::pair{29, 10}, std::pair{55, 29}, std::pair{30, 30}})
+        EXPECT_EQ(pixel(x, y), 0xFFFFFFu) << x << "," << y; // the window's own white
+    // Twenty copies bring no event back (the window manager may still tell
+    // of the new window meanwhile: fewer than one event a copy).
+    x11->sync();
+    (void)x11->changedSinceLastScan(); // reads what arrived
+    const uint64_t events = x11->counters().events;
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(pictures.show(w, picture, QPoint(30, 10)));
+    x11->sync();
+    (void)x11->changedSinceLastScan();
+    EXPECT_LT(x11->counters().events - events, 20u);
+    pictures.drop(picture);
+    EXPECT_FALSE(pictures.show(w, picture, QPoint(30, 10)));
 }
 
 // Nothing polls: on the event loop, the server's word that a window moved

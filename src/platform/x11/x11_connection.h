@@ -91,6 +91,8 @@ struct X11WindowSystem::Impl {
     xcb_connection_t* c = nullptr;
     xcb_ewmh_connection_t ewmh{};
     int screenNumber = 0;
+    uint32_t pictureGc = 0; // the graphics context pictures are copied with; 0 until needed
+    std::unordered_map<uint32_t, std::pair<uint16_t, uint16_t>> pictureSizes; // by pixmap
     xcb_window_t root = 0;
     xcb_atom_t wmStateAtom = XCB_ATOM_NONE;
     uint32_t ownPid = static_cast<uint32_t>(getpid());

@@ -9,6 +9,7 @@
 // connection only collects events, read when the server sends them; when none that matters
 // arrived, changedSinceLastScan() is false and asks nothing of the server, and the change
 // listener is not called.
+#include "platform/window_pictures.h"
 #include "platform/window_system.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@
 
 namespace brivana {
 
-class X11WindowSystem : public WindowSystem {
+class X11WindowSystem : public WindowSystem, public WindowPictures {
   public:
     // Connects to the named display ($DISPLAY when null); nullptr when no
     // display can be reached or it has no EWMH support to speak of.
@@ -33,6 +34,13 @@ class X11WindowSystem : public WindowSystem {
     bool refitMaximized(WindowId window) override;
     void dockBanner(WindowId banner, int32_t reserveBottom, const WindowRect& place) override;
     void undockBanner(WindowId banner) override;
+    WindowPictures* pictures() override { return this; }
+
+    // WindowPictures, on this connection: a pixmap per picture, copied with
+    // graphics exposures off (no event comes back).
+    PictureId keep(WindowId window, const Pixels& pixels) override;
+    bool show(WindowId window, PictureId picture, QPoint at) override;
+    void drop(PictureId picture) override;
 
     // What the connection has cost so far.
     struct Counters {
