@@ -13,6 +13,7 @@
 #include "platform/url_opener.h"
 #include "quote_portal.h"
 #include "support/fake_banner.h"
+#include "support/manual_clock.h"
 #include "support/test_database.h"
 #include "support/wait_until.h"
 #include "web/qstring_print.h"
@@ -287,7 +288,8 @@ class BannerWindowTest : public ::testing::Test {
     NoKeyring keyring;
     test::RecordingTray tray;
     FakeDocking docking{state};
-    Services services{web, messages, urls, sound, keyring, nullptr};
+    test::ManualClock clock;
+    Services services{web, messages, urls, sound, keyring, clock, nullptr};
     QList<QWidget*> panelParents;
     std::unique_ptr<BannerWindow> banner;
 };
