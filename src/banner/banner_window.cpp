@@ -27,7 +27,7 @@ BannerWindow::BannerWindow(AppState& state, Services& services, TrayIndicator* t
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       state_(state), services_(services), openControlPanel_(std::move(openControlPanel)),
       docking_(services.docking), logic_(state, services.web, services.sound, *this, tray),
-      scheduler_(*this) {
+      scheduler_(*this, services.clock) {
     setObjectName(QStringLiteral("frmBanner"));
     setWindowTitle(QStringLiteral("frmBanner"));
     // Closing the banner leaves the program running in the tray. Like any

@@ -41,6 +41,7 @@
 namespace brivana {
 namespace {
 
+using namespace std::chrono_literals;
 using test::WaitUntil;
 
 using test::QuotePage;
@@ -346,7 +347,6 @@ TEST_F(BannerWindowTest, LoadDocksLaysOutAndShowsTheFirstSymbolsQuote) {
     EXPECT_EQ(tray.states, std::vector<bool>{true});
     EXPECT_EQ(portal.requested, std::vector<std::string>{"AAA"});
     EXPECT_TRUE(b.Schedule().refreshTimer().isActive());
-    EXPECT_EQ(b.Schedule().refreshTimer().interval(), 10000);
 
     // Layout of a 1024 x 67 banner at 96 dpi; edges rounded to whole pixels.
     ASSERT_EQ(b.logicalDpiX(), 96);
@@ -364,6 +364,12 @@ TEST_F(BannerWindowTest, LoadDocksLaysOutAndShowsTheFirstSymbolsQuote) {
     EXPECT_EQ(find<QWidget>("tradeTime")->font().pointSizeF(), 8);
     EXPECT_EQ(find<QWidget>("volume")->font().family(), "MS Sans Serif");
     EXPECT_TRUE(find<QWidget>("volume")->font().bold());
+
+    // The next refresh 10 s after the load.
+    clock.advance(10s - 1ms);
+    EXPECT_EQ(portal.quoteRequests(), 1u);
+    clock.advance(1ms);
+    EXPECT_EQ(portal.quoteRequests(), 2u);
 }
 
 TEST_F(BannerWindowTest, StoredAndPageTextIsShownAsPlainText) {
@@ -527,8 +533,11 @@ TEST_F(BannerWindowTest, DesktopChangesArrangeTheDesktopAndTheLowIndicatorBlinks
     EXPECT_EQ(docking.arranges, 1);
     EXPECT_EQ(low(), background);
     EXPECT_TRUE(b.Schedule().blinkTimer().isActive());
-    ASSERT_TRUE(WaitUntil([&] { return low() == QColor("#FF0000"); }, 5000));
-    ASSERT_TRUE(WaitUntil([&] { return low() == background; }, 5000));
+    const auto blink = BannerScheduler::Intervals{}.blink;
+    clock.advance(blink);
+    EXPECT_EQ(low(), QColor("#FF0000"));
+    clock.advance(blink);
+    EXPECT_EQ(low(), background);
     // Nothing changed on the desktop: no more passes. Changes in one turn: one pass.
     EXPECT_EQ(docking.arranges, 1);
     ASSERT_TRUE(docking.changed);

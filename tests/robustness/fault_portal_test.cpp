@@ -14,6 +14,7 @@
 
 #include "demo_portal_process.h"
 #include "support/fake_banner.h"
+#include "support/manual_clock.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -79,7 +80,8 @@ TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
     test::RecordingTray tray;
     BannerLogic logic(state, web, sound, display, &tray);
     Steps steps(logic, "ACW");
-    BannerScheduler scheduler(steps);
+    test::ManualClock clock;
+    BannerScheduler scheduler(steps, clock);
 
     const std::vector<QString> faults = {"none",         "nolabels", "binary", "cutoff", "huge",
                                          "redirectloop", "offline",  "locked", "none",   "binary"};
