@@ -78,9 +78,9 @@ TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
     test::FakeDisplay display;
     test::RecordingSound sound;
     test::RecordingTray tray;
-    BannerLogic logic(state, web, sound, display, &tray);
-    Steps steps(logic, "ACW");
     test::ManualClock clock;
+    BannerLogic logic(state, web, sound, display, &tray, clock);
+    Steps steps(logic, "ACW");
     BannerScheduler scheduler(steps, clock);
 
     const std::vector<QString> faults = {"none",         "nolabels", "binary", "cutoff", "huge",

@@ -97,7 +97,7 @@ class HangingPortalTest : public ::testing::Test {
     test::RecordingSound sound;
     test::RecordingTray tray;
     QtClock realTime; // the pages are slow, or hang, in real time
-    std::optional<BannerLogic> logic{std::in_place, state, *web, sound, display, &tray};
+    std::optional<BannerLogic> logic{std::in_place, state, *web, sound, display, &tray, realTime};
 };
 
 TEST_F(HangingPortalTest, TheEventLoopGoesOnDuringASlowRefreshWhoseValuesShowWhenTheyArrive) {
