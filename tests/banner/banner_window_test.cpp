@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -158,7 +157,8 @@ TEST(AdvertPanelTest, DecodesOnlyGifPngAndJpegWithinTheLimits) {
     App();
     QTemporaryDir dir;
     const QString path = dir.filePath("Adv.swf");
-    AdvertPanel panel(nullptr);
+    test::ManualClock clock;
+    AdvertPanel panel(clock, nullptr);
     panel.resize(200, 30);
     const QImage picture = [] {
         QImage image(40, 10, QImage::Format_RGB32);
@@ -214,7 +214,8 @@ TEST(AdvertPanelTest, AnimationShowsEachFrameForItsDelayWhileOnShowOnly) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
     };
-    AdvertPanel panel(nullptr);
+    test::ManualClock clock;
+    AdvertPanel panel(clock, nullptr);
     panel.resize(20, 20);
     auto shown = [&] { return panel.grab().toImage().pixelColor(10, 10); };
 
@@ -224,12 +225,14 @@ TEST(AdvertPanelTest, AnimationShowsEachFrameForItsDelayWhileOnShowOnly) {
     panel.show();
     EXPECT_TRUE(panel.animating());
     EXPECT_EQ(shown(), QColor(Qt::black));
-    QDeadlineTimer atLeast(150);
-    ASSERT_TRUE(WaitUntil([&] { return shown() == QColor(Qt::white); }, 5000));
-    EXPECT_TRUE(atLeast.hasExpired()) << "the first frame stays its delay";
-    ASSERT_TRUE(WaitUntil([&] { return shown() == QColor(Qt::black); }, 5000))
-        << "the first frame follows the last";
-    ASSERT_TRUE(WaitUntil([&] { return shown() == QColor(Qt::white); }, 5000));
+    clock.advance(199ms);
+    EXPECT_EQ(shown(), QColor(Qt::black)) << "the first frame stays its delay";
+    clock.advance(1ms);
+    EXPECT_EQ(shown(), QColor(Qt::white));
+    clock.advance(200ms);
+    EXPECT_EQ(shown(), QColor(Qt::black)) << "the first frame follows the last";
+    clock.advance(200ms);
+    EXPECT_EQ(shown(), QColor(Qt::white));
     EXPECT_EQ(panel.decodedFrames(), 2); // the second loop decodes nothing
 
     panel.hide();
