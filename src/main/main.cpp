@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SingleInstance instance(executableName, runtime.path);
-    InstanceChannel channel(executableName, runtime.path);
+    InstanceChannel channel(executableName, runtime.path, clock);
     AppState state;
     std::unique_ptr<Store> store;
     const StartupOutcome outcome =
