@@ -22,7 +22,7 @@ namespace brivana {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock; // a later start waits by it
 using std::chrono::milliseconds;
 
 const QByteArray ShowRequest = QByteArrayLiteral("show\n");
@@ -38,8 +38,6 @@ constexpr qsizetype kMaxLine = 64;
 // connection: a flood waits for the next turn of the event loop.
 constexpr int kAcceptsPerTurn = 16;
 constexpr int kReadsPerTurn = 4;
-// The rest after accept() ran out of descriptors or memory.
-constexpr milliseconds kAcceptPause{200};
 // Between tries of a later start whose running copy is not listening yet.
 constexpr milliseconds kRetryPause{50};
 
@@ -61,8 +59,8 @@ bool SameUser(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
 }
 
-int MillisecondsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
+int MillisecondsLeft(Steady::time_point deadline) {
+    const auto left = std::chrono::ceil<milliseconds>(deadline - Steady::now()).count();
     return left > 0 ? int(left) : 0;
 }
 
@@ -73,7 +71,7 @@ enum class Attempt {
 };
 
 // One connection to the running copy: the request, then its answer.
-Attempt AskOnce(const sockaddr_un& address, const QByteArray& line, Clock::time_point deadline) {
+Attempt AskOnce(const sockaddr_un& address, const QByteArray& line, Steady::time_point deadline) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return Attempt::GiveUp;
@@ -110,28 +108,27 @@ Attempt AskOnce(const sockaddr_un& address, const QByteArray& line, Clock::time_
 // arrive, at most the idle limit.
 struct InstanceChannel::Peer {
     int fd = -1;
-    QSocketNotifier* readable = nullptr;
-    QTimer* idle = nullptr;
+    std::unique_ptr<QSocketNotifier> readable;
+    std::unique_ptr<Clock::Timer> idle;
     QByteArray pending;
 };
 
-InstanceChannel::InstanceChannel(const QString& executableName, QObject* parent) : QObject(parent) {
+InstanceChannel::InstanceChannel(const QString& executableName, Clock& clock, QObject* parent)
+    : QObject(parent), clock_(clock) {
     const RuntimeFolder folder = UserRuntimeFolder();
     if (folder.usable())
         path_ = folder.path + QLatin1Char('/') + executableName + QStringLiteral(".socket");
 }
 
 InstanceChannel::InstanceChannel(const QString& executableName, const QString& directory,
-                                 QObject* parent)
+                                 Clock& clock, QObject* parent)
     : QObject(parent),
-      path_(directory + QLatin1Char('/') + executableName + QStringLiteral(".socket")) {}
+      path_(directory + QLatin1Char('/') + executableName + QStringLiteral(".socket")),
+      clock_(clock) {}
 
 InstanceChannel::~InstanceChannel() {
-    for (auto& peer : peers_) {
-        delete peer->readable;
-        delete peer->idle;
+    for (auto& peer : peers_)
         ::close(peer->fd);
-    }
     if (listener_ >= 0) {
         delete incoming_;
         ::close(listener_);
@@ -160,6 +157,8 @@ bool InstanceChannel::listen(std::function<void(HandOver)> onRequest) {
     listener_ = fd;
     incoming_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(incoming_, &QSocketNotifier::activated, this, [this] { accept(); });
+    // Precise, as Qt makes a single shot this short.
+    acceptPause_ = clock_.timer([this] { incoming_->setEnabled(true); }, Qt::PreciseTimer);
     return true;
 }
 
@@ -196,18 +195,17 @@ void InstanceChannel::accept() {
             drop(peer);
             continue;
         }
-        peer->readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        connect(peer->readable, &QSocketNotifier::activated, this, [this, peer] { read(peer); });
-        peer->idle = new QTimer(this);
-        peer->idle->setSingleShot(true);
-        connect(peer->idle, &QTimer::timeout, this, [this, peer] { drop(peer); });
-        peer->idle->start(idleLimit_);
+        peer->readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        connect(peer->readable.get(), &QSocketNotifier::activated, this,
+                [this, peer] { read(peer); });
+        peer->idle = clock_.timer([this, peer] { drop(peer); }, Qt::CoarseTimer);
+        peer->idle->startOnce(kIdleLimit);
     }
 }
 
 void InstanceChannel::pauseAccepting() {
     incoming_->setEnabled(false);
-    QTimer::singleShot(kAcceptPause, this, [this] { incoming_->setEnabled(true); });
+    acceptPause_->startOnce(kAcceptPause);
 }
 
 bool InstanceChannel::read(Peer* peer) {
@@ -242,24 +240,27 @@ bool InstanceChannel::read(Peer* peer) {
 }
 
 void InstanceChannel::drop(Peer* peer) {
-    // Not deleted here: the notifier or timer that called may be on the stack.
-    if (peer->readable) {
-        peer->readable->setEnabled(false);
-        peer->readable->deleteLater();
-    }
-    if (peer->idle) {
-        peer->idle->stop();
-        peer->idle->deleteLater();
-    }
     ::close(peer->fd);
-    std::erase_if(peers_, [peer](const auto& p) { return p.get() == peer; });
+    const auto it = std::find_if(peers_.begin(), peers_.end(),
+                                 [peer](const auto& p) { return p.get() == peer; });
+    std::unique_ptr<Peer> owned = std::move(*it);
+    peers_.erase(it);
+    if (!owned->readable)
+        return; // dropped as it was accepted: nothing of it called
+    // Not deleted here: the notifier or timer that called may be on the stack.
+    owned->readable->setEnabled(false);
+    owned->idle->stop();
+    if (dropped_.empty())
+        QMetaObject::invokeMethod(
+            this, [this] { dropped_.clear(); }, Qt::QueuedConnection);
+    dropped_.push_back(std::move(owned));
 }
 
 bool InstanceChannel::ask(HandOver request, int timeoutMs) const {
     sockaddr_un address;
     if (!Address(path_, address))
         return false;
-    const Clock::time_point deadline = Clock::now() + milliseconds(timeoutMs);
+    const Steady::time_point deadline = Steady::now() + milliseconds(timeoutMs);
     for (;;) {
         const Attempt attempt = AskOnce(address, RequestLine(request), deadline);
         if (attempt != Attempt::TryAgain)

@@ -10,6 +10,8 @@
 // few connections at a time, each for a short while: a peer that stays
 // silent, or sends anything else, cannot hold the event loop or the
 // program's descriptors.
+#include "platform/clock.h"
+
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -29,9 +31,10 @@ enum class HandOver { ShowBanner, OpenControlPanel };
 class InstanceChannel : public QObject {
   public:
     // The socket in UserRuntimeFolder(); none when that folder is not safe.
-    explicit InstanceChannel(const QString& executableName, QObject* parent = nullptr);
+    // The running copy's idle limit and rests follow `clock`.
+    InstanceChannel(const QString& executableName, Clock& clock, QObject* parent = nullptr);
     // The socket in `directory`.
-    InstanceChannel(const QString& executableName, const QString& directory,
+    InstanceChannel(const QString& executableName, const QString& directory, Clock& clock,
                     QObject* parent = nullptr);
     ~InstanceChannel() override;
 
@@ -55,8 +58,10 @@ class InstanceChannel : public QObject {
 
     QString path() const { return path_; }
 
-    // How long a connection may stay without a complete request (2 s).
-    void setIdleLimit(std::chrono::milliseconds limit) { idleLimit_ = limit; }
+    // How long a connection may stay without a complete request.
+    static constexpr std::chrono::milliseconds kIdleLimit{2000};
+    // The rest after accepting ran out of descriptors or memory.
+    static constexpr std::chrono::milliseconds kAcceptPause{200};
     // Connections being served now.
     std::size_t peerCount() const { return peers_.size(); }
     // False while accepting pauses, after the process ran out of descriptors
@@ -71,11 +76,15 @@ class InstanceChannel : public QObject {
     void drop(Peer* peer);
 
     QString path_;
+    Clock& clock_;
     int listener_ = -1;
     QSocketNotifier* incoming_ = nullptr;
+    std::unique_ptr<Clock::Timer> acceptPause_;
     std::vector<std::unique_ptr<Peer>> peers_;
+    // Connections dropped in this turn of the event loop, whose notifier or
+    // timer may be the caller; they go in the next.
+    std::vector<std::unique_ptr<Peer>> dropped_;
     std::function<void(HandOver)> onRequest_;
-    std::chrono::milliseconds idleLimit_{2000};
 };
 
 // A later start's end, once the lock said another copy runs: asks that copy

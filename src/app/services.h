@@ -8,6 +8,7 @@ class MessageBox;
 class UrlOpener;
 class SoundPlayer;
 class Keyring;
+class Clock;
 class BannerDocking;
 class WindowPictures;
 
@@ -17,6 +18,7 @@ struct Services {
     UrlOpener& urls;
     SoundPlayer& sound;
     Keyring& keyring;
+    Clock& clock;                     // the time, and the timers that wake the program
     BannerDocking* docking = nullptr; // null without an X11 desktop: Qt places the banner
     // Pictures the display server keeps for the banner's blink; null where it cannot.
     WindowPictures* pictures = nullptr;

@@ -66,27 +66,27 @@ bool AdvertWithinLimits(const QByteArray& data, const QByteArray& format) {
 
 } // namespace
 
-AdvertPanel::AdvertPanel(QWidget* parent) : QLabel(parent) {
+AdvertPanel::AdvertPanel(Clock& clock, QWidget* parent)
+    : QLabel(parent), clock_(clock),
+      // A frame's delay is kept to the millisecond: the timer never fires early.
+      frameTimer_(clock.timer(
+          [this] {
+              advance();
+              scheduleNextFrame();
+          },
+          Qt::PreciseTimer)) {
     setAlignment(Qt::AlignCenter);
-    frameTimer_.setSingleShot(true);
-    // A frame's delay is kept to the millisecond: the timer never fires early.
-    frameTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&frameTimer_, &QTimer::timeout, this, [this] {
-        advance();
-        scheduleNextFrame();
-    });
 }
 
 void AdvertPanel::scheduleNextFrame() {
     const bool still = frames_.empty() || (allDecoded_ && frames_.size() < 2);
     if (still || !isVisible()) {
-        frameTimer_.stop();
+        frameTimer_->stop();
         return;
     }
     const auto due = shownAt_ + frames_[current_].delay;
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
-    frameTimer_.start(std::max(left, std::chrono::milliseconds(0)));
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - clock_.now());
+    frameTimer_->startOnce(std::max(left, std::chrono::milliseconds(0)));
 }
 
 void AdvertPanel::showEvent(QShowEvent* event) {
@@ -96,13 +96,13 @@ void AdvertPanel::showEvent(QShowEvent* event) {
 
 void AdvertPanel::hideEvent(QHideEvent* event) {
     QLabel::hideEvent(event);
-    frameTimer_.stop();
+    frameTimer_->stop();
 }
 
 AdvertPanel::~AdvertPanel() = default;
 
 void AdvertPanel::stopMovie() {
-    frameTimer_.stop();
+    frameTimer_->stop();
     reader_.reset();
     buffer_.reset();
     frames_.clear();
@@ -183,7 +183,7 @@ void AdvertPanel::restart() {
     // The label's own picture is the first frame (all of a still picture);
     // the panel paints the frame on show itself.
     setPixmap(QPixmap::fromImage(frames_[0].picture));
-    showFrame(0, std::chrono::steady_clock::now(), Paint::Later);
+    showFrame(0, clock_.now(), Paint::Later);
     scheduleNextFrame();
 }
 
@@ -292,7 +292,7 @@ void AdvertPanel::paintEvent(QPaintEvent* event) {
 void AdvertPanel::advance() {
     if (frames_.empty())
         return;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock_.now();
     const auto due = shownAt_ + frames_[current_].delay;
     if (now < due)
         return;

@@ -12,12 +12,9 @@
 namespace brivana {
 
 BannerLogic::BannerLogic(AppState& state, WebWorker& web, SoundPlayer& sound,
-                         BannerDisplay& display, TrayIndicator* tray, Clock clock)
-    : state_(state), web_(web), sound_(sound), display_(display), tray_(tray),
-      clock_(std::move(clock)) {
-    deferred_.setSingleShot(true);
-    QObject::connect(&deferred_, &QTimer::timeout, [this] { RefreshQuote(deferredSymbol_); });
-}
+                         BannerDisplay& display, TrayIndicator* tray, Clock& clock)
+    : state_(state), web_(web), sound_(sound), display_(display), tray_(tray), clock_(clock),
+      deferred_(clock.timer([this] { RefreshQuote(deferredSymbol_); }, Qt::CoarseTimer)) {}
 
 void BannerLogic::ClearQuoteDisplay() {
     shownAdvert_.reset(); // the window starts afresh: the next reload shows the advert
@@ -126,7 +123,7 @@ void BannerLogic::JobDone() {
 }
 
 void BannerLogic::AbandonWebWork() {
-    deferred_.stop();
+    deferred_->stop();
     waiting_.clear();
     request_.reset();
     if (running_)

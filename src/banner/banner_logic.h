@@ -5,6 +5,7 @@
 #include "app/site_config.h"
 #include "banner/banner_display.h"
 #include "banner/source_pacing.h"
+#include "platform/clock.h"
 #include "store/store.h"
 #include "web/numeric_text.h"
 #include "web/quote_source.h"
@@ -12,9 +13,6 @@
 #include "web/web_worker.h"
 
 #include <QDateTime>
-#include <QTimer>
-
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -44,14 +42,13 @@ class BannerLogic {
     // The largest advert file that is looked at (and shown).
     static constexpr qint64 kMaxAdvertBytes = 16 * 1024 * 1024;
 
-    // The wall clock the source's pacing and the trade time's "today" follow.
-    using Clock = std::function<QDateTime()>;
     // What a value the source does not give shows.
     static inline const QString kNotGiven = QStringLiteral("\u2013");
 
-    // `tray` may be null (no tray window).
+    // `tray` may be null (no tray window). The source's pacing, the trade
+    // time's "today" and a refresh that waits for the source follow `clock`.
     BannerLogic(AppState& state, WebWorker& web, SoundPlayer& sound, BannerDisplay& display,
-                TrayIndicator* tray, Clock clock = &QDateTime::currentDateTimeUtc);
+                TrayIndicator* tray, Clock& clock);
 
     // Empties the quote fields and the arrow; the sound indicator shows the
     // sound-on picture.
@@ -188,7 +185,7 @@ class BannerLogic {
     SoundPlayer& sound_;
     BannerDisplay& display_;
     TrayIndicator* tray_;
-    Clock clock_;
+    Clock& clock_;
     std::optional<SiteConfig> sourceConfig_; // the configuration source_ was made from
     QuoteSource source_;
     SourcePacing pacing_;
@@ -198,7 +195,8 @@ class BannerLogic {
     QStringList listed_;   // the symbols the symbol box offers
     QDateTime quotesFrom_; // when the values on show arrived
     QString shownSymbol_;  // the symbol whose values are on show
-    QTimer deferred_;      // runs while a refresh waits for the source
+    // Runs while a refresh waits for the source.
+    std::unique_ptr<Clock::Timer> deferred_;
     QString deferredSymbol_;
     // What the advert panel shows: not decided yet (a new load), the
     // advertisement, the logo or the day's prices.

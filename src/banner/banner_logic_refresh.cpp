@@ -12,6 +12,7 @@
 #include "web/text.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <algorithm>
 
 namespace brivana {
@@ -43,7 +44,7 @@ void BannerLogic::StartRefresh(const QString& symbol, bool advert) {
         noQuote();
         return;
     }
-    const QDateTime now = clock_();
+    const QDateTime now = clock_.wallTime();
     if (pacing_.pausedAt(now)) {
         if (TrimSpaces(symbol) != shownSymbol_)
             ClearQuoteValues(); // another symbol's values never stay on show
@@ -113,8 +114,8 @@ void BannerLogic::Defer(const QString& symbol, std::chrono::milliseconds wait) {
     if (TrimSpaces(symbol) != shownSymbol_)
         ClearQuoteValues();
     deferredSymbol_ = symbol;
-    if (!deferred_.isActive())
-        deferred_.start(wait + std::chrono::milliseconds(5));
+    if (!deferred_->isActive())
+        deferred_->startOnce(wait + std::chrono::milliseconds(5));
 }
 
 void BannerLogic::ReadStoredRow(RefreshPlan& plan) {
@@ -189,7 +190,7 @@ void BannerLogic::ShowStoredRow(const RefreshPlan& plan) {
 bool BannerLogic::QuoteAnswered(const QString& symbol, const QString& address,
                                 const SourceAnswer& answer) {
     const QuoteSource& src = source();
-    const QDateTime now = clock_();
+    const QDateTime now = clock_.wallTime();
     if (!src.reachabilityTest && !answer.connected) {
         // The quote's answer is the reachability test.
         ShowDisconnected();
@@ -261,7 +262,7 @@ void BannerLogic::ShowQuote(const QuoteReading& reading) {
     };
     ShowLastTrade(text(QuoteField::LastTrade));
     quote_.tradeTime = reading.value(QuoteField::TradeTime)
-                           ? CutToCaption(TradeTimeText(reading, clock_()))
+                           ? CutToCaption(TradeTimeText(reading, clock_.wallTime()))
                            : kNotGiven;
     display_.setCaption(Field::tradeTime, TradeTimeCaption() + quote_.tradeTime);
     ShowValue(Field::bid, quote_.bid, text(QuoteField::Bid));
@@ -318,7 +319,7 @@ void BannerLogic::ShowStaleness() {
     QString note = QStringLiteral("%1 asks to wait until %2").arg(source().name, resume);
     if (quotesFrom_.isValid()) {
         display_.setStale(true);
-        const qint64 minutes = quotesFrom_.secsTo(clock_()) / 60;
+        const qint64 minutes = quotesFrom_.secsTo(clock_.wallTime()) / 60;
         note = QStringLiteral("Quotes from %1 min ago; ").arg(minutes) + note;
     }
     if (tray_)

@@ -12,15 +12,14 @@ Q_LOGGING_CATEGORY(lcSchedule, "brivana.schedule")
 
 namespace brivana {
 
-BannerScheduler::BannerScheduler(ScheduledSteps& steps, Intervals intervals) : steps_(steps) {
-    refresh_.setInterval(intervals.refresh);
-    blink_.setInterval(intervals.blink);
+BannerScheduler::BannerScheduler(ScheduledSteps& steps, Clock& clock, Intervals intervals)
+    : steps_(steps), intervals_(intervals),
+      refresh_(clock.timer([this] { RefreshDue(); }, Qt::CoarseTimer)),
+      blink_(clock.timer([this] { Blink(); }, Qt::CoarseTimer)) {
     arrange_.setSingleShot(true);
     arrange_.setInterval(0);
     alerts_.setSingleShot(true);
     alerts_.setInterval(0);
-    QObject::connect(&refresh_, &QTimer::timeout, [this] { RefreshDue(); });
-    QObject::connect(&blink_, &QTimer::timeout, [this] { Blink(); });
     QObject::connect(&arrange_, &QTimer::timeout, [this] { ArrangePass(); });
     QObject::connect(&alerts_, &QTimer::timeout, [this] { LookAtAlerts(); });
 }
@@ -42,15 +41,15 @@ template <class Step> void BannerScheduler::guarded(const char* what, Step&& ste
 
 void BannerScheduler::Start() {
     running_ = true;
-    refresh_.start();
+    refresh_->start(intervals_.refresh);
     arrange_.start();
     alerts_.start();
 }
 
 void BannerScheduler::Stop() {
     running_ = false;
-    refresh_.stop();
-    blink_.stop();
+    refresh_->stop();
+    blink_->stop();
     arrange_.stop();
     alerts_.stop();
 }
@@ -85,14 +84,14 @@ void BannerScheduler::RefreshDue() {
     guarded("alert check", [&] { crossed = steps_.CheckAlerts(true); });
     BlinkWhile(crossed);
     if (crossed)
-        blink_.start();
+        blink_->start(intervals_.blink);
 }
 
 void BannerScheduler::LookAtAlerts() {
     // A blinking indicator keeps its pace; one that starts or stops being
     // crossed shows it at once.
     bool crossed = false;
-    if (blink_.isActive()) {
+    if (blink_->isActive()) {
         guarded("alert check", [&] { crossed = steps_.AlertsCrossed(); });
         if (crossed)
             return;
@@ -109,9 +108,9 @@ void BannerScheduler::Blink() {
 
 void BannerScheduler::BlinkWhile(bool crossed) {
     if (!crossed || !running_)
-        blink_.stop();
-    else if (!blink_.isActive())
-        blink_.start();
+        blink_->stop();
+    else if (!blink_->isActive())
+        blink_->start(intervals_.blink);
 }
 
 } // namespace brivana

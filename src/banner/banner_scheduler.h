@@ -5,8 +5,13 @@
 // while one is crossed. Between these the program sleeps.
 // Page fetches run off these steps: a refresh that falls due while the
 // previous one is still in flight is skipped, never started twice.
+// The refresh and the blink run on the clock handed in; the passes and
+// checks of an event-loop turn on the event loop itself.
+#include "platform/clock.h"
+
 #include <QTimer>
 #include <chrono>
+#include <memory>
 
 namespace brivana {
 
@@ -35,8 +40,9 @@ class BannerScheduler {
         std::chrono::milliseconds blink{300};      // a blink step while crossed
     };
 
-    explicit BannerScheduler(ScheduledSteps& steps) : BannerScheduler(steps, Intervals{}) {}
-    BannerScheduler(ScheduledSteps& steps, Intervals intervals);
+    BannerScheduler(ScheduledSteps& steps, Clock& clock)
+        : BannerScheduler(steps, clock, Intervals{}) {}
+    BannerScheduler(ScheduledSteps& steps, Clock& clock, Intervals intervals);
     BannerScheduler(const BannerScheduler&) = delete;
     BannerScheduler& operator=(const BannerScheduler&) = delete;
 
@@ -66,8 +72,8 @@ class BannerScheduler {
     int Faults = 0;
 
     // The timers, for a look from tests; only the schedule starts and stops them.
-    const QTimer& refreshTimer() const { return refresh_; }
-    const QTimer& blinkTimer() const { return blink_; }
+    const Clock::Timer& refreshTimer() const { return *refresh_; }
+    const Clock::Timer& blinkTimer() const { return *blink_; }
     bool PassPending() const { return arrange_.isActive(); }
 
   private:
@@ -78,9 +84,10 @@ class BannerScheduler {
     void BlinkWhile(bool crossed);
 
     ScheduledSteps& steps_;
+    const Intervals intervals_;
     bool running_ = false;
-    QTimer refresh_;
-    QTimer blink_;
+    std::unique_ptr<Clock::Timer> refresh_;
+    std::unique_ptr<Clock::Timer> blink_;
     QTimer arrange_; // zero-time, single shot: the pass of this event-loop turn
     QTimer alerts_;  // zero-time, single shot: the alert check of this turn
 };

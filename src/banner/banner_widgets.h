@@ -1,6 +1,7 @@
 #pragma once
 // The banner's control kinds that plain Qt widgets do not cover.
 #include "banner/banner_logic.h"
+#include "platform/clock.h"
 #include "platform/qt/fitting_label.h"
 #include "platform/window_pictures.h"
 
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
-#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -143,11 +143,12 @@ class SymbolComboBox : public QComboBox {
 // absolute, a file that is not a regular file, another format, or a picture
 // beyond the limits below leaves the panel empty.
 //
-// An animation wakes the program once per frame: a single-shot timer set to
-// the delay of the frame on show, stopped while the panel is hidden, never
-// running for a still picture. Frames are decoded as they are first shown,
-// at the panel's size, and kept for the later loops: an animation is
-// decoded once, and again only for another file or another size.
+// An animation wakes the program once per frame: a single-shot timer on the
+// clock handed in, set to the delay of the frame on show, stopped while the
+// panel is hidden, never running for a still picture. Frames are decoded as
+// they are first shown, at the panel's size, and kept for the later loops:
+// an animation is decoded once, and again only for another file or another
+// size.
 //
 // Where there is no advertisement the panel may draw the day's prices
 // instead (setDayChart), into a picture of its own kept at the panel's size
@@ -165,7 +166,7 @@ class AdvertPanel : public QLabel {
     static constexpr std::chrono::milliseconds kShortestDelay{20};
     static constexpr std::chrono::milliseconds kDelayForTooShort{100};
 
-    explicit AdvertPanel(QWidget* parent);
+    AdvertPanel(Clock& clock, QWidget* parent);
     ~AdvertPanel() override;
     // Shows the picture or animation at `path` (anything else: nothing); a
     // day's chart on show goes.
@@ -184,7 +185,7 @@ class AdvertPanel : public QLabel {
     // timer calls it.
     void advance();
     // True while the frame timer waits for the next frame.
-    bool animating() const { return frameTimer_.isActive(); }
+    bool animating() const { return frameTimer_->isActive(); }
     // Frames decoded since the panel was made.
     int decodedFrames() const { return decodedFrames_; }
 
@@ -220,7 +221,8 @@ class AdvertPanel : public QLabel {
     std::size_t current_ = 0;
     std::chrono::steady_clock::time_point shownAt_;
     QSize decodedFor_;
-    QTimer frameTimer_;
+    Clock& clock_;
+    std::unique_ptr<Clock::Timer> frameTimer_;
     int decodedFrames_ = 0;
     std::optional<DayChart> chart_;
     QPixmap chartPicture_;

@@ -26,8 +26,9 @@ BannerWindow::BannerWindow(AppState& state, Services& services, TrayIndicator* t
                            std::function<void(QWidget*)> openControlPanel, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       state_(state), services_(services), openControlPanel_(std::move(openControlPanel)),
-      docking_(services.docking), logic_(state, services.web, services.sound, *this, tray),
-      scheduler_(*this) {
+      docking_(services.docking),
+      logic_(state, services.web, services.sound, *this, tray, services.clock),
+      scheduler_(*this, services.clock) {
     setObjectName(QStringLiteral("frmBanner"));
     setWindowTitle(QStringLiteral("frmBanner"));
     // Closing the banner leaves the program running in the tray. Like any

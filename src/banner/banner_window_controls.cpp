@@ -118,7 +118,7 @@ void BannerWindow::CreateControls() {
     controlPanelButton_ =
         new QPushButton(QCoreApplication::translate("Banner", "Control Panel"), this);
     add(Control::controlPanelButton, controlPanelButton_);
-    advert_ = new AdvertPanel(this);
+    advert_ = new AdvertPanel(services_.clock, this);
     add(Control::advert, advert_);
 
     // Picture stores in a hidden frame.

@@ -10,6 +10,7 @@
 #include "platform/app_title.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/keyring/secret_keyring.h"
+#include "platform/qt/qt_clock.h"
 #include "platform/qt/qt_services.h"
 #include "platform/sound/canberra_sound_player.h"
 #include "platform/x11/x11_window_system.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     InstallTranslations(app);
 
     const QString executableName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QtClock clock;
     QtMessageBox messages;
     // The lock and the hand-over socket: in a folder of the user's own, or
     // not at all.
@@ -60,7 +62,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SingleInstance instance(executableName, runtime.path);
-    InstanceChannel channel(executableName, runtime.path);
+    InstanceChannel channel(executableName, runtime.path, clock);
     AppState state;
     std::unique_ptr<Store> store;
     const StartupOutcome outcome =
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
     QtUrlOpener urls;
     CanberraSoundPlayer sound;
     SecretKeyring keyring;
-    Services services{web, messages, urls, sound, keyring};
+    Services services{web, messages, urls, sound, keyring, clock};
 
     // The desktop is measured and arranged only where there is an X11
     // display; elsewhere the banner places itself through Qt.

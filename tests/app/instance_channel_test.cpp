@@ -2,10 +2,10 @@
 // local socket in the runtime folder, to bring its banner back.
 #include "app/instance_channel.h"
 #include "platform/message_box.h"
+#include "support/manual_clock.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 using namespace brivana;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -38,6 +39,8 @@ class InstanceChannelTest : public ::testing::Test {
     char* argv[2] = {name, nullptr};
     QCoreApplication app{argc, argv};
     QTemporaryDir runtime;
+    // The running copy's idle limit and rests pass only when the test says.
+    test::ManualClock clock;
 };
 
 using test::WaitUntil;
@@ -105,12 +108,12 @@ struct RecordingMessages : MessageBox {
 };
 
 TEST_F(InstanceChannelTest, ALaterStartReachesTheRunningCopy) {
-    InstanceChannel running("brivana");
+    InstanceChannel running("brivana", clock);
     EXPECT_EQ(running.path(), runtime.filePath("brivana.socket"));
     int shown = 0;
     ASSERT_TRUE(running.listen([&] { ++shown; }));
 
-    InstanceChannel later("brivana");
+    InstanceChannel later("brivana", clock);
     EXPECT_TRUE(AskAside(later));
     EXPECT_TRUE(AskAside(later));
     EXPECT_TRUE(WaitUntil([&] { return shown == 2; }, 5000));
@@ -118,11 +121,11 @@ TEST_F(InstanceChannelTest, ALaterStartReachesTheRunningCopy) {
 }
 
 TEST_F(InstanceChannelTest, ALaterStartAsksForTheBannerOrTheControlPanel) {
-    InstanceChannel running("brivana");
+    InstanceChannel running("brivana", clock);
     std::vector<HandOver> asked;
     ASSERT_TRUE(running.listen([&](HandOver request) { asked.push_back(request); }));
 
-    InstanceChannel later("brivana");
+    InstanceChannel later("brivana", clock);
     EXPECT_TRUE(AskAside([&] { return later.ask(HandOver::OpenControlPanel); }));
     EXPECT_TRUE(WaitUntil([&] { return asked.size() == 1; }, 5000));
     EXPECT_TRUE(AskAside(later));
@@ -131,7 +134,7 @@ TEST_F(InstanceChannelTest, ALaterStartAsksForTheBannerOrTheControlPanel) {
 }
 
 TEST_F(InstanceChannelTest, NobodyListeningIsReportedAndAStaleSocketIsTakenOver) {
-    InstanceChannel later("brivana");
+    InstanceChannel later("brivana", clock);
     EXPECT_FALSE(later.askToShow(200));
 
     // The socket file of a copy that was killed stays behind: the next copy
@@ -139,7 +142,7 @@ TEST_F(InstanceChannelTest, NobodyListeningIsReportedAndAStaleSocketIsTakenOver)
     QFile stale(runtime.filePath("brivana.socket"));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
-    InstanceChannel running("brivana");
+    InstanceChannel running("brivana", clock);
     int shown = 0;
     ASSERT_TRUE(running.listen([&] { ++shown; }));
     EXPECT_TRUE(AskAside(later));
@@ -147,7 +150,7 @@ TEST_F(InstanceChannelTest, NobodyListeningIsReportedAndAStaleSocketIsTakenOver)
 }
 
 TEST_F(InstanceChannelTest, AnythingButTheRequestIsIgnored) {
-    InstanceChannel running("brivana");
+    InstanceChannel running("brivana", clock);
     int shown = 0;
     ASSERT_TRUE(running.listen([&] { ++shown; }));
     QLocalSocket socket;
@@ -155,31 +158,38 @@ TEST_F(InstanceChannelTest, AnythingButTheRequestIsIgnored) {
     ASSERT_TRUE(socket.waitForConnected(2000));
     socket.write(QByteArray(200, 'x') + "\nshow please\n");
     socket.waitForBytesWritten(2000);
-    QTest::qWait(200);
+    // The running copy closes the connection; a request it took would be
+    // served in the next turn of its event loop.
+    EXPECT_TRUE(WaitUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 5000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(shown, 0);
 }
 
 // Fifty connections that say nothing: a few are kept for the idle limit, the
 // rest closed at once, and none of them keeps a later start waiting.
 TEST_F(InstanceChannelTest, IdleConnectionsHoldAFewPlacesForAShortWhile) {
-    InstanceChannel running("brivana");
+    InstanceChannel running("brivana", clock);
     int shown = 0;
     ASSERT_TRUE(running.listen([&] { ++shown; }));
     IdlePeers idle;
     idle.open(running.path(), 50);
     EXPECT_LE(running.peerCount(), InstanceChannel::kMaxPeers);
-    EXPECT_TRUE(WaitUntil([&] { return idle.closed() == 50; }, 15000));
+    const int kept = int(InstanceChannel::kMaxPeers);
+    EXPECT_TRUE(WaitUntil([&] { return idle.closed() == 50 - kept; }, 5000));
+    clock.advance(InstanceChannel::kIdleLimit - 1ms);
+    EXPECT_EQ(idle.closed(), 50 - kept);
+    clock.advance(1ms);
+    EXPECT_EQ(idle.closed(), 50);
     EXPECT_EQ(running.peerCount(), 0u);
 
-    // Places held for as long as the test takes: a request is served all the
-    // same, and the idle ones keep theirs.
-    running.setIdleLimit(std::chrono::minutes(1));
+    // Places held for as long as the test takes (its clock stands still): a
+    // request is served all the same, and the idle ones keep theirs.
     IdlePeers holding;
     holding.open(running.path(), 50);
     EXPECT_TRUE(
         WaitUntil([&] { return holding.closed() == 50 - int(InstanceChannel::kMaxPeers); }, 10000));
     EXPECT_EQ(running.peerCount(), InstanceChannel::kMaxPeers);
-    EXPECT_TRUE(AskAside(InstanceChannel("brivana")));
+    EXPECT_TRUE(AskAside(InstanceChannel("brivana", clock)));
     EXPECT_TRUE(WaitUntil([&] { return shown == 1; }, 5000));
     EXPECT_EQ(running.peerCount(), InstanceChannel::kMaxPeers);
     EXPECT_EQ(holding.closed(), 50 - int(InstanceChannel::kMaxPeers));
@@ -188,7 +198,7 @@ TEST_F(InstanceChannelTest, IdleConnectionsHoldAFewPlacesForAShortWhile) {
 // Out of descriptors, the listener rests instead of being called again at
 // once; a request that waited in the backlog is served once there are some.
 TEST_F(InstanceChannelTest, AcceptingRestsWhileDescriptorsRunOut) {
-    InstanceChannel running("brivana");
+    InstanceChannel running("brivana", clock);
     int shown = 0;
     ASSERT_TRUE(running.listen([&] { ++shown; }));
     const int later = Connect(running.path());
@@ -217,9 +227,10 @@ TEST_F(InstanceChannelTest, AcceptingRestsWhileDescriptorsRunOut) {
     ASSERT_EQ(errno, EMFILE);
 
     EXPECT_TRUE(WaitUntil([&] { return !running.accepting(); }, 5000));
-    QTest::qWait(300);
+    clock.advance(300ms); // a rest, and another after it: the descriptors are still out
     EXPECT_EQ(shown, 0);
     exhausted.release();
+    clock.advance(InstanceChannel::kAcceptPause);
     EXPECT_TRUE(WaitUntil([&] { return shown == 1; }, 5000));
     EXPECT_TRUE(running.accepting());
     char answer[16] = {};
@@ -262,7 +273,8 @@ TEST_F(InstanceChannelTest, ARunningCopyThatCannotBeReachedIsToldAbout) {
         QFile::remove(path);
         const int planted = plant();
         RecordingMessages messages;
-        EXPECT_EQ(HandOverToRunningCopy(InstanceChannel("brivana"), messages, 300), 1) << what;
+        EXPECT_EQ(HandOverToRunningCopy(InstanceChannel("brivana", clock), messages, 300), 1)
+            << what;
         ASSERT_EQ(messages.shown.size(), 1) << what;
         EXPECT_TRUE(messages.shown[0].contains("could not be reached")) << what;
         if (planted >= 0)
@@ -270,10 +282,12 @@ TEST_F(InstanceChannelTest, ARunningCopyThatCannotBeReachedIsToldAbout) {
     }
 
     QFile::remove(path);
-    InstanceChannel running("brivana");
+    InstanceChannel running("brivana", clock);
     ASSERT_TRUE(running.listen([] {}));
     RecordingMessages messages;
-    EXPECT_EQ(AskAside([&] { return HandOverToRunningCopy(InstanceChannel("brivana"), messages); }),
+    EXPECT_EQ(AskAside([&] {
+                  return HandOverToRunningCopy(InstanceChannel("brivana", clock), messages);
+              }),
               0);
     EXPECT_TRUE(messages.shown.isEmpty());
 }

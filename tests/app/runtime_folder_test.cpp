@@ -3,6 +3,7 @@
 // the shared temporary folder itself.
 #include "app/instance_channel.h"
 #include "app/single_instance.h"
+#include "support/manual_clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,7 +58,8 @@ TEST_F(RuntimeFolderTest, WithoutTheSessionsFolderLockAndSocketGoToAFolderOfTheU
         EXPECT_EQ(instance.directory(), own);
         ASSERT_TRUE(instance.acquire()) << runtime;
         EXPECT_TRUE(QFile::exists(own + "/brivana.lock"));
-        InstanceChannel channel("brivana");
+        test::ManualClock clock;
+        InstanceChannel channel("brivana", clock);
         EXPECT_EQ(channel.path(), own + "/brivana.socket");
         ASSERT_TRUE(channel.listen([] {}));
         EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
@@ -117,7 +119,8 @@ TEST_F(RuntimeFolderTest, AFolderThatIsNotTheUsersOwnIsRefused) {
         SingleInstance instance("brivana");
         EXPECT_FALSE(instance.acquire()) << c.what;
         EXPECT_TRUE(instance.cannotCreate()) << c.what;
-        InstanceChannel channel("brivana");
+        test::ManualClock clock;
+        InstanceChannel channel("brivana", clock);
         EXPECT_FALSE(channel.listen([] {})) << c.what;
         EXPECT_FALSE(channel.askToShow(100)) << c.what;
         EXPECT_EQ(Stat(own).st_mode, before.st_mode) << c.what;

@@ -4,6 +4,7 @@
 #include "platform/http_client.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "support/fake_banner.h"
+#include "support/manual_clock.h"
 #include "support/test_database.h"
 #include "web/numeric_text.h"
 #include "web/qstring_print.h"
@@ -58,7 +59,8 @@ class AlertsTest : public ::testing::Test {
     test::InlineWebWorker web{http};
     test::RecordingSound sound;
     FakeDisplay display;
-    BannerLogic logic{state, web, sound, display, nullptr};
+    test::ManualClock clock;
+    BannerLogic logic{state, web, sound, display, nullptr, clock};
 };
 
 struct AlertCase {
@@ -142,7 +144,7 @@ TEST_F(AlertsTest, TheDesktopLocaleChangesNothingThePortalFormatDecides) {
                           Case{us, "de_DE", "19,99"}}) {
         QLocale::setDefault(c.desktop);
         state.siteConfig.NumberFormat = c.format;
-        BannerLogic fresh{state, web, sound, display, nullptr};
+        BannerLogic fresh{state, web, sound, display, nullptr, clock};
         sound.played.clear();
         fresh.ShowLastTrade(c.last);
         fresh.ShowThresholds("20", "25");

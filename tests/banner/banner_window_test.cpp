@@ -13,6 +13,7 @@
 #include "platform/url_opener.h"
 #include "quote_portal.h"
 #include "support/fake_banner.h"
+#include "support/manual_clock.h"
 #include "support/test_database.h"
 #include "support/wait_until.h"
 #include "web/qstring_print.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -40,6 +40,7 @@
 namespace brivana {
 namespace {
 
+using namespace std::chrono_literals;
 using test::WaitUntil;
 
 using test::QuotePage;
@@ -156,7 +157,8 @@ TEST(AdvertPanelTest, DecodesOnlyGifPngAndJpegWithinTheLimits) {
     App();
     QTemporaryDir dir;
     const QString path = dir.filePath("Adv.swf");
-    AdvertPanel panel(nullptr);
+    test::ManualClock clock;
+    AdvertPanel panel(clock, nullptr);
     panel.resize(200, 30);
     const QImage picture = [] {
         QImage image(40, 10, QImage::Format_RGB32);
@@ -212,7 +214,8 @@ TEST(AdvertPanelTest, AnimationShowsEachFrameForItsDelayWhileOnShowOnly) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
     };
-    AdvertPanel panel(nullptr);
+    test::ManualClock clock;
+    AdvertPanel panel(clock, nullptr);
     panel.resize(20, 20);
     auto shown = [&] { return panel.grab().toImage().pixelColor(10, 10); };
 
@@ -222,12 +225,14 @@ TEST(AdvertPanelTest, AnimationShowsEachFrameForItsDelayWhileOnShowOnly) {
     panel.show();
     EXPECT_TRUE(panel.animating());
     EXPECT_EQ(shown(), QColor(Qt::black));
-    QDeadlineTimer atLeast(150);
-    ASSERT_TRUE(WaitUntil([&] { return shown() == QColor(Qt::white); }, 5000));
-    EXPECT_TRUE(atLeast.hasExpired()) << "the first frame stays its delay";
-    ASSERT_TRUE(WaitUntil([&] { return shown() == QColor(Qt::black); }, 5000))
-        << "the first frame follows the last";
-    ASSERT_TRUE(WaitUntil([&] { return shown() == QColor(Qt::white); }, 5000));
+    clock.advance(199ms);
+    EXPECT_EQ(shown(), QColor(Qt::black)) << "the first frame stays its delay";
+    clock.advance(1ms);
+    EXPECT_EQ(shown(), QColor(Qt::white));
+    clock.advance(200ms);
+    EXPECT_EQ(shown(), QColor(Qt::black)) << "the first frame follows the last";
+    clock.advance(200ms);
+    EXPECT_EQ(shown(), QColor(Qt::white));
     EXPECT_EQ(panel.decodedFrames(), 2); // the second loop decodes nothing
 
     panel.hide();
@@ -287,7 +292,8 @@ class BannerWindowTest : public ::testing::Test {
     NoKeyring keyring;
     test::RecordingTray tray;
     FakeDocking docking{state};
-    Services services{web, messages, urls, sound, keyring, nullptr};
+    test::ManualClock clock;
+    Services services{web, messages, urls, sound, keyring, clock, nullptr};
     QList<QWidget*> panelParents;
     std::unique_ptr<BannerWindow> banner;
 };
@@ -344,7 +350,6 @@ TEST_F(BannerWindowTest, LoadDocksLaysOutAndShowsTheFirstSymbolsQuote) {
     EXPECT_EQ(tray.states, std::vector<bool>{true});
     EXPECT_EQ(portal.requested, std::vector<std::string>{"AAA"});
     EXPECT_TRUE(b.Schedule().refreshTimer().isActive());
-    EXPECT_EQ(b.Schedule().refreshTimer().interval(), 10000);
 
     // Layout of a 1024 x 67 banner at 96 dpi; edges rounded to whole pixels.
     ASSERT_EQ(b.logicalDpiX(), 96);
@@ -362,6 +367,12 @@ TEST_F(BannerWindowTest, LoadDocksLaysOutAndShowsTheFirstSymbolsQuote) {
     EXPECT_EQ(find<QWidget>("tradeTime")->font().pointSizeF(), 8);
     EXPECT_EQ(find<QWidget>("volume")->font().family(), "MS Sans Serif");
     EXPECT_TRUE(find<QWidget>("volume")->font().bold());
+
+    // The next refresh 10 s after the load.
+    clock.advance(10s - 1ms);
+    EXPECT_EQ(portal.quoteRequests(), 1u);
+    clock.advance(1ms);
+    EXPECT_EQ(portal.quoteRequests(), 2u);
 }
 
 TEST_F(BannerWindowTest, StoredAndPageTextIsShownAsPlainText) {
@@ -525,8 +536,11 @@ TEST_F(BannerWindowTest, DesktopChangesArrangeTheDesktopAndTheLowIndicatorBlinks
     EXPECT_EQ(docking.arranges, 1);
     EXPECT_EQ(low(), background);
     EXPECT_TRUE(b.Schedule().blinkTimer().isActive());
-    ASSERT_TRUE(WaitUntil([&] { return low() == QColor("#FF0000"); }, 5000));
-    ASSERT_TRUE(WaitUntil([&] { return low() == background; }, 5000));
+    const auto blink = BannerScheduler::Intervals{}.blink;
+    clock.advance(blink);
+    EXPECT_EQ(low(), QColor("#FF0000"));
+    clock.advance(blink);
+    EXPECT_EQ(low(), background);
     // Nothing changed on the desktop: no more passes. Changes in one turn: one pass.
     EXPECT_EQ(docking.arranges, 1);
     ASSERT_TRUE(docking.changed);

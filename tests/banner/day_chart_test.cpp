@@ -4,6 +4,7 @@
 // price.
 #include "banner/banner_widgets.h"
 #include "banner/day_chart_picture.h"
+#include "support/manual_clock.h"
 
 #include <QApplication>
 #include <QImage>
@@ -125,7 +126,8 @@ struct Case {
 
 TEST(DayChartPanel, DrawsTheDaysLineAgainstThePreviousCloseAndTheThresholds) {
     App();
-    AdvertPanel panel(nullptr);
+    test::ManualClock clock;
+    AdvertPanel panel(clock, nullptr);
     OnBackdrop(panel);
     const Case cases[] = {
         {"rising across the previous close", Chart({10, 10.5, 11, 11.5, 12}, 11), Green | Red, 0.5,
@@ -190,7 +192,8 @@ TEST(DayChartPanel, DrawsTheDaysLineAgainstThePreviousCloseAndTheThresholds) {
 // chart draws it again. The words of the chart are the panel's description.
 TEST(DayChartPanel, DrawsOncePerChartAndSizeAndSaysItInWords) {
     App();
-    AdvertPanel panel(nullptr);
+    test::ManualClock clock;
+    AdvertPanel panel(clock, nullptr);
     OnBackdrop(panel);
     DayChart chart = Chart({4.227, 4.25, 4.275}, 4.25, 4.27, 4.281);
     chart.summary = QStringLiteral("Today's prices: from 4.227 to 4.275, low 4.27, high 4.281");

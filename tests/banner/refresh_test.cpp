@@ -5,6 +5,7 @@
 #include "platform/sqlite/sqlite_database.h"
 #include "quote_portal.h"
 #include "support/fake_banner.h"
+#include "support/manual_clock.h"
 #include "support/test_database.h"
 #include "web/qstring_print.h"
 #include "web/testing/inline_web_worker.h"
@@ -45,7 +46,8 @@ class RefreshQuoteTest : public ::testing::Test {
     test::RecordingSound sound;
     test::RecordingTray tray;
     FakeDisplay display;
-    BannerLogic logic{state, web, sound, display, &tray};
+    test::ManualClock clock;
+    BannerLogic logic{state, web, sound, display, &tray, clock};
 };
 
 TEST_F(RefreshQuoteTest, ConnectedShowsStoredRowAndQuoteValues) {

@@ -1,8 +1,8 @@
 // What wakes the banner: a window-tracking pass per event-loop turn in which
 // the desktop changed, a refresh and advert reload every refresh interval
 // (skipped while the last is in flight), the blink only while an indicator
-// is crossed, and the alert sound at a refresh's check. Short intervals here;
-// the steps are recorded.
+// is crossed, and the alert sound at a refresh's check. The steps are
+// recorded; time passes on a clock of the test's own.
 #include "banner/banner_scheduler.h"
 
 #include <QCoreApplication>
@@ -15,13 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "support/wait_until.h"
+#include "support/manual_clock.h"
 
 namespace brivana {
 namespace {
 
 using namespace std::chrono_literals;
-using test::WaitUntil;
+
+// The program's own intervals.
+constexpr auto kRefresh = BannerScheduler::Intervals{}.refresh;
+constexpr auto kBlink = BannerScheduler::Intervals{}.blink;
 
 QCoreApplication& App() {
     static int argc = 1;
@@ -29,11 +32,6 @@ QCoreApplication& App() {
     static char* argv[] = {name, nullptr};
     static auto* app = new QCoreApplication(argc, argv);
     return *app;
-}
-
-// Runs the event loop for `ms` milliseconds.
-void Spin(int ms) {
-    WaitUntil([] { return false; }, ms);
 }
 
 struct RecordingSteps : ScheduledSteps {
@@ -71,35 +69,39 @@ class SchedulerTest : public ::testing::Test {
   protected:
     void SetUp() override { App(); }
     RecordingSteps steps;
+    test::ManualClock clock;
 };
 
 TEST_F(SchedulerTest, StartRunsOnePassAndOneAlertCheckThenNothingUntilTheRefresh) {
-    BannerScheduler scheduler(steps, {400ms, 50ms});
+    BannerScheduler scheduler(steps, clock);
     scheduler.Start();
     EXPECT_TRUE(steps.log.empty()); // nothing inside Start: in the event-loop turn after
-    Spin(250);
+    clock.advance(kRefresh - 1ms);
     EXPECT_EQ(steps.log, (std::vector<std::string>{"arrange", "alerts"}));
     EXPECT_FALSE(scheduler.blinkTimer().isActive()); // nothing crossed: no blink
 
-    ASSERT_TRUE(WaitUntil([&] { return steps.refreshes == 1; }, 5000));
-    const std::vector<std::string> refresh(steps.log.end() - 2, steps.log.end());
-    EXPECT_EQ(refresh, (std::vector<std::string>{"refresh", "alerts+sound"}));
+    clock.advance(1ms);
+    EXPECT_EQ(steps.log,
+              (std::vector<std::string>{"arrange", "alerts", "refresh", "alerts+sound"}));
+    clock.advance(kRefresh);
+    EXPECT_EQ(steps.refreshes, 2);
     EXPECT_EQ(steps.arranges, 1); // no desktop change, no pass
 
     scheduler.Stop();
     const size_t stopped = steps.log.size();
-    Spin(500);
+    clock.advance(1min);
     EXPECT_EQ(steps.log.size(), stopped);
+    EXPECT_EQ(clock.activeTimers(), 0);
 }
 
 TEST_F(SchedulerTest, ChangesInOneEventLoopTurnMakeOnePass) {
-    BannerScheduler scheduler(steps, {10s, 300ms});
+    BannerScheduler scheduler(steps, clock);
     scheduler.DesktopChanged(); // not started: ignored
-    Spin(30);
+    QCoreApplication::processEvents();
     EXPECT_EQ(steps.arranges, 0);
 
     scheduler.Start();
-    Spin(30);
+    QCoreApplication::processEvents();
     steps.arranges = 0;
     for (int i = 0; i < 5; ++i)
         scheduler.DesktopChanged();
@@ -118,9 +120,9 @@ TEST_F(SchedulerTest, ChangesInOneEventLoopTurnMakeOnePass) {
 }
 
 TEST_F(SchedulerTest, TheBlinkRunsOnlyWhileAnIndicatorIsCrossedAndSoundsOnlyAtRefreshes) {
-    BannerScheduler scheduler(steps, {1000ms, 50ms});
+    BannerScheduler scheduler(steps, clock);
     scheduler.Start();
-    Spin(100);
+    clock.advance(100ms);
     EXPECT_FALSE(scheduler.blinkTimer().isActive());
 
     // A value crosses a threshold: blinking at once, then every blink step.
@@ -129,7 +131,10 @@ TEST_F(SchedulerTest, TheBlinkRunsOnlyWhileAnIndicatorIsCrossedAndSoundsOnlyAtRe
     QCoreApplication::processEvents();
     EXPECT_EQ(steps.blinks, 1);
     EXPECT_TRUE(scheduler.blinkTimer().isActive());
-    ASSERT_TRUE(WaitUntil([&] { return steps.blinks >= 6; }, 5000));
+    clock.advance(5 * kBlink - 1ms);
+    EXPECT_EQ(steps.blinks, 5);
+    clock.advance(1ms);
+    EXPECT_EQ(steps.blinks, 6);
     EXPECT_EQ(steps.sounds, 0);
     // Another value that is still crossed keeps the blink's pace.
     const int before = steps.blinks;
@@ -137,7 +142,8 @@ TEST_F(SchedulerTest, TheBlinkRunsOnlyWhileAnIndicatorIsCrossedAndSoundsOnlyAtRe
     QCoreApplication::processEvents();
     EXPECT_EQ(steps.blinks, before);
 
-    ASSERT_TRUE(WaitUntil([&] { return steps.refreshes == 1; }, 5000));
+    clock.advance(kRefresh - clock.elapsed()); // to the first refresh
+    EXPECT_EQ(steps.refreshes, 1);
     EXPECT_EQ(steps.sounds, 1);
 
     // Back inside the thresholds: shown at once, and the blink stops.
@@ -149,7 +155,7 @@ TEST_F(SchedulerTest, TheBlinkRunsOnlyWhileAnIndicatorIsCrossedAndSoundsOnlyAtRe
 }
 
 TEST_F(SchedulerTest, ARefreshDueWhileTheLastIsInFlightIsSkippedAndCounted) {
-    BannerScheduler scheduler(steps);
+    BannerScheduler scheduler(steps, clock);
     scheduler.Start();
     steps.inFlight = true;
     for (int i = 0; i < 3; ++i)
@@ -171,7 +177,7 @@ void keepWarning(QtMsgType type, const QMessageLogContext& context, const QStrin
 }
 
 TEST_F(SchedulerTest, AFaultingStepIsLoggedAndCountedAndTheScheduleGoesOn) {
-    BannerScheduler scheduler(steps, {10s, 50ms});
+    BannerScheduler scheduler(steps, clock);
     steps.duringArrange = [] { throw std::runtime_error("window list unreadable"); };
     steps.duringRefresh = [] { throw 42; };
     steps.crossed = true;

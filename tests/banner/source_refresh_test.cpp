@@ -9,6 +9,7 @@
 #include "platform/sqlite/sqlite_database.h"
 #include "quote_portal.h"
 #include "support/fake_banner.h"
+#include "support/manual_clock.h"
 #include "support/test_database.h"
 #include "web/page_fetch.h"
 #include "web/qstring_print.h"
@@ -98,7 +99,7 @@ class SourceRefreshTest : public ::testing::Test {
     }
     void use(const char* example) { state.siteConfig = Example(example, portal); }
     QString caption(Field f) const { return display.caption(f); }
-    void later(int seconds) { now = now.addSecs(seconds); }
+    void later(int seconds) { clock.advance(std::chrono::seconds(seconds)); }
 
     DemoPortal portal;
     TestDatabase db;
@@ -110,8 +111,8 @@ class SourceRefreshTest : public ::testing::Test {
     test::RecordingSound sound;
     test::RecordingTray tray;
     FakeDisplay display;
-    QDateTime now = QDateTime::currentDateTimeUtc();
-    BannerLogic logic{state, web, sound, display, &tray, [this] { return now; }};
+    test::ManualClock clock;
+    BannerLogic logic{state, web, sound, display, &tray, clock};
 };
 
 // A trade time shown in the exchange's zone, with the date when not today.
@@ -313,7 +314,8 @@ TEST(SourcePacing, PausesGrowStepByStepOrAsTheSourceSays) {
 }
 
 // The least interval of a source holds for the tick's refreshes and a
-// symbol change alike: the request waits, and no other symbol's values stay.
+// symbol change alike: the request waits, and no other symbol's values stay;
+// it goes out once the interval is over.
 TEST(SourceRefreshInterval, ASourceIsNeverAskedFasterThanItsInterval) {
     test::Portal portal;
     portal.page("ACME", test::QuotePage("23.50", "22.00"));
@@ -331,8 +333,8 @@ TEST(SourceRefreshInterval, ASourceIsNeverAskedFasterThanItsInterval) {
     test::InlineWebWorker web{http};
     test::RecordingSound sound;
     FakeDisplay display;
-    QDateTime now = QDateTime::currentDateTimeUtc();
-    BannerLogic logic{state, web, sound, display, nullptr, [&now] { return now; }};
+    test::ManualClock clock;
+    BannerLogic logic{state, web, sound, display, nullptr, clock};
 
     logic.RefreshQuote("ACME");
     logic.RefreshQuote("ACME");
@@ -342,8 +344,9 @@ TEST(SourceRefreshInterval, ASourceIsNeverAskedFasterThanItsInterval) {
     EXPECT_EQ(portal.quoteRequests(), 1u);
     EXPECT_EQ(display.caption(Field::lastTrade), ""); // not ACME's price beside INIT
 
-    now = now.addSecs(31);
-    logic.RefreshQuote("INIT");
+    clock.advance(std::chrono::seconds(29));
+    EXPECT_EQ(portal.quoteRequests(), 1u);
+    clock.advance(std::chrono::seconds(2));
     EXPECT_EQ(portal.quoteRequests(), 2u);
     EXPECT_EQ(display.caption(Field::lastTrade), "3.50");
 }

@@ -7,6 +7,7 @@
 #include "platform/keyring.h"
 #include "platform/sound_player.h"
 #include "platform/url_opener.h"
+#include "support/manual_clock.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -84,7 +85,8 @@ class FrmMngStockTest : public ::testing::Test {
     NoKeyring keyring;
     CursorWatchingHttp http{world.http, world.portal};
     InlineWebWorker web{http};
-    Services services{web, world.messages, urls, sound, keyring};
+    test::ManualClock clock;
+    Services services{web, world.messages, urls, sound, keyring, clock};
 
     std::unique_ptr<ControlPanelWindow> Open() {
         auto panel = std::make_unique<ControlPanelWindow>(world.state, services);

@@ -9,6 +9,7 @@
 #include "signin/sign_in_window.h"
 #include "signin/signin_handover.h"
 #include "support/fake_services.h"
+#include "support/manual_clock.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -69,7 +70,8 @@ class DialogsOnScreenTest : public ::testing::Test {
     FakeUrls urls;
     SilentSound sound;
     FakeKeyring keyring;
-    Services services{world.web, world.messages, urls, sound, keyring};
+    test::ManualClock clock;
+    Services services{world.web, world.messages, urls, sound, keyring, clock};
     NoHandover handover;
 
     // Opens the window on `screen`, checks it there and closes it; returns

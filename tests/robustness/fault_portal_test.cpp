@@ -14,6 +14,7 @@
 
 #include "demo_portal_process.h"
 #include "support/fake_banner.h"
+#include "support/manual_clock.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -77,9 +78,10 @@ TEST(FaultPortal, BannerKeepsTickingThroughFaultsAndLosesNoRow) {
     test::FakeDisplay display;
     test::RecordingSound sound;
     test::RecordingTray tray;
-    BannerLogic logic(state, web, sound, display, &tray);
+    test::ManualClock clock;
+    BannerLogic logic(state, web, sound, display, &tray, clock);
     Steps steps(logic, "ACW");
-    BannerScheduler scheduler(steps);
+    BannerScheduler scheduler(steps, clock);
 
     const std::vector<QString> faults = {"none",         "nolabels", "binary", "cutoff", "huge",
                                          "redirectloop", "offline",  "locked", "none",   "binary"};

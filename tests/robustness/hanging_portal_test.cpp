@@ -6,6 +6,8 @@
 #include "banner/banner_logic.h"
 #include "banner/banner_scheduler.h"
 #include "platform/http/curl_http_client.h"
+#include "platform/qt/qt_clock.h"
+#include "support/manual_clock.h"
 #include "support/test_database.h"
 #include "web/page_fetch.h"
 #include "web/web_worker.h"
@@ -28,21 +30,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The scheduled steps on the logic alone; the window-tracking pass, run
-// every 5 ms by the test's own timer, stands for anything else the event
-// loop does meanwhile.
+// The scheduled steps on the logic alone; the window-tracking pass stands
+// for anything else the event loop does meanwhile.
 struct Steps : ScheduledSteps {
     BannerLogic& logic;
     ThreadedWebWorker& web;
     int passes = 0, refreshes = 0, refreshesDue = 0, maxInFlight = 0;
-    qint64 longestGap = 0; // between two passes, in ms
-    QElapsedTimer clock;
     Steps(BannerLogic& l, ThreadedWebWorker& w) : logic(l), web(w) {}
     void ArrangeDesktop() override {
-        if (clock.isValid())
-            longestGap = std::max(longestGap, clock.restart());
-        else
-            clock.start();
         ++passes;
         maxInFlight = std::max(maxInFlight, web.inFlight());
     }
@@ -59,7 +54,7 @@ struct Steps : ScheduledSteps {
     bool AlertsCrossed() override { return logic.AlertsCrossed(); }
 };
 
-// A refresh falls due every half second here.
+// A refresh falls due every half second of real time here.
 constexpr BannerScheduler::Intervals kFast{500ms, 300ms};
 
 // Runs the event loop until `done` holds or `limit` passes.
@@ -101,14 +96,16 @@ class HangingPortalTest : public ::testing::Test {
     test::FakeDisplay display;
     test::RecordingSound sound;
     test::RecordingTray tray;
-    std::optional<BannerLogic> logic{std::in_place, state, *web, sound, display, &tray};
+    QtClock realTime; // the pages are slow, or hang, in real time
+    std::optional<BannerLogic> logic{std::in_place, state, *web, sound, display, &tray, realTime};
 };
 
 TEST_F(HangingPortalTest, TheEventLoopGoesOnDuringASlowRefreshWhoseValuesShowWhenTheyArrive) {
     fault("slow");
     Steps steps(*logic, *web);
-    BannerScheduler scheduler(steps, kFast);
+    BannerScheduler scheduler(steps, realTime, kFast);
     scheduler.Start();
+    // A pass every 5 ms, from the test's own timer.
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { scheduler.DesktopChanged(); });
     timer.start(5);
@@ -141,18 +138,17 @@ TEST_F(HangingPortalTest, TheEventLoopGoesOnDuringASlowRefreshWhoseValuesShowWhe
 TEST_F(HangingPortalTest, AHangingRefreshIsNeverStartedTwiceAndAbandonedAtOnce) {
     fault("hang");
     Steps steps(*logic, *web);
-    BannerScheduler scheduler(steps, kFast);
+    // The refreshes fall due on a clock of the test's own: the first and two
+    // more come well within the refresh's time-out, which runs in real time.
+    test::ManualClock ticks;
+    BannerScheduler scheduler(steps, ticks);
     scheduler.Start();
-    // The first refresh and two more that fall due, well within the
-    // refresh's time-out even on a slow machine.
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { scheduler.DesktopChanged(); });
-    timer.start(5);
-    ASSERT_TRUE(RunUntil([&] { return steps.refreshesDue >= 3; }, 7s));
-    timer.stop();
+    for (int due = 0; due < 3; ++due) {
+        scheduler.DesktopChanged(); // a pass before each
+        ticks.advance(BannerScheduler::Intervals{}.refresh);
+    }
     scheduler.Stop();
-    std::cout << "hanging page: " << steps.passes << " passes, longest gap between two "
-              << steps.longestGap << " ms\n";
+    ASSERT_EQ(steps.refreshesDue, 3);
     EXPECT_EQ(steps.refreshes, 1);
     EXPECT_EQ(scheduler.SkippedRefreshes, 2);
     EXPECT_EQ(steps.maxInFlight, 1);

@@ -6,6 +6,7 @@
 #include "signin/sign_in_window.h"
 #include "signin/signin_handover.h"
 #include "support/fake_services.h"
+#include "support/manual_clock.h"
 #include "support/test_database.h"
 #include "web/qstring_print.h"
 #include "web/testing/inline_web_worker.h"
@@ -68,7 +69,8 @@ class FrmSigninTest : public ::testing::Test, public SignInHandover {
     FakeUrls urls;
     SilentSound sound;
     FakeKeyring keyring;
-    Services services{web, messages, urls, sound, keyring};
+    test::ManualClock clock;
+    Services services{web, messages, urls, sound, keyring, clock};
     QStringList handedOver;
     QPointer<SignInWindow> window;
 };

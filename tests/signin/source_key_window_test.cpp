@@ -9,6 +9,7 @@
 #include "robustness/demo_portal_process.h"
 #include "signin/source_key_window.h"
 #include "support/fake_services.h"
+#include "support/manual_clock.h"
 #include "web/local_servers.h"
 #include "web/qstring_print.h"
 #include "web/testing/inline_web_worker.h"
@@ -79,7 +80,8 @@ class SourceKeyWindowTest : public ::testing::Test {
     FakeUrls urls;
     SilentSound sound;
     FakeKeyring keyring;
-    Services services{web, messages, urls, sound, keyring};
+    test::ManualClock clock;
+    Services services{web, messages, urls, sound, keyring, clock};
     QuoteSource source = KeyedSource(portal->address);
     std::unique_ptr<QWidget> parent = std::make_unique<QWidget>();
     QPointer<SourceKeyWindow> window;

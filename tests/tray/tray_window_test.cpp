@@ -4,6 +4,7 @@
 #include "app/services.h"
 #include "docking/banner_docking.h"
 #include "support/fake_services.h"
+#include "support/manual_clock.h"
 #include "tray/tray_window.h"
 #include "tray/tray_host.h"
 #include "tray/tray_menu.h"
@@ -60,7 +61,8 @@ class FrmStartTest : public ::testing::Test {
     SilentSound sound;
     FakeKeyring keyring;
     CountingDocking docking;
-    Services services{web, messages, urls, sound, keyring};
+    test::ManualClock clock;
+    Services services{web, messages, urls, sound, keyring, clock};
     RecordingHost host;
     TrayWindow start{state, services, host};
 };
