@@ -7,7 +7,6 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
