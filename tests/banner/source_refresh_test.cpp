@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace brivana {
@@ -29,11 +30,20 @@ namespace {
 
 using test::FakeDisplay;
 
-// The demo portal in a process of its own, on a free port.
+// A moment when both listings the tests read stand about 3.5 % below their
+// previous close, whatever the hour the tests run (10 June 2026, 15:30 UTC).
+constexpr qint64 kMarketMoment = 1781105400;
+
+// The demo portal in a process of its own, on a free port, its market's
+// clock started at kMarketMoment in UTC.
 class DemoPortal {
   public:
     DemoPortal() {
-        process_.start(QStringLiteral(BRIVANA_DEMO_PORTAL), {"--port", "0", "--seed", "7"});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        process_.setProcessEnvironment(env);
+        process_.start(QStringLiteral(BRIVANA_DEMO_PORTAL),
+                       {"--port", "0", "--seed", "7", "--time", QString::number(kMarketMoment)});
         process_.waitForStarted();
         QByteArray out;
         while (!out.contains('\n') && process_.waitForReadyRead(30'000))
@@ -111,7 +121,7 @@ class SourceRefreshTest : public ::testing::Test {
     test::RecordingSound sound;
     test::RecordingTray tray;
     FakeDisplay display;
-    test::ManualClock clock;
+    test::ManualClock clock{QDateTime::fromSecsSinceEpoch(kMarketMoment, QTimeZone::utc())};
     BannerLogic logic{state, web, sound, display, &tray, clock};
 };
 

@@ -260,7 +260,11 @@ start_xterm() { # start_xterm <title> <geometry>: its window id in $terminal
 # =============================================================================
 
 step "prepare the portal, the application directory and the watch list"
-"$demo_portal" --port 0 >"$work/portal.out" 2>"$work/portal.log" &
+# Its market's clock starts at 10 June 2026, 15:30 UTC, when the first symbol
+# stands 1.5 % above its previous close: the arrow points the same way
+# whatever the hour the test runs (just after midnight, every price is
+# still at its previous close).
+TZ=UTC "$demo_portal" --port 0 --time 1781105400 >"$work/portal.out" 2>"$work/portal.log" &
 portal_pid=$!
 poll 10 grep -q '^listening on ' "$work/portal.out" || fail "the demo portal did not start"
 port=$(awk '/^listening on /{print $3}' "$work/portal.out")

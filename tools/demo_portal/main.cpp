@@ -1,10 +1,12 @@
 // demo_portal: the quote portal, quote services and product service the
 // banner talks to in demonstrations and end-to-end tests, on 127.0.0.1.
 //
-//   demo_portal [--port N] [--fault MODE] [--seed N]
+//   demo_portal [--port N] [--fault MODE] [--seed N] [--time UNIX_SECONDS]
 //
 // --port 0 picks a free port. Once listening, prints "listening on PORT" on
-// stdout. Stops cleanly (exit 0) on SIGTERM or SIGINT.
+// stdout. Stops cleanly (exit 0) on SIGTERM or SIGINT. --time starts the
+// market's clock at that moment, to run on from there: with the same seed,
+// time zone and moment, every run sees the same prices.
 #include "portal.h"
 
 #include <atomic>
@@ -12,6 +14,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -23,7 +27,7 @@ namespace {
 constexpr int kDefaultPort = 8765;
 
 int Usage() {
-    std::fprintf(stderr, "usage: demo_portal [--port N] [--fault MODE] [--seed N]\n"
+    std::fprintf(stderr, "usage: demo_portal [--port N] [--fault MODE] [--seed N] [--time UNIX_SECONDS]\n"
                          "  MODE: none hang cutoff huge binary nolabels redirectloop "
                          "signin-down offline slow hugevalue\n"
                          "        ratelimit unauthorized htmlpage\n");
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
     int port = kDefaultPort;
     Fault fault = Fault::None;
     std::uint64_t seed = 1;
+    std::optional<std::time_t> clockStart;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         unsigned long long n = 0;
@@ -54,6 +59,8 @@ int main(int argc, char** argv) {
             port = static_cast<int>(n);
         } else if (arg == "--seed" && ParseNumber(value, ~0ull, n)) {
             seed = n;
+        } else if (arg == "--time" && ParseNumber(value, 1ull << 40, n)) {
+            clockStart = static_cast<std::time_t>(n);
         } else if (arg == "--fault" && brivana::demo_portal::ParseFault(value)) {
             fault = *brivana::demo_portal::ParseFault(value);
         } else {
@@ -70,7 +77,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    brivana::demo_portal::Portal portal(seed, fault);
+    brivana::demo_portal::Portal portal(seed, fault, clockStart);
     httplib::Server server;
     server.set_tcp_nodelay(true);
     server.set_keep_alive_timeout(2);

@@ -229,8 +229,13 @@ const char* FaultName(Fault fault) {
     return "none";
 }
 
-Portal::Portal(std::uint64_t seed, Fault fault)
-    : seed_(seed), fault_(fault), advert_(MakeAdvertGif()), advertTime_(std::time(nullptr)) {}
+Portal::Portal(std::uint64_t seed, Fault fault, std::optional<std::time_t> clockStart)
+    : seed_(seed), fault_(fault), advert_(MakeAdvertGif()), advertTime_(std::time(nullptr)) {
+    if (clockStart) {
+        clockShift_ =
+            std::chrono::system_clock::from_time_t(*clockStart) - std::chrono::system_clock::now();
+    }
+}
 
 void Portal::shutdown() {
     {
@@ -245,7 +250,7 @@ std::string Portal::quotePage(const std::string& symbol, bool withLabels) const 
     if (!listing) {
         return UnknownSymbolPage(symbol);
     }
-    const Quote q = QuoteAt(*listing, seed_, std::chrono::system_clock::now());
+    const Quote q = QuoteAt(*listing, seed_, now());
     const double change = q.last - q.prevClose;
     char changeText[64];
     std::snprintf(changeText, sizeof changeText, "%+.2f (%+.2f%%)", change,
@@ -289,7 +294,7 @@ Portal::Answer Portal::chartAnswer(const std::string& symbol, const std::string&
                 R"("description":"No data found, symbol may be delisted"}}})",
                 Format::Json};
     }
-    const auto now = std::chrono::system_clock::now();
+    const auto now = this->now();
     const std::time_t nowSeconds = std::chrono::system_clock::to_time_t(now);
     const Quote q = QuoteAt(*listing, seed_, now);
     const Market& market = MarketOf(*listing);
@@ -353,7 +358,7 @@ Portal::Answer Portal::keyedQuoteAnswer(const std::string& symbol) const {
     if (!listing) {
         return {200, R"({"c":0,"d":null,"dp":null,"h":0,"l":0,"o":0,"pc":0,"t":0})", Format::Json};
     }
-    const Quote q = QuoteAt(*listing, seed_, std::chrono::system_clock::now());
+    const Quote q = QuoteAt(*listing, seed_, now());
     const double change = q.last - q.prevClose;
     return {200,
             "{\"c\":" + JsonNumber(q.last) + ",\"d\":" + JsonNumber(change) +
@@ -365,7 +370,7 @@ Portal::Answer Portal::keyedQuoteAnswer(const std::string& symbol) const {
 }
 
 Portal::Answer Portal::csvAnswer(const std::string& symbols) const {
-    const auto now = std::chrono::system_clock::now();
+    const auto now = this->now();
     std::string body = "Symbol,Date,Time,Open,High,Low,Close,Volume\r\n";
     for (std::size_t begin = 0; begin <= symbols.size();) {
         const std::size_t end = std::min(symbols.find(',', begin), symbols.size());

@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -56,7 +57,9 @@ inline constexpr const char* kDemoApiKey = "demo-key";
 
 class Portal {
   public:
-    Portal(std::uint64_t seed, Fault fault);
+    // With `clockStart`, the market's clock starts at that moment (Unix
+    // seconds) and runs on from there; without, it is the system's.
+    Portal(std::uint64_t seed, Fault fault, std::optional<std::time_t> clockStart = {});
 
     // Registers every page and the request log on `server`.
     void install(httplib::Server& server);
@@ -74,12 +77,16 @@ class Portal {
     };
 
     void serveFaulty(const httplib::Request& req, httplib::Response& res, const Answer& answer);
+    std::chrono::system_clock::time_point now() const {
+        return std::chrono::system_clock::now() + clockShift_;
+    }
     std::string quotePage(const std::string& symbol, bool withLabels) const;
     Answer chartAnswer(const std::string& symbol, const std::string& interval) const;
     Answer keyedQuoteAnswer(const std::string& symbol) const;
     Answer csvAnswer(const std::string& symbols) const;
 
     std::uint64_t seed_;
+    std::chrono::system_clock::duration clockShift_{};
     std::atomic<Fault> fault_;
     std::string advert_;
     std::time_t advertTime_; // its Last-Modified
