@@ -27,10 +27,11 @@ namespace {
 constexpr int kDefaultPort = 8765;
 
 int Usage() {
-    std::fprintf(stderr, "usage: demo_portal [--port N] [--fault MODE] [--seed N] [--time UNIX_SECONDS]\n"
-                         "  MODE: none hang cutoff huge binary nolabels redirectloop "
-                         "signin-down offline slow hugevalue\n"
-                         "        ratelimit unauthorized htmlpage\n");
+    std::fprintf(stderr,
+                 "usage: demo_portal [--port N] [--fault MODE] [--seed N] [--time UNIX_SECONDS]\n"
+                 "  MODE: none hang cutoff huge binary nolabels redirectloop "
+                 "signin-down offline slow hugevalue\n"
+                 "        ratelimit unauthorized htmlpage\n");
     return 2;
 }
 
