@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
             std::chrono::milliseconds(50), [&source, &read](const std::string& body) {
                 // What the banner does with an answer: the values and the time.
                 const brivana::QuoteReading reading = brivana::ReadQuote(
-                    source, QStringLiteral("ACW"), 200, QString::fromStdString(body));
+                    source, QStringLiteral("ACW"), 200, QString::fromStdString(body),
+                    QDateTime::currentDateTimeUtc());
                 read += reading.value(brivana::QuoteField::LastTrade) ? 1 : 0;
                 brivana::TradeTimeText(reading, QDateTime::currentDateTimeUtc());
             });

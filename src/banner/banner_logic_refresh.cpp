@@ -223,7 +223,8 @@ bool BannerLogic::QuoteAnswered(const QString& symbol, const QString& address,
     }
     pacing_.answered();
 
-    const QuoteReading reading = ReadQuote(src, TrimSpaces(symbol), answer.status, answer.body);
+    const QuoteReading reading =
+        ReadQuote(src, TrimSpaces(symbol), answer.status, answer.body, clock_.wallTime());
     switch (reading.outcome) {
     case QuoteReading::Outcome::UnknownSymbol:
         ClearQuoteValues();

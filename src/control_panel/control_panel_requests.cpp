@@ -82,7 +82,8 @@ void ControlPanel::AskQuote(std::unique_ptr<Flow>& chain, const SiteConfig& site
                     done(QuoteCheck::Unclear);
                     return;
                 }
-                switch (ReadQuote(source, symbol, answer.status, answer.body).outcome) {
+                // Only whether the source knows the symbol counts: no moment needed.
+                switch (ReadQuote(source, symbol, answer.status, answer.body, {}).outcome) {
                 case QuoteReading::Outcome::Values:
                     done(QuoteCheck::Known);
                     return;

@@ -60,7 +60,7 @@ bool IsZeroText(const QString& text) {
 }
 
 std::optional<QDateTime> ReadTime(const QuoteSource& source, const QString& text,
-                                  const QTimeZone& zone) {
+                                  const QTimeZone& zone, const QDateTime& now) {
     const QString t = text.trimmed();
     switch (source.timeFormat) {
     case TimeFormat::Text:
@@ -86,9 +86,11 @@ std::optional<QDateTime> ReadTime(const QuoteSource& source, const QString& text
         if (!when.isValid())
             return std::nullopt;
         if (!source.timePattern.contains(QLatin1String("yy"))) {
-            // A time of day alone: today in the exchange's zone.
+            // A time of day alone: on the day `now` falls on in the exchange's zone.
+            if (!now.isValid())
+                return std::nullopt;
             const QTimeZone here = zone.isValid() ? zone : QTimeZone::systemTimeZone();
-            when = QDateTime(QDateTime::currentDateTimeUtc().toTimeZone(here).date(), when.time());
+            when = QDateTime(now.toTimeZone(here).date(), when.time());
         }
         if (zone.isValid())
             when = QDateTime(when.date(), when.time(), zone);
@@ -188,7 +190,7 @@ QString MaskKey(const QString& address, const QString& key) {
 }
 
 QuoteReading ReadQuote(const QuoteSource& source, const QString& symbol, long status,
-                       const QString& body) {
+                       const QString& body, const QDateTime& now) {
     QuoteReading reading;
     const Answer answer(source, symbol, body);
 
@@ -234,7 +236,7 @@ QuoteReading ReadQuote(const QuoteSource& source, const QString& symbol, long st
             reading.zone = QTimeZone(name->trimmed().toUtf8());
     }
     if (const auto& time = reading.values[int(QuoteField::TradeTime)])
-        reading.tradeTime = ReadTime(source, *time, reading.zone);
+        reading.tradeTime = ReadTime(source, *time, reading.zone, now);
     reading.day = ReadDay(source, answer);
     return reading;
 }

@@ -130,9 +130,11 @@ struct QuoteReading {
 };
 
 // Reads the answer (HTTP `status`, decoded `body`) to a quote request for
-// `symbol`. Never throws; any input gives some reading.
+// `symbol`, received at `now`: a trade time given as a time of day alone is
+// taken on the day `now` falls on at the exchange (and gives no trade moment
+// when `now` is not valid). Never throws; any input gives some reading.
 QuoteReading ReadQuote(const QuoteSource& source, const QString& symbol, long status,
-                       const QString& body);
+                       const QString& body, const QDateTime& now);
 
 // What a look-up or profile answer says of one symbol.
 struct SymbolFacts {

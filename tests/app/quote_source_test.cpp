@@ -93,10 +93,10 @@ TEST_P(ReadQuoteTable, ShowsWhatTheAnswerSays) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const Case& c = GetParam();
     const QuoteSource source = QuoteSourceFromConfig(Config(c.keys));
-    const QuoteReading reading = ReadQuote(source, c.symbol, c.status, c.body);
-    ASSERT_EQ(int(reading.outcome), int(c.outcome));
     // "Today" for the time: the day after the trades above, in every zone.
     const QDateTime sameDay(QDate(2026, 12, 11), QTime(22, 0), QTimeZone::utc());
+    const QuoteReading reading = ReadQuote(source, c.symbol, c.status, c.body, sameDay);
+    ASSERT_EQ(int(reading.outcome), int(c.outcome));
     for (int i = 0; i < kQuoteFieldCount; ++i) {
         const auto& value = reading.values[i];
         QString shown = value ? *value : QStringLiteral("-");
@@ -253,7 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TradeTimeText, ShowsTheDateWhenTheTradeWasNotTodayAtTheExchange) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QuoteSource source = QuoteSourceFromConfig(Config(kChart));
-    const QuoteReading reading = ReadQuote(source, "ACME", 200, kChartAnswer);
+    const QuoteReading reading =
+        ReadQuote(source, "ACME", 200, kChartAnswer,
+                  QDateTime(QDate(2026, 12, 12), QTime(3, 0), QTimeZone::utc()));
     // 03:00 UTC on the 12th is still the 11th in New York; 06:00 is not.
     EXPECT_EQ(TradeTimeText(reading, QDateTime(QDate(2026, 12, 12), QTime(3, 0), QTimeZone::utc())),
               "16:00 EST");

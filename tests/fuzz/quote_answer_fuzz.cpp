@@ -52,13 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     const QString body = DecodePageBytes(bytes, "");
 
-    const QuoteReading reading = ReadQuote(source, QStringLiteral("ACW"), status, body);
+    const QDateTime now(QDate(2026, 12, 11), QTime(12, 0), QTimeZone::utc());
+    const QuoteReading reading = ReadQuote(source, QStringLiteral("ACW"), status, body, now);
     if (reading.outcome == QuoteReading::Outcome::Values) {
         const auto& last = reading.value(QuoteField::LastTrade);
         const auto value = last ? source.numbers.value(*last) : std::nullopt;
         if (!value || *value == 0)
             __builtin_trap();
-        TradeTimeText(reading, QDateTime(QDate(2026, 12, 11), QTime(12, 0), QTimeZone::utc()));
+        TradeTimeText(reading, now);
     }
     for (std::size_t i = 0; i < reading.day.size(); ++i) {
         const DayPoint& point = reading.day[i];
