@@ -87,6 +87,13 @@ void DesktopTracker::PlaceBanner(quintptr bannerWindow) {
     const auto banner = static_cast<WindowId>(bannerWindow);
     if (banner == 0)
         return; // no window yet: nothing to dock
+    if (banner != bannerWindow_) {
+        beforeDock_.clear();
+        for (const TopWindow& window : snapshot(true).windows) {
+            if (window.placement.state == WindowState::Normal)
+                beforeDock_[window.id] = window.placement.normal;
+        }
+    }
     bannerWindow_ = banner;
     dockBanner();
 }
@@ -129,6 +136,7 @@ bool DesktopTracker::ArrangeDesktop() {
                 makeRoomForBanner(window.id);
         }
         rememberWindows();
+        beforeDock_.clear(); // every window has had its first look
     }
     const ScreenMetrics& metrics = state_.screenMetrics;
     const int height = metrics.ScreenHeight;
@@ -229,11 +237,28 @@ void DesktopTracker::makeRoomForBanner(WindowId window) {
     const int taskbarHeight = metrics.TaskbarHeight;
     const int bannerHeight = metrics.BannerHeight;
     const int line = BannerLine(metrics);
+
+    // Where the window stood before the banner docked, when it reached into
+    // the band then and the window manager has moved it since: the place it
+    // goes back to, whoever moved it out of the band.
+    std::optional<WindowRect> beforeBand;
+    if (auto it = beforeDock_.find(window); it != beforeDock_.end()) {
+        if (it->second != reported && Clamped(it->second).bottom >= line)
+            beforeBand = it->second;
+        beforeDock_.erase(it);
+    }
+    const auto keepIfMovedForBand = [&] {
+        if (beforeBand)
+            movedWindows_.try_emplace(window, MovedWindow{*beforeBand, reported});
+    };
+
     // Empty, or starting on the taskbar or below it: left alone.
     if (rect.height() == 0 || rect.width() == 0 || rect.top >= screenHeight - taskbarHeight)
         return;
-    if (rect.bottom < line)
+    if (rect.bottom < line) {
+        keepIfMovedForBand();
         return; // already clear of the banner; a bottom on the line is in the way
+    }
     const int height = rect.height();
     // Taller than the room above the line: to the top, as tall as the room.
     const WindowRect toTop{rect.left, 0, rect.right, line};
@@ -246,12 +271,14 @@ void DesktopTracker::makeRoomForBanner(WindowId window) {
         const int top = rect.top - bannerHeight - taskbarHeight;
         target = height < line ? WindowRect{rect.left, top, rect.right, top + height} : toTop;
     }
-    if (target == reported)
+    if (target == reported) {
+        keepIfMovedForBand();
         return; // already there
+    }
     windows_.moveResize(window, target);
     // Kept from its first move on, with where it stood then; where it lands
     // is read at the next look at it.
-    movedWindows_.try_emplace(window, MovedWindow{reported, std::nullopt})
+    movedWindows_.try_emplace(window, MovedWindow{beforeBand.value_or(reported), std::nullopt})
         .first->second.landedAt.reset();
 }
 

@@ -100,6 +100,10 @@ class DesktopTracker : public BannerDocking {
     std::unordered_map<WindowId, int> knownWindows_;
 
     std::map<WindowId, MovedWindow> movedWindows_;
+    // Normal windows where they stood just before the banner docked: a
+    // window manager may move a window out of the new band itself (KWin
+    // does) before the tracker first looks at it. Used up by that first look.
+    std::unordered_map<WindowId, WindowRect> beforeDock_;
     std::set<WindowId> refittedWindows_; // maximised windows fitted above the banner
 
     WindowId bannerWindow_ = 0; // 0 while the banner is not docked

@@ -522,6 +522,30 @@ TEST_F(DockingTest, RestorePutsBackOnlyTheWindowsTheBannerMovedWhereTheyStood) {
     EXPECT_EQ(desk.rect(5), (WindowRect{30, 10, 430, 610}));
 }
 
+// A window manager that moves windows out of a new band itself, before the
+// banner's first look (KWin does, one pixel short): they go back to where
+// they stood before the banner docked.
+TEST_F(DockingTest, WindowsTheWindowManagerMovedOutOfTheBandGoBackWhereTheyStoodBefore) {
+    desk.addNormal(1, "Moved one pixel short", {40, 520, 344, 680});
+    desk.addNormal(2, "Moved just clear", {500, 560, 800, 720});
+    desk.addNormal(3, "Then moved by its user", {100, 600, 300, 700});
+    desk.addNormal(4, "Clear all along", {20, 0, 420, 600});
+    load();
+    desk.userMove(1, {40, 515, 344, 675});
+    desk.userMove(2, {500, 514, 800, 674});
+    desk.userMove(3, {100, 574, 300, 674});
+    EXPECT_EQ(tick(), (std::vector<FakeCall>{Place(1, 40, 514, 304, 160)}));
+    tick();
+    desk.userMove(3, {100, 300, 300, 400});
+    tick();
+    desk.calls.clear();
+    tracker.RestoreWindows();
+    const std::vector<FakeCall> expected{{FakeCall::Undock, Banner, {}, 0},
+                                         Place(1, 40, 520, 304, 160),
+                                         Place(2, 500, 560, 300, 160)};
+    EXPECT_EQ(desk.calls, expected);
+}
+
 TEST_F(DockingTest, ATaskbarThatChangesDocksTheBannerAgain) {
     desk.addNormal(1, "Editor", {20, 100, 420, 674});
     load();
