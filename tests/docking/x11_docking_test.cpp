@@ -355,6 +355,7 @@ TEST_F(X11DockingTest, TheBannerDocksAtThePrimaryMonitorsBottomInThisLayout) {
     const int otherY = beside ? 40 : (top > 0 ? 10 : height + 10);
     const xcb_window_t other = showWindow("Elsewhere", otherX, otherY, 200, 200);
     const xcb_window_t here = showWindow("Primary", left + 40, top + 250, 300, height - 300);
+    const WindowRect hereBefore = frame(here);
     const xcb_window_t banner = showBanner();
     const ScreenMetrics& m = state.screenMetrics;
     EXPECT_EQ(m.ScreenWidth, width);
@@ -383,7 +384,11 @@ TEST_F(X11DockingTest, TheBannerDocksAtThePrimaryMonitorsBottomInThisLayout) {
     ASSERT_EQ(strut.size(), 12u);
     EXPECT_EQ(strut[10], uint32_t(left));
     EXPECT_EQ(strut[11], uint32_t(left + width - 1));
+
+    // Closing the banner puts the moved window back where it stood.
     tracker->RestoreWindows();
+    EXPECT_TRUE(waitUntil([&] { return frame(here) == hereBefore; }))
+        << "top " << frame(here).top << ", was " << hereBefore.top;
 }
 
 // A monitor unplugged, and plugged in again and chosen as the primary,
