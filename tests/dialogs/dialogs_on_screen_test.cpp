@@ -163,7 +163,7 @@ TEST_F(DialogsOnScreenTest, GermanDesktopShowsGermanTexts) {
     EXPECT_EQ(signin->findChild<QPushButton*>("cmdConnect")->text(), "Verbinden");
     EXPECT_EQ(signin->windowTitle(), "Sign-in Brivana "); // scripts find the window by it
     ControlPanelWindow panel(world.state, services);
-    EXPECT_EQ(panel.findChild<QGroupBox*>("Frame1")->title(), "Symbol suchen");
+    EXPECT_EQ(panel.findChild<QGroupBox*>("findSymbolGroup")->title(), "Symbol suchen");
     EXPECT_EQ(panel.windowTitle(), "Brivana Control Panel   ");
     // Qt's own texts too (the buttons of a message box), where the system has them.
     if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm")) {
