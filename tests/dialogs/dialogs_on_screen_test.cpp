@@ -160,7 +160,7 @@ TEST_F(DialogsOnScreenTest, EveryControlIsWithinReachOnEveryScreenInEnglishAndGe
 TEST_F(DialogsOnScreenTest, GermanDesktopShowsGermanTexts) {
     German german;
     auto signin = std::make_unique<SignInWindow>(world.state, services, handover);
-    EXPECT_EQ(signin->findChild<QPushButton*>("cmdConnect")->text(), "Verbinden");
+    EXPECT_EQ(signin->findChild<QPushButton*>("connectButton")->text(), "Verbinden");
     EXPECT_EQ(signin->windowTitle(), "Sign-in Brivana "); // scripts find the window by it
     ControlPanelWindow panel(world.state, services);
     EXPECT_EQ(panel.findChild<QGroupBox*>("findSymbolGroup")->title(), "Symbol suchen");
