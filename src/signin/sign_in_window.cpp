@@ -228,7 +228,7 @@ void SignInWindow::SignInAnswered(bool accepted) {
         MessageBox& messages = services_.messages;
         handover_.ShowBanner();
         close();
-        handover_.ShowAndHideStart();
+        handover_.ShowAndHideTray();
         if (remember)
             CredentialCache(store, keyring, messages).Save(name, password);
         return;

@@ -49,7 +49,7 @@ std::string Text(const QRect& r) {
 
 struct NoHandover : SignInHandover {
     void ShowBanner() override {}
-    void ShowAndHideStart() override {}
+    void ShowAndHideTray() override {}
 };
 
 // The program's German texts (and Qt's own) while it lives.

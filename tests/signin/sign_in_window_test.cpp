@@ -39,8 +39,8 @@ class SignInWindowTest : public ::testing::Test, public SignInHandover {
     void ShowBanner() override {
         handedOver << QStringLiteral("ShowBanner") + (window->isVisible() ? "" : " (hidden)");
     }
-    void ShowAndHideStart() override {
-        handedOver << QStringLiteral("ShowAndHideStart") + (window->isVisible() ? "" : " (hidden)");
+    void ShowAndHideTray() override {
+        handedOver << QStringLiteral("ShowAndHideTray") + (window->isVisible() ? "" : " (hidden)");
     }
 
     SignInWindow* open() {
@@ -205,7 +205,7 @@ TEST_F(SignInWindowTest, AcceptedSignInRemembersAndHandsOver) {
               QStringList{QStringLiteral("POST https://svc.example/registration/signin.php "
                                          "email=demo%40brivana.test&passwd=demo123")});
     EXPECT_EQ(handedOver, (QStringList{QStringLiteral("ShowBanner"),
-                                       QStringLiteral("ShowAndHideStart (hidden)")}));
+                                       QStringLiteral("ShowAndHideTray (hidden)")}));
     EXPECT_EQ(storedName(), QStringLiteral("  demo@brivana.test "));
     EXPECT_EQ(
         keyring.entries.value(CredentialCache::KeyFor(QStringLiteral("  demo@brivana.test "))),
