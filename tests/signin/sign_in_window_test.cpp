@@ -5,8 +5,7 @@
 #include "signin/credential_cache.h"
 #include "signin/sign_in_window.h"
 #include "signin/signin_handover.h"
-#include "support/fake_services.h"
-#include "support/manual_clock.h"
+#include "support/fake_service_set.h"
 #include "support/test_database.h"
 #include "web/qstring_print.h"
 #include "web/testing/inline_web_worker.h"
@@ -27,7 +26,7 @@ using namespace brivana::test;
 
 namespace {
 
-class SignInWindowTest : public ::testing::Test, public SignInHandover {
+class SignInWindowTest : public ::testing::Test, public SignInHandover, protected FakeServiceSet {
   protected:
     SignInWindowTest() : store(db.open()) {
         state.paths = AppPaths::Portable(appDir.path());
@@ -65,12 +64,7 @@ class SignInWindowTest : public ::testing::Test, public SignInHandover {
     AppState state;
     FakeHttp http;
     InlineWebWorker web{http};
-    FakeMessages messages;
-    FakeUrls urls;
-    SilentSound sound;
-    FakeKeyring keyring;
-    test::ManualClock clock;
-    Services services{web, messages, urls, sound, keyring, clock};
+    Services services = servicesWith(web);
     QStringList handedOver;
     QPointer<SignInWindow> window;
 };

@@ -8,8 +8,7 @@
 #include "platform/http/curl_http_client.h"
 #include "robustness/demo_portal_process.h"
 #include "signin/source_key_window.h"
-#include "support/fake_services.h"
-#include "support/manual_clock.h"
+#include "support/fake_service_set.h"
 #include "web/local_servers.h"
 #include "web/qstring_print.h"
 #include "web/testing/inline_web_worker.h"
@@ -32,7 +31,7 @@ namespace {
 
 const QString kGoodKey = QString::fromLatin1("demo-key");
 
-class SourceKeyWindowTest : public ::testing::Test {
+class SourceKeyWindowTest : public ::testing::Test, protected FakeServiceSet {
   protected:
     static void SetUpTestSuite() { portal = new DemoPortal; }
     static void TearDownTestSuite() {
@@ -76,12 +75,7 @@ class SourceKeyWindowTest : public ::testing::Test {
     AppState state;
     CurlHttpClient http;
     InlineWebWorker web{http};
-    FakeMessages messages;
-    FakeUrls urls;
-    SilentSound sound;
-    FakeKeyring keyring;
-    test::ManualClock clock;
-    Services services{web, messages, urls, sound, keyring, clock};
+    Services services = servicesWith(web);
     QuoteSource source = KeyedSource(portal->address);
     std::unique_ptr<QWidget> parent = std::make_unique<QWidget>();
     QPointer<SourceKeyWindow> window;

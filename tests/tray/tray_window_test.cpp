@@ -3,11 +3,10 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "docking/banner_docking.h"
-#include "support/fake_services.h"
-#include "support/manual_clock.h"
-#include "tray/tray_window.h"
+#include "support/fake_service_set.h"
 #include "tray/tray_host.h"
 #include "tray/tray_menu.h"
+#include "tray/tray_window.h"
 #include "web/testing/inline_web_worker.h"
 
 #include <QAction>
@@ -41,7 +40,7 @@ struct CountingDocking : BannerDocking {
     void RestoreWindows() override {}
 };
 
-class TrayWindowTest : public ::testing::Test {
+class TrayWindowTest : public ::testing::Test, protected FakeServiceSet {
   protected:
     TrayWindowTest() {
         state.siteConfig.ServiceAddress = QStringLiteral("https://home.example");
@@ -54,13 +53,8 @@ class TrayWindowTest : public ::testing::Test {
     AppState state;
     FakeHttp http;
     InlineWebWorker web{http};
-    FakeMessages messages;
-    FakeUrls urls;
-    SilentSound sound;
-    FakeKeyring keyring;
     CountingDocking docking;
-    test::ManualClock clock;
-    Services services{web, messages, urls, sound, keyring, clock};
+    Services services = servicesWith(web);
     RecordingHost host;
     TrayWindow tray{state, services, host};
 };
