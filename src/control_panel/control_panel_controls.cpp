@@ -41,7 +41,7 @@ QString WidestThreshold(const QLocale& locale) {
 
 } // namespace
 
-QLabel* SkinLabel(QWidget* parent, const char* name, const QString& caption) {
+QLabel* CaptionLabel(QWidget* parent, const char* name, const QString& caption) {
     auto* label = Named(new QLabel(caption, parent), name);
     label->setTextFormat(Qt::PlainText); // names and symbols are shown as they are stored
     return label;

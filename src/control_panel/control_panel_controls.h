@@ -17,7 +17,7 @@ template <class W> W* Named(W* widget, const char* name) {
     return widget;
 }
 
-QLabel* SkinLabel(QWidget* parent, const char* name, const QString& caption);
+QLabel* CaptionLabel(QWidget* parent, const char* name, const QString& caption);
 
 // A value label `lines` lines high.
 QLabel* ValueLabel(QWidget* parent, const char* name, int lines, int chars);

@@ -40,14 +40,14 @@ class ControlPanelWindow : public QDialog, private ControlPanelView {
   private:
     void BuildControls();
     void ApplySkin();
-    void cboSource_Click(int index);
-    void cboCountry_Click();
-    void cmdFind_Click();
-    void cmdAdd_Click();
-    void cmdDel_Click();
-    void cmdSave_Click();
-    void lvStock_ItemClick(QTreeWidgetItem* item);
-    void optSound_Click(int index);
+    void sourceList_Click(int index);
+    void countryList_Click();
+    void lookUpButton_Click();
+    void addButton_Click();
+    void deleteButton_Click();
+    void saveButton_Click();
+    void watchList_ItemClick(QTreeWidgetItem* item);
+    void soundSwitch_Click(int index);
 
     // ControlPanelView
     void addCountries(const QStringList& countries) override;
@@ -80,29 +80,29 @@ class ControlPanelWindow : public QDialog, private ControlPanelView {
     QString soundText() const override;
 
     AppState& state_;
-    QWidget* fraSource = nullptr;
-    QComboBox* cboSource = nullptr;
-    QLabel* lblSourceNote = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QGroupBox* Frame2 = nullptr;
-    QComboBox* cboCountry = nullptr;
-    QComboBox* cboExchange = nullptr;
-    QLineEdit* txtStockID = nullptr;
-    QPushButton* cmdFind = nullptr;
-    QPushButton* cmdAdd = nullptr;
-    QLabel* sknlblStockName = nullptr;
-    QLabel* sknlblMarket = nullptr;
-    QTreeWidget* lvStock = nullptr;
-    QLabel* sknStockID = nullptr;
-    QLabel* sknStockName = nullptr;
-    QLabel* sknMarket = nullptr;
-    QPushButton* cmdSave = nullptr;
-    QPushButton* cmdDel = nullptr;
-    QLineEdit* txtAlertBottom = nullptr;
-    QLineEdit* txtAlertTop = nullptr;
-    QButtonGroup* optSound = nullptr;
-    QComboBox* cboSound = nullptr;
-    bool filling_ = false; // the program is refilling lvStock
+    QWidget* sourceSection = nullptr;
+    QComboBox* sourceList = nullptr;
+    QLabel* sourceNote = nullptr;
+    QGroupBox* findSymbolGroup = nullptr;
+    QGroupBox* watchListGroup = nullptr;
+    QComboBox* countryList = nullptr;
+    QComboBox* exchangeList = nullptr;
+    QLineEdit* symbolBox = nullptr;
+    QPushButton* lookUpButton = nullptr;
+    QPushButton* addButton = nullptr;
+    QLabel* foundName = nullptr;
+    QLabel* foundMarket = nullptr;
+    QTreeWidget* watchList = nullptr;
+    QLabel* detailSymbol = nullptr;
+    QLabel* detailName = nullptr;
+    QLabel* detailMarket = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+    QLineEdit* bottomThreshold = nullptr;
+    QLineEdit* topThreshold = nullptr;
+    QButtonGroup* soundSwitch = nullptr;
+    QComboBox* soundList = nullptr;
+    bool filling_ = false; // the program is refilling the watch list
     std::unique_ptr<ControlPanel> logic_;
 };
 

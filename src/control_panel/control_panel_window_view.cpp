@@ -22,47 +22,47 @@ using panel_controls::kColumns;
 using panel_controls::kNameColumn;
 
 void ControlPanelWindow::addCountries(const QStringList& countries) {
-    cboCountry->addItems(countries);
-    FitPopup(cboCountry);
+    countryList->addItems(countries);
+    FitPopup(countryList);
 }
 int ControlPanelWindow::countryCount() const {
-    return cboCountry->count();
+    return countryList->count();
 }
 void ControlPanelWindow::selectCountry(int index) {
-    cboCountry->setCurrentIndex(index);
+    countryList->setCurrentIndex(index);
 }
 QString ControlPanelWindow::countryText() const {
-    return cboCountry->currentText();
+    return countryList->currentText();
 }
 
 void ControlPanelWindow::setExchanges(const QStringList& exchanges) {
-    cboExchange->clear();
-    cboExchange->addItems(exchanges);
-    FitPopup(cboExchange);
-    if (cboExchange->count() > 0)
-        cboExchange->setCurrentIndex(0);
+    exchangeList->clear();
+    exchangeList->addItems(exchanges);
+    FitPopup(exchangeList);
+    if (exchangeList->count() > 0)
+        exchangeList->setCurrentIndex(0);
 }
 
 QString ControlPanelWindow::exchangeText() const {
-    return cboExchange->currentText();
+    return exchangeList->currentText();
 }
 QString ControlPanelWindow::typedSymbol() const {
-    return txtStockID->text();
+    return symbolBox->text();
 }
 void ControlPanelWindow::setTypedSymbol(const QString& symbol) {
-    txtStockID->setText(symbol);
+    symbolBox->setText(symbol);
 }
 void ControlPanelWindow::setLookedUpMarket(const QString& market) {
-    sknlblMarket->setText(market);
+    foundMarket->setText(market);
 }
 void ControlPanelWindow::setLookedUpName(const QString& name) {
-    sknlblStockName->setText(name);
+    foundName->setText(name);
 }
 QString ControlPanelWindow::lookedUpName() const {
-    return sknlblStockName->text();
+    return foundName->text();
 }
 QString ControlPanelWindow::lookedUpMarket() const {
-    return sknlblMarket->text();
+    return foundMarket->text();
 }
 
 void ControlPanelWindow::setBusy(bool busy) {
@@ -73,22 +73,22 @@ void ControlPanelWindow::setBusy(bool busy) {
 }
 
 void ControlPanelWindow::setSourceChoices(const QStringList& entries) {
-    cboSource->clear();
-    cboSource->addItems(entries);
-    FitPopup(cboSource);
+    sourceList->clear();
+    sourceList->addItems(entries);
+    FitPopup(sourceList);
 }
 void ControlPanelWindow::selectSource(int index) {
-    cboSource->setCurrentIndex(index);
+    sourceList->setCurrentIndex(index);
 }
 void ControlPanelWindow::setSourceNote(const QString& note) {
-    lblSourceNote->setText(note);
-    lblSourceNote->setToolTip(note);
-    lblSourceNote->setAccessibleDescription(note);
+    sourceNote->setText(note);
+    sourceNote->setToolTip(note);
+    sourceNote->setAccessibleDescription(note);
 }
 
 void ControlPanelWindow::setWatchList(const std::vector<WatchEntry>& entries, int selected) {
     filling_ = true;
-    lvStock->clear();
+    watchList->clear();
     QList<QTreeWidgetItem*> items;
     for (const WatchEntry& e : entries) {
         auto* item = new QTreeWidgetItem({e.symbol, e.name, e.market, e.bottom, e.top});
@@ -111,71 +111,71 @@ void ControlPanelWindow::setWatchList(const std::vector<WatchEntry>& entries, in
         }
         items << item;
     }
-    lvStock->addTopLevelItems(items);
+    watchList->addTopLevelItems(items);
     // Every value whole: a column grows to its longest entry.
-    const QAbstractItemView* view = lvStock;
+    const QAbstractItemView* view = watchList;
     for (int column = 0; column < int(std::size(kColumns)); ++column) {
         const int wanted = view->sizeHintForColumn(column);
-        if (column != kNameColumn && lvStock->header()->sectionSize(column) < wanted)
-            lvStock->header()->resizeSection(column, wanted);
+        if (column != kNameColumn && watchList->header()->sectionSize(column) < wanted)
+            watchList->header()->resizeSection(column, wanted);
     }
-    lvStock->updateGeometry(); // the list asks for the room of its columns
+    watchList->updateGeometry(); // the list asks for the room of its columns
     if (selected >= 0 && selected < items.size()) {
         QTreeWidgetItem* chosen = items[selected];
-        lvStock->setCurrentItem(chosen);
+        watchList->setCurrentItem(chosen);
         chosen->setSelected(true);
-        lvStock->scrollToItem(chosen);
+        watchList->scrollToItem(chosen);
     }
     filling_ = false;
 }
 
 std::optional<QString> ControlPanelWindow::selectedEntry() const {
-    if (lvStock->topLevelItemCount() == 0)
+    if (watchList->topLevelItemCount() == 0)
         return std::nullopt;
-    const auto selected = lvStock->selectedItems();
-    QTreeWidgetItem* item = selected.isEmpty() ? lvStock->currentItem() : selected.first();
-    return (item ? item : lvStock->topLevelItem(0))->text(0);
+    const auto selected = watchList->selectedItems();
+    QTreeWidgetItem* item = selected.isEmpty() ? watchList->currentItem() : selected.first();
+    return (item ? item : watchList->topLevelItem(0))->text(0);
 }
 
 void ControlPanelWindow::showDetails(const WatchEntry& d) {
-    sknStockID->setText(d.symbol);
-    sknStockName->setText(d.name);
-    sknMarket->setText(d.market);
-    txtAlertTop->setText(d.top);
-    txtAlertBottom->setText(d.bottom);
+    detailSymbol->setText(d.symbol);
+    detailName->setText(d.name);
+    detailMarket->setText(d.market);
+    topThreshold->setText(d.top);
+    bottomThreshold->setText(d.bottom);
 }
 
 QString ControlPanelWindow::shownSymbol() const {
-    return sknStockID->text();
+    return detailSymbol->text();
 }
 QString ControlPanelWindow::bottomText() const {
-    return txtAlertBottom->text();
+    return bottomThreshold->text();
 }
 QString ControlPanelWindow::topText() const {
-    return txtAlertTop->text();
+    return topThreshold->text();
 }
 QLocale ControlPanelWindow::numberLocale() const {
     return locale(); // the desktop's, unless the window was given another
 }
 
 void ControlPanelWindow::setSoundChoices(const QStringList& files) {
-    cboSound->clear();
-    cboSound->addItems(files);
+    soundList->clear();
+    soundList->addItems(files);
 }
 
 void ControlPanelWindow::setSoundOn(bool on) {
-    optSound->button(on ? 0 : 1)->setChecked(true);
-    optSound_Click(on ? 0 : 1); // choosing a button by the program raises its Click
+    soundSwitch->button(on ? 0 : 1)->setChecked(true);
+    soundSwitch_Click(on ? 0 : 1); // choosing a button by the program raises its Click
 }
 
 bool ControlPanelWindow::soundOn() const {
-    return optSound->button(0)->isChecked();
+    return soundSwitch->button(0)->isChecked();
 }
 void ControlPanelWindow::selectSound(int index) {
-    cboSound->setCurrentIndex(index);
+    soundList->setCurrentIndex(index);
 }
 QString ControlPanelWindow::soundText() const {
-    return cboSound->currentText();
+    return soundList->currentText();
 }
 
 } // namespace brivana

@@ -32,7 +32,7 @@ void ReturnFreedMemory() {
 
 AppController::AppController(AppState& state, Services& services)
     : state_(state), services_(services),
-      start_(std::make_unique<TrayWindow>(state, services, *this)) {}
+      tray_(std::make_unique<TrayWindow>(state, services, *this)) {}
 
 AppController::~AppController() = default;
 
@@ -43,7 +43,7 @@ void AppController::Start() {
     if (source.account != QuoteSource::Account::Service) {
         // A source that needs no sign-in: straight to the banner and the tray.
         ShowBanner();
-        ShowAndHideStart();
+        ShowAndHideTray();
         ReadKey();
         return;
     }
@@ -117,9 +117,9 @@ void AppController::ShowBanner() {
     // is closed, and ends only through the tray menu.
     QApplication::setQuitOnLastWindowClosed(false);
     if (!banner_) {
-        banner_ = std::make_unique<BannerWindow>(state_, services_, start_.get(),
+        banner_ = std::make_unique<BannerWindow>(state_, services_, tray_.get(),
                                                  [this](QWidget*) { OpenControlPanel(); });
-        banner_->setContextMenu(start_->menu());
+        banner_->setContextMenu(tray_->menu());
     }
     // Loads it again when it was closed.
     banner_->Show();
@@ -128,11 +128,11 @@ void AppController::ShowBanner() {
     QTimer::singleShot(std::chrono::seconds(15), banner_.get(), [] { ReturnFreedMemory(); });
 }
 
-void AppController::ShowAndHideStart() {
-    start_->show();
-    start_->hide();
+void AppController::ShowAndHideTray() {
+    tray_->show();
+    tray_->hide();
     // Anything to tell the user waits until the banner is docked and shown.
-    QTimer::singleShot(0, start_.get(), [this] { start_->TellTrayMissing(); });
+    QTimer::singleShot(0, tray_.get(), [this] { tray_->TellTrayMissing(); });
 }
 
 void AppController::CloseBanner() {

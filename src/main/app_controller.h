@@ -34,7 +34,7 @@ class AppController : public SignInHandover, public TrayHost {
 
     // SignInHandover and TrayHost
     void ShowBanner() override;
-    void ShowAndHideStart() override;
+    void ShowAndHideTray() override;
     void CloseBanner() override;
     void EndApplication() override;
     void OpenControlPanel() override;
@@ -51,7 +51,7 @@ class AppController : public SignInHandover, public TrayHost {
     Services& services_;
     // Exists from the start so the banner can report the tray state to it;
     // it loads (and adds the icon) at its first showing or report.
-    std::unique_ptr<TrayWindow> start_;
+    std::unique_ptr<TrayWindow> tray_;
     // Made at the first showing; closing only unloads it, and the next
     // showing loads it again.
     std::unique_ptr<BannerWindow> banner_;

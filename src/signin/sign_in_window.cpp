@@ -69,76 +69,76 @@ SignInWindow::SignInWindow(AppState& state, Services& services, SignInHandover& 
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       state_(state), services_(services), handover_(handover) {
-    setObjectName(QStringLiteral("frmSignin"));
+    setObjectName(QStringLiteral("signIn"));
     // The title is not translated: scripts and the desktop's own rules find
     // the window by it.
     setWindowTitle(QStringLiteral("Sign-in Brivana "));
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* content = new QWidget(this);
-    content->setObjectName(QStringLiteral("fraContent"));
+    content->setObjectName(QStringLiteral("content"));
     auto named = [](QWidget* w, const char* name) { w->setObjectName(QLatin1String(name)); };
 
-    SkinLabel1 = new QLabel(tr("Account"), content);
-    named(SkinLabel1, "SkinLabel1");
-    txtUsername = new QLineEdit(content);
-    named(txtUsername, "txtUsername");
-    SkinLabel2 = new QLabel(tr("Password"), content);
-    named(SkinLabel2, "SkinLabel2");
-    txtPassword = new QLineEdit(content);
-    named(txtPassword, "txtPassword");
-    txtPassword->setEchoMode(QLineEdit::Password);
+    accountCaption = new QLabel(tr("Account"), content);
+    named(accountCaption, "accountCaption");
+    nameBox = new QLineEdit(content);
+    named(nameBox, "nameBox");
+    passwordCaption = new QLabel(tr("Password"), content);
+    named(passwordCaption, "passwordCaption");
+    passwordBox = new QLineEdit(content);
+    named(passwordBox, "passwordBox");
+    passwordBox->setEchoMode(QLineEdit::Password);
     // Room for more than the service takes, so that a longer password stays
     // whole in the box and Connect can say that it is too long.
-    txtPassword->setMaxLength(kPasswordBoxLength);
-    txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    passwordBox->setMaxLength(kPasswordBoxLength);
+    passwordBox->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
     // A screen reader announces each box by the caption beside it.
     for (auto [caption, box] :
-         {std::pair{SkinLabel1, txtUsername}, std::pair{SkinLabel2, txtPassword}}) {
+         {std::pair{accountCaption, nameBox}, std::pair{passwordCaption, passwordBox}}) {
         caption->setBuddy(box);
         box->setAccessibleName(caption->text());
         box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 24);
     }
-    cmdNewUser = new QPushButton(tr("New User?"), content);
-    named(cmdNewUser, "cmdNewUser");
-    chkRmbPassword =
+    newUserButton = new QPushButton(tr("New User?"), content);
+    named(newUserButton, "newUserButton");
+    rememberPassword =
         new QCheckBox(tr("I want this computer remember my name and password"), content);
-    named(chkRmbPassword, "chkRmbPassword");
-    chkRmbPassword->setChecked(true);
-    cmdConnect = new QPushButton(tr("Connect"), content);
-    named(cmdConnect, "cmdConnect");
+    named(rememberPassword, "rememberPassword");
+    rememberPassword->setChecked(true);
+    connectButton = new QPushButton(tr("Connect"), content);
+    named(connectButton, "connectButton");
     // Enter in the window signs in (keyPressEvent), wherever the focus is in
     // its boxes.
-    cmdConnect->setDefault(true);
-    cmdCancel = new QPushButton(tr("Cancel"), content);
-    named(cmdCancel, "cmdCancel");
-    Cmd_forgot_password = new QPushButton(tr("I Forgot the password !"), content);
-    named(Cmd_forgot_password, "Cmd_forgot_password");
-    imgLogo = new QLabel(content);
-    named(imgLogo, "imgLogo");
+    connectButton->setDefault(true);
+    cancelButton = new QPushButton(tr("Cancel"), content);
+    named(cancelButton, "cancelButton");
+    forgotPasswordButton = new QPushButton(tr("I Forgot the password !"), content);
+    named(forgotPasswordButton, "forgotPasswordButton");
+    logo = new QLabel(content);
+    named(logo, "logo");
     // Two lines of text high, drawn for the screen's pixels.
-    const int logo = 2 * fontMetrics().height();
-    QPixmap picture = CornerPicture(qRound(logo * devicePixelRatioF()));
+    const int logoSize = 2 * fontMetrics().height();
+    QPixmap picture = CornerPicture(qRound(logoSize * devicePixelRatioF()));
     picture.setDevicePixelRatio(devicePixelRatioF());
-    imgLogo->setPixmap(picture);
-    imgLogo->setFixedSize(logo, logo);
+    logo->setPixmap(picture);
+    logo->setFixedSize(logoSize, logoSize);
 
     // The boxes with their captions, the picture in the top right corner; the
     // remember box below; the buttons at the bottom.
     auto* grid = new QGridLayout;
-    grid->addWidget(SkinLabel1, 0, 0);
-    grid->addWidget(txtUsername, 0, 1);
-    grid->addWidget(SkinLabel2, 1, 0);
-    grid->addWidget(txtPassword, 1, 1);
-    grid->addWidget(cmdNewUser, 1, 2);
-    grid->addWidget(imgLogo, 0, 3, 2, 1, Qt::AlignRight | Qt::AlignTop);
-    grid->addWidget(chkRmbPassword, 2, 0, 1, 4);
+    grid->addWidget(accountCaption, 0, 0);
+    grid->addWidget(nameBox, 0, 1);
+    grid->addWidget(passwordCaption, 1, 0);
+    grid->addWidget(passwordBox, 1, 1);
+    grid->addWidget(newUserButton, 1, 2);
+    grid->addWidget(logo, 0, 3, 2, 1, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(rememberPassword, 2, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdConnect);
-    buttons->addWidget(cmdCancel);
+    buttons->addWidget(connectButton);
+    buttons->addWidget(cancelButton);
     buttons->addStretch(1);
-    buttons->addWidget(Cmd_forgot_password);
+    buttons->addWidget(forgotPasswordButton);
     auto* layout = new QVBoxLayout(content);
     layout->addLayout(grid);
     layout->addSpacing(fontMetrics().height() / 2);
@@ -147,18 +147,18 @@ SignInWindow::SignInWindow(AppState& state, Services& services, SignInHandover& 
     PutInScrollArea(*this, content);
 
     // The keyboard walks the controls in the order they stand in the window.
-    setTabOrder(txtUsername, txtPassword);
-    setTabOrder(txtPassword, cmdNewUser);
-    setTabOrder(cmdNewUser, chkRmbPassword);
-    setTabOrder(chkRmbPassword, cmdConnect);
-    setTabOrder(cmdConnect, cmdCancel);
-    setTabOrder(cmdCancel, Cmd_forgot_password);
+    setTabOrder(nameBox, passwordBox);
+    setTabOrder(passwordBox, newUserButton);
+    setTabOrder(newUserButton, rememberPassword);
+    setTabOrder(rememberPassword, connectButton);
+    setTabOrder(connectButton, cancelButton);
+    setTabOrder(cancelButton, forgotPasswordButton);
 
-    connect(cmdConnect, &QPushButton::clicked, this, [this] { cmdConnect_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    connect(cmdNewUser, &QPushButton::clicked, this, [this] { cmdNewUser_Click(); });
-    connect(Cmd_forgot_password, &QPushButton::clicked, this,
-            [this] { Cmd_forgot_password_Click(); });
+    connect(connectButton, &QPushButton::clicked, this, [this] { connectButton_Click(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButton_Click(); });
+    connect(newUserButton, &QPushButton::clicked, this, [this] { newUserButton_Click(); });
+    connect(forgotPasswordButton, &QPushButton::clicked, this,
+            [this] { forgotPasswordButton_Click(); });
 
     Form_Load();
 }
@@ -173,8 +173,8 @@ void SignInWindow::ApplySkin() {
 }
 
 void SignInWindow::LoadFromCache() {
-    txtUsername->clear();
-    txtPassword->clear();
+    nameBox->clear();
+    passwordBox->clear();
     QPointer<SignInWindow> self(this);
     const Credentials remembered =
         CredentialCache(state_.StockDatabase, services_.keyring, services_.messages)
@@ -183,34 +183,34 @@ void SignInWindow::LoadFromCache() {
                 // the box only while it waits for the remembered password.
                 if (!self || signingIn_)
                     return;
-                if (txtPassword->text().isEmpty() && !txtPassword->isModified() &&
-                    !txtUsername->isModified())
-                    txtPassword->setText(password);
+                if (passwordBox->text().isEmpty() && !passwordBox->isModified() &&
+                    !nameBox->isModified())
+                    passwordBox->setText(password);
             });
-    txtUsername->setText(remembered.name);
+    nameBox->setText(remembered.name);
     if (!remembered.password.isEmpty())
-        txtPassword->setText(remembered.password);
+        passwordBox->setText(remembered.password);
 }
 
 void SignInWindow::SaveToCache() {
     CredentialCache(state_.StockDatabase, services_.keyring, services_.messages)
-        .Save(txtUsername->text(), txtPassword->text());
+        .Save(nameBox->text(), passwordBox->text());
 }
 
-void SignInWindow::cmdConnect_Click() {
+void SignInWindow::connectButton_Click() {
     if (signingIn_)
         return; // one request at a time
     // The password is sent as typed or not at all: one the service cannot
     // take is refused here, never cut.
-    if (TrimSpaces(txtPassword->text()).size() > kMaxPasswordLength) {
+    if (TrimSpaces(passwordBox->text()).size() > kMaxPasswordLength) {
         services_.messages.show(PasswordTooLong(), kAppTitle);
         return;
     }
     signingIn_ = true;
-    cmdConnect->setEnabled(false);
+    connectButton->setEnabled(false);
     RequestHandle request =
-        SignInLater(state_.siteConfig.ServiceAddress, services_.web, txtUsername->text(), txtPassword->text(),
-                    [this](bool accepted) { SignInAnswered(accepted); });
+        SignInLater(state_.siteConfig.ServiceAddress, services_.web, nameBox->text(),
+                    passwordBox->text(), [this](bool accepted) { SignInAnswered(accepted); });
     if (signingIn_) // not answered inside the call
         signIn_ = std::move(request);
 }
@@ -221,20 +221,20 @@ void SignInWindow::SignInAnswered(bool accepted) {
     if (accepted) {
         // The banner first; remembering the sign-in (the keyring may take a
         // while, or ask the user) follows in the background.
-        const QString name = txtUsername->text(), password = txtPassword->text();
-        const bool remember = chkRmbPassword->isChecked();
+        const QString name = nameBox->text(), password = passwordBox->text();
+        const bool remember = rememberPassword->isChecked();
         Store* store = state_.StockDatabase;
         Keyring& keyring = services_.keyring;
         MessageBox& messages = services_.messages;
         handover_.ShowBanner();
         close();
-        handover_.ShowAndHideStart();
+        handover_.ShowAndHideTray();
         if (remember)
             CredentialCache(store, keyring, messages).Save(name, password);
         return;
     }
     services_.messages.show(Refusal(), kAppTitle);
-    cmdConnect->setEnabled(true);
+    connectButton->setEnabled(true);
 }
 
 void SignInWindow::showEvent(QShowEvent* event) {
@@ -246,7 +246,7 @@ void SignInWindow::showEvent(QShowEvent* event) {
 void SignInWindow::keyPressEvent(QKeyEvent* event) {
     // Escape cancels, as in any dialog, also while a sign-in is pending.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        cmdCancel_Click();
+        cancelButton_Click();
         return;
     }
     // Enter presses the focused button, and anywhere else Connect: the boxes
@@ -255,7 +255,7 @@ void SignInWindow::keyPressEvent(QKeyEvent* event) {
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         auto* button = qobject_cast<QPushButton*>(focusWidget());
         if (!button)
-            button = cmdConnect;
+            button = connectButton;
         if (button->isEnabled())
             button->click();
         return;
@@ -263,16 +263,16 @@ void SignInWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void SignInWindow::cmdCancel_Click() {
+void SignInWindow::cancelButton_Click() {
     close();
 }
 
-void SignInWindow::cmdNewUser_Click() {
+void SignInWindow::newUserButton_Click() {
     services_.urls.open(state_.siteConfig.ServiceAddress +
                         QStringLiteral("/registration/signup.php"));
 }
 
-void SignInWindow::Cmd_forgot_password_Click() {
+void SignInWindow::forgotPasswordButton_Click() {
     services_.urls.open(state_.siteConfig.ServiceAddress +
                         QStringLiteral("/registration/forgot.php"));
 }

@@ -49,26 +49,26 @@ class SignInWindow : public QWidget {
   private:
     void Form_Load();
     void ApplySkin();
-    void cmdConnect_Click();
+    void connectButton_Click();
     void SignInAnswered(bool accepted);
-    void cmdCancel_Click();
-    void cmdNewUser_Click();
-    void Cmd_forgot_password_Click();
+    void cancelButton_Click();
+    void newUserButton_Click();
+    void forgotPasswordButton_Click();
 
     AppState& state_;
     Services& services_;
     SignInHandover& handover_;
 
-    QLabel* SkinLabel1;
-    QLineEdit* txtUsername;
-    QLabel* SkinLabel2;
-    QLineEdit* txtPassword;
-    QPushButton* cmdNewUser;
-    QCheckBox* chkRmbPassword;
-    QPushButton* cmdConnect;
-    QPushButton* cmdCancel;
-    QPushButton* Cmd_forgot_password;
-    QLabel* imgLogo;
+    QLabel* accountCaption;
+    QLineEdit* nameBox;
+    QLabel* passwordCaption;
+    QLineEdit* passwordBox;
+    QPushButton* newUserButton;
+    QCheckBox* rememberPassword;
+    QPushButton* connectButton;
+    QPushButton* cancelButton;
+    QPushButton* forgotPasswordButton;
+    QLabel* logo;
     bool signingIn_ = false; // a sign-in request is in flight
     RequestHandle signIn_;
 };

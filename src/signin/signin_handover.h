@@ -10,7 +10,7 @@ class SignInHandover {
     virtual void ShowBanner() = 0;
     // Shows the tray's hidden window and hides it again at once, so that it
     // exists and owns the tray icon.
-    virtual void ShowAndHideStart() = 0;
+    virtual void ShowAndHideTray() = 0;
 };
 
 } // namespace brivana

@@ -22,119 +22,119 @@ namespace brivana {
 SourceKeyWindow::SourceKeyWindow(AppState& state, Services& services, WebWorker& web,
                                  const QuoteSource& source, QWidget* parent)
     : QDialog(parent), state_(state), services_(services), source_(source), check_(web, source) {
-    setObjectName(QStringLiteral("SourceKeyWindow"));
+    setObjectName(QStringLiteral("sourceKey"));
     setWindowTitle(tr("Key for %1").arg(source_.name));
     setModal(true);
     const bool hasSignUpPage = !source_.signUpPage.isEmpty();
 
-    lblExplain = new QLabel(hasSignUpPage ? tr("%1 needs a key of your own. A free key is had at "
-                                               "its sign-up page.")
-                                                .arg(source_.name)
-                                          : tr("%1 needs a key of your own.").arg(source_.name),
-                            this);
-    lblExplain->setObjectName(QStringLiteral("lblExplain"));
-    lblExplain->setWordWrap(true);
+    explanation = new QLabel(hasSignUpPage ? tr("%1 needs a key of your own. A free key is had at "
+                                                "its sign-up page.")
+                                                 .arg(source_.name)
+                                           : tr("%1 needs a key of your own.").arg(source_.name),
+                             this);
+    explanation->setObjectName(QStringLiteral("explanation"));
+    explanation->setWordWrap(true);
     // Room for the sentence on a line or two, in the desktop's font.
-    lblExplain->setMinimumWidth(fontMetrics().averageCharWidth() * 50);
+    explanation->setMinimumWidth(fontMetrics().averageCharWidth() * 50);
 
-    lblKey = new QLabel(tr("&Key:"), this);
-    lblKey->setObjectName(QStringLiteral("lblKey"));
-    txtKey = new QLineEdit(this);
-    txtKey->setObjectName(QStringLiteral("txtKey"));
-    txtKey->setAccessibleName(tr("Key"));
-    txtKey->setEchoMode(QLineEdit::Password);
-    lblKey->setBuddy(txtKey);
-    chkShowKey = new QCheckBox(tr("&Show"), this);
-    chkShowKey->setObjectName(QStringLiteral("chkShowKey"));
-    chkShowKey->setAccessibleName(tr("Show the key"));
+    keyCaption = new QLabel(tr("&Key:"), this);
+    keyCaption->setObjectName(QStringLiteral("keyCaption"));
+    keyBox = new QLineEdit(this);
+    keyBox->setObjectName(QStringLiteral("keyBox"));
+    keyBox->setAccessibleName(tr("Key"));
+    keyBox->setEchoMode(QLineEdit::Password);
+    keyCaption->setBuddy(keyBox);
+    showKey = new QCheckBox(tr("&Show"), this);
+    showKey->setObjectName(QStringLiteral("showKey"));
+    showKey->setAccessibleName(tr("Show the key"));
 
-    lblSignUp = new QLabel(this);
-    lblSignUp->setObjectName(QStringLiteral("lblSignUp"));
-    lblSignUp->setAccessibleName(tr("Sign-up page"));
-    lblSignUp->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                           .arg(source_.signUpPage.toHtmlEscaped(),
-                                tr("Sign-up page of %1").arg(source_.name).toHtmlEscaped()));
-    lblSignUp->setToolTip(source_.signUpPage);
-    lblSignUp->setAccessibleDescription(tr("Opens %1 in the browser").arg(source_.signUpPage));
-    lblSignUp->setTextFormat(Qt::RichText);
+    signUpLink = new QLabel(this);
+    signUpLink->setObjectName(QStringLiteral("signUpLink"));
+    signUpLink->setAccessibleName(tr("Sign-up page"));
+    signUpLink->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                            .arg(source_.signUpPage.toHtmlEscaped(),
+                                 tr("Sign-up page of %1").arg(source_.name).toHtmlEscaped()));
+    signUpLink->setToolTip(source_.signUpPage);
+    signUpLink->setAccessibleDescription(tr("Opens %1 in the browser").arg(source_.signUpPage));
+    signUpLink->setTextFormat(Qt::RichText);
     // The page opens through the program's own opener. The mouse follows the
     // link; the keyboard stops once on the label, which shows its focus, and
     // Return or Space opens the page (see eventFilter).
-    lblSignUp->setOpenExternalLinks(false);
-    lblSignUp->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    lblSignUp->setFocusPolicy(Qt::StrongFocus);
-    lblSignUp->setStyleSheet(QStringLiteral("QLabel { border: 1px solid transparent; }"
-                                            "QLabel:focus { border: 1px dotted palette(text); }"));
-    lblSignUp->installEventFilter(this);
-    lblSignUp->setVisible(hasSignUpPage);
+    signUpLink->setOpenExternalLinks(false);
+    signUpLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    signUpLink->setFocusPolicy(Qt::StrongFocus);
+    signUpLink->setStyleSheet(QStringLiteral("QLabel { border: 1px solid transparent; }"
+                                             "QLabel:focus { border: 1px dotted palette(text); }"));
+    signUpLink->installEventFilter(this);
+    signUpLink->setVisible(hasSignUpPage);
 
-    chkRemember = new QCheckBox(tr("&Remember the key in the desktop keyring"), this);
-    chkRemember->setObjectName(QStringLiteral("chkRemember"));
-    chkRemember->setAccessibleName(tr("Remember the key in the desktop keyring"));
-    chkRemember->setChecked(true);
+    rememberKey = new QCheckBox(tr("&Remember the key in the desktop keyring"), this);
+    rememberKey->setObjectName(QStringLiteral("rememberKey"));
+    rememberKey->setAccessibleName(tr("Remember the key in the desktop keyring"));
+    rememberKey->setChecked(true);
 
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setAccessibleName(tr("Status"));
-    lblStatus->setWordWrap(true);
+    statusLine = new QLabel(this);
+    statusLine->setObjectName(QStringLiteral("statusLine"));
+    statusLine->setAccessibleName(tr("Status"));
+    statusLine->setWordWrap(true);
 
     buttons = new QDialogButtonBox(this);
     buttons->setObjectName(QStringLiteral("buttons"));
-    cmdOK = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setAccessibleName(tr("OK"));
-    cmdOK->setDefault(true);
-    cmdCancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAccessibleName(tr("Cancel"));
+    okButton = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setAccessibleName(tr("OK"));
+    okButton->setDefault(true);
+    cancelButton = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setAccessibleName(tr("Cancel"));
 
     auto* keyRow = new QGridLayout;
-    keyRow->addWidget(lblKey, 0, 0);
-    keyRow->addWidget(txtKey, 0, 1);
-    keyRow->addWidget(chkShowKey, 0, 2);
+    keyRow->addWidget(keyCaption, 0, 0);
+    keyRow->addWidget(keyBox, 0, 1);
+    keyRow->addWidget(showKey, 0, 2);
     keyRow->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblExplain);
+    layout->addWidget(explanation);
     layout->addLayout(keyRow);
-    layout->addWidget(lblSignUp);
-    layout->addWidget(chkRemember);
-    layout->addWidget(lblStatus);
+    layout->addWidget(signUpLink);
+    layout->addWidget(rememberKey);
+    layout->addWidget(statusLine);
     layout->addStretch(1);
     layout->addWidget(buttons);
 
     // The keyboard walks the controls in the order they stand.
-    setTabOrder(txtKey, chkShowKey);
-    setTabOrder(chkShowKey, lblSignUp);
-    setTabOrder(lblSignUp, chkRemember);
-    setTabOrder(chkRemember, cmdOK);
-    setTabOrder(cmdOK, cmdCancel);
-    txtKey->setFocus();
+    setTabOrder(keyBox, showKey);
+    setTabOrder(showKey, signUpLink);
+    setTabOrder(signUpLink, rememberKey);
+    setTabOrder(rememberKey, okButton);
+    setTabOrder(okButton, cancelButton);
+    keyBox->setFocus();
 
-    connect(txtKey, &QLineEdit::textChanged, this, [this] { txtKey_Change(); });
-    connect(chkShowKey, &QCheckBox::toggled, this, [this] { chkShowKey_Click(); });
-    connect(lblSignUp, &QLabel::linkActivated, this, [this] { lblSignUp_LinkActivated(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(keyBox, &QLineEdit::textChanged, this, [this] { keyBox_Change(); });
+    connect(showKey, &QCheckBox::toggled, this, [this] { showKey_Click(); });
+    connect(signUpLink, &QLabel::linkActivated, this, [this] { signUpLink_LinkActivated(); });
+    connect(okButton, &QPushButton::clicked, this, [this] { okButton_Click(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
 
-    txtKey_Change();
+    keyBox_Change();
 }
 
 SourceKeyWindow::~SourceKeyWindow() = default;
 
-void SourceKeyWindow::txtKey_Change() {
-    cmdOK->setEnabled(!busy_ && !txtKey->text().trimmed().isEmpty());
+void SourceKeyWindow::keyBox_Change() {
+    okButton->setEnabled(!busy_ && !keyBox->text().trimmed().isEmpty());
 }
 
-void SourceKeyWindow::chkShowKey_Click() {
-    txtKey->setEchoMode(chkShowKey->isChecked() ? QLineEdit::Normal : QLineEdit::Password);
+void SourceKeyWindow::showKey_Click() {
+    keyBox->setEchoMode(showKey->isChecked() ? QLineEdit::Normal : QLineEdit::Password);
 }
 
-void SourceKeyWindow::lblSignUp_LinkActivated() {
+void SourceKeyWindow::signUpLink_LinkActivated() {
     services_.urls.open(source_.signUpPage);
 }
 
-void SourceKeyWindow::cmdOK_Click() {
-    const QString key = txtKey->text().trimmed();
+void SourceKeyWindow::okButton_Click() {
+    const QString key = keyBox->text().trimmed();
     if (key.isEmpty() || busy_)
         return;
     checkedKey_ = key;
@@ -148,19 +148,19 @@ void SourceKeyWindow::KeyChecked(const SourceKeyCheck::Result& result) {
     switch (result.outcome) {
     case SourceKeyCheck::Outcome::Accepted:
         state_.sourceKey = key;
-        if (chkRemember->isChecked())
+        if (rememberKey->isChecked())
             RememberSourceKey(services_.keyring, services_.messages, source_, key);
         accept();
         return;
     case SourceKeyCheck::Outcome::Refused:
         setStatus(tr("%1 refused this key.").arg(source_.name));
-        txtKey->setFocus();
-        txtKey->selectAll();
+        keyBox->setFocus();
+        keyBox->selectAll();
         break;
     case SourceKeyCheck::Outcome::Unreachable:
         setStatus(
             tr("%1 could not be reached: %2. Try again later.").arg(source_.name, result.reason));
-        txtKey->setFocus();
+        keyBox->setFocus();
         break;
     }
 }
@@ -168,9 +168,9 @@ void SourceKeyWindow::KeyChecked(const SourceKeyCheck::Result& result) {
 void SourceKeyWindow::setBusy(bool busy) {
     busy_ = busy;
     for (QWidget* control :
-         std::initializer_list<QWidget*>{txtKey, chkShowKey, lblSignUp, chkRemember})
+         std::initializer_list<QWidget*>{keyBox, showKey, signUpLink, rememberKey})
         control->setEnabled(!busy);
-    txtKey_Change();
+    keyBox_Change();
     setStatus(busy ? tr("Checking the key\u2026") : QString());
     if (busy)
         setCursor(Qt::BusyCursor);
@@ -179,18 +179,18 @@ void SourceKeyWindow::setBusy(bool busy) {
 }
 
 void SourceKeyWindow::setStatus(const QString& text) {
-    lblStatus->setText(text);
+    statusLine->setText(text);
     // A screen reader finds the line as "Status" and reads what it says.
-    lblStatus->setAccessibleDescription(text);
-    QAccessibleEvent changed(lblStatus, QAccessible::DescriptionChanged);
+    statusLine->setAccessibleDescription(text);
+    QAccessibleEvent changed(statusLine, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&changed);
 }
 
 bool SourceKeyWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lblSignUp && event->type() == QEvent::KeyPress) {
+    if (watched == signUpLink && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-            lblSignUp_LinkActivated();
+            signUpLink_LinkActivated();
             return true; // not the dialog's OK
         }
     }
@@ -202,7 +202,7 @@ void SourceKeyWindow::done(int result) {
     // way is dropped.
     check_.abandon();
     checkedKey_.clear();
-    txtKey->setText(QString());
+    keyBox->setText(QString());
     QDialog::done(result);
 }
 

@@ -38,10 +38,10 @@ class SourceKeyWindow : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void txtKey_Change();
-    void chkShowKey_Click();
-    void lblSignUp_LinkActivated();
-    void cmdOK_Click();
+    void keyBox_Change();
+    void showKey_Click();
+    void signUpLink_LinkActivated();
+    void okButton_Click();
     void KeyChecked(const SourceKeyCheck::Result& result);
     void setBusy(bool busy);
     void setStatus(const QString& text);
@@ -53,16 +53,16 @@ class SourceKeyWindow : public QDialog {
     QString checkedKey_; // the key under check, until its answer
     bool busy_ = false;  // a check is under way
 
-    QLabel* lblExplain;
-    QLabel* lblKey;
-    QLineEdit* txtKey;
-    QCheckBox* chkShowKey;
-    QLabel* lblSignUp;
-    QCheckBox* chkRemember;
-    QLabel* lblStatus;
+    QLabel* explanation;
+    QLabel* keyCaption;
+    QLineEdit* keyBox;
+    QCheckBox* showKey;
+    QLabel* signUpLink;
+    QCheckBox* rememberKey;
+    QLabel* statusLine;
     QDialogButtonBox* buttons;
-    QPushButton* cmdOK;
-    QPushButton* cmdCancel;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 };
 
 // Opens the key window of `source` over `parent` (modal, without blocking:

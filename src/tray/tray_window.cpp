@@ -49,47 +49,50 @@ QIcon TrayPicture(bool connected) {
 
 TrayWindow::TrayWindow(AppState& state, Services& services, TrayHost& host, QWidget* parent)
     : QWidget(parent), state_(state), services_(services), host_(host) {
-    setObjectName(QStringLiteral("frmStart"));
+    setObjectName(QStringLiteral("tray"));
+    // The title is the one the window has always had: the desktop's own rules
+    // may find the window by it.
     setWindowTitle(QStringLiteral("frmStart"));
     // Never seen: showing it only runs its loading.
     setAttribute(Qt::WA_DontShowOnScreen);
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    imgConn = TrayPicture(true);
-    imgDisConn = TrayPicture(false);
+    connectedIcon = TrayPicture(true);
+    disconnectedIcon = TrayPicture(false);
 
-    file = new QMenu(QStringLiteral("Vexa"), this);
-    file->setObjectName(QStringLiteral("file"));
-    const char* captions[] = {QT_TRANSLATE_NOOP("TrayMenu", "Brivana Online"), "-",
-                              QT_TRANSLATE_NOOP("TrayMenu", "Visible Banner"), "-",
-                              QT_TRANSLATE_NOOP("TrayMenu", "Exit Applications")};
-    for (int index = 1; index <= 5; ++index) {
-        const QString caption = Tr(captions[index - 1]);
-        QAction* entry = caption == QLatin1String("-") ? file->addSeparator()
-                                                       : file->addAction(caption);
-        entry->setObjectName(QStringLiteral("sub_menu_file_%1").arg(index));
-        entry->setData(index);
-        if (!entry->isSeparator())
-            connect(entry, &QAction::triggered, this,
-                    [this, index] { sub_menu_file_Click(index); });
-        sub_menu_file[static_cast<size_t>(index)] = entry;
-    }
-    QFont bold = sub_menu_file[1]->font();
+    // The home page (the default entry, in bold), the banner and the control
+    // panel; the watch list's symbols, each showing its quote on the banner,
+    // listed as the menu opens; last, the way out.
+    trayMenu = new QMenu(QStringLiteral("Vexa"), this);
+    trayMenu->setObjectName(QStringLiteral("trayMenu"));
+    const auto addEntry = [this](const char* name, const char* caption,
+                                 void (TrayWindow::*click)()) {
+        QAction* entry = trayMenu->addAction(Tr(caption));
+        entry->setObjectName(QLatin1String(name));
+        connect(entry, &QAction::triggered, this, click);
+        return entry;
+    };
+    homePageAction = addEntry("homePageAction", QT_TRANSLATE_NOOP("TrayMenu", "Brivana Online"),
+                              &TrayWindow::homePageAction_Click);
+    QFont bold = homePageAction->font();
     bold.setBold(true);
-    sub_menu_file[1]->setFont(bold);
-    // The control panel after the banner; the watch list's symbols after
-    // them, each showing its quote on the banner.
-    controlPanel_ = new QAction(QCoreApplication::translate("TrayMenu", "Control Panel"), file);
-    controlPanel_->setObjectName(QStringLiteral("mnuControlPanel"));
-    file->insertAction(sub_menu_file[4], controlPanel_);
-    connect(controlPanel_, &QAction::triggered, this, [this] { host_.OpenControlPanel(); });
-    symbolsEnd_ = file->insertSeparator(sub_menu_file[5]);
-    connect(file, &QMenu::aboutToShow, this, [this] { ListSymbols(); });
+    homePageAction->setFont(bold);
+    trayMenu->addSeparator();
+    showBannerAction = addEntry("showBannerAction", QT_TRANSLATE_NOOP("TrayMenu", "Visible Banner"),
+                                &TrayWindow::showBannerAction_Click);
+    controlPanelAction =
+        addEntry("controlPanelAction", QT_TRANSLATE_NOOP("TrayMenu", "Control Panel"),
+                 &TrayWindow::controlPanelAction_Click);
+    trayMenu->addSeparator();
+    symbolsEnd_ = trayMenu->addSeparator();
+    exitAction = addEntry("exitAction", QT_TRANSLATE_NOOP("TrayMenu", "Exit Applications"),
+                          &TrayWindow::exitAction_Click);
+    connect(trayMenu, &QMenu::aboutToShow, this, [this] { ListSymbols(); });
 
     trayIcon_ = new QSystemTrayIcon(this);
-    trayIcon_->setObjectName(QStringLiteral("TrayIcon"));
+    trayIcon_->setObjectName(QStringLiteral("trayIcon"));
     connect(trayIcon_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) { TrayIcon_Activated(reason); });
+            [this](QSystemTrayIcon::ActivationReason reason) { trayIcon_Activated(reason); });
 }
 
 TrayWindow::~TrayWindow() = default;
@@ -147,7 +150,7 @@ void TrayWindow::ShowTrayState(bool connected) {
     if (shownConnected_ == connected)
         return;
     shownConnected_ = connected;
-    trayIcon_->setIcon(connected ? imgConn : imgDisConn);
+    trayIcon_->setIcon(connected ? connectedIcon : disconnectedIcon);
     ShowTip();
 }
 
@@ -172,7 +175,7 @@ void TrayWindow::RemoveTrayIcon() {
         services_.messages.show(QCoreApplication::translate("TrayMenu", "can't delete the tray"));
 }
 
-void TrayWindow::TrayIcon_Activated(QSystemTrayIcon::ActivationReason reason) {
+void TrayWindow::trayIcon_Activated(QSystemTrayIcon::ActivationReason reason) {
     // A double click of the left button brings the banner; the right button
     // going down opens the menu. Everything else is left alone.
     if (reason == QSystemTrayIcon::DoubleClick)
@@ -182,50 +185,50 @@ void TrayWindow::TrayIcon_Activated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void TrayWindow::ShowTrayMenu() {
-    file->setDefaultAction(sub_menu_file[1]);
+    trayMenu->setDefaultAction(homePageAction);
     // The primary monitor, which the banner docks on, may lie anywhere on the screen.
     const QScreen* primary = QGuiApplication::primaryScreen();
-    const QPoint at = TrayMenuPosition(state_.screenMetrics, file->sizeHint(),
+    const QPoint at = TrayMenuPosition(state_.screenMetrics, trayMenu->sizeHint(),
                                        primary ? primary->geometry().topLeft() : QPoint());
-    file->popup(at);
+    trayMenu->popup(at);
     // Qt keeps popups inside the work area, which the banner's own strut
     // takes from; the menu belongs at the taskbar's edge, on the screen.
-    if (file->pos() != at)
-        file->move(at);
+    if (trayMenu->pos() != at)
+        trayMenu->move(at);
 }
 
 void TrayWindow::ListSymbols() {
     for (QAction* old : std::as_const(symbols_)) {
-        file->removeAction(old);
+        trayMenu->removeAction(old);
         old->deleteLater();
     }
     symbols_.clear();
     for (const QString& symbol : host_.WatchList()) {
-        auto* entry = new QAction(symbol, file);
-        entry->setObjectName(QStringLiteral("mnuSymbol"));
+        auto* entry = new QAction(symbol, trayMenu);
+        entry->setObjectName(QStringLiteral("symbolAction"));
         // A symbol's "&" is shown as it is, not taken for a shortcut.
         entry->setText(QString(symbol).replace(QLatin1Char('&'), QStringLiteral("&&")));
         connect(entry, &QAction::triggered, this, [this, symbol] { host_.ShowSymbol(symbol); });
-        file->insertAction(symbolsEnd_, entry);
+        trayMenu->insertAction(symbolsEnd_, entry);
         symbols_ << entry;
     }
 }
 
-void TrayWindow::sub_menu_file_Click(int index) {
-    switch (index) {
-    case 1:
-        services_.urls.open(HomePage(state_.siteConfig));
-        break;
-    case 3:
-        host_.ShowBanner();
-        break;
-    case 5:
-        ExitApplication();
-        close();
-        break;
-    default:
-        break;
-    }
+void TrayWindow::homePageAction_Click() {
+    services_.urls.open(HomePage(state_.siteConfig));
+}
+
+void TrayWindow::showBannerAction_Click() {
+    host_.ShowBanner();
+}
+
+void TrayWindow::controlPanelAction_Click() {
+    host_.OpenControlPanel();
+}
+
+void TrayWindow::exitAction_Click() {
+    ExitApplication();
+    close();
 }
 
 void TrayWindow::ExitApplication() {

@@ -8,7 +8,6 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include <array>
 #include <optional>
 
 class QAction;
@@ -38,7 +37,7 @@ class TrayWindow : public QWidget, public TrayIndicator {
     void TellTrayMissing();
     void ShowTrayMenu();
     // The tray's menu, also the banner's context menu.
-    QMenu* menu() const { return file; }
+    QMenu* menu() const { return trayMenu; }
     // Removes the icon, closes the banner and this window, and ends the
     // application.
     void ExitApplication();
@@ -53,8 +52,11 @@ class TrayWindow : public QWidget, public TrayIndicator {
     void ShowTrayState(bool connected);
     void ShowTip();
     void RemoveTrayIcon();
-    void TrayIcon_Activated(QSystemTrayIcon::ActivationReason reason);
-    void sub_menu_file_Click(int index);
+    void trayIcon_Activated(QSystemTrayIcon::ActivationReason reason);
+    void homePageAction_Click();
+    void showBannerAction_Click();
+    void controlPanelAction_Click();
+    void exitAction_Click();
     // The watch list's symbols, listed afresh each time the menu opens.
     void ListSymbols();
 
@@ -67,12 +69,14 @@ class TrayWindow : public QWidget, public TrayIndicator {
     bool trayMissing_ = false;
     bool toldTrayMissing_ = false;
 
-    QIcon imgConn;
-    QIcon imgDisConn;
+    QIcon connectedIcon;
+    QIcon disconnectedIcon;
     QSystemTrayIcon* trayIcon_;
-    QMenu* file;
-    std::array<QAction*, 6> sub_menu_file{}; // entries 1 to 5
-    QAction* controlPanel_ = nullptr;
+    QMenu* trayMenu;
+    QAction* homePageAction;
+    QAction* showBannerAction;
+    QAction* controlPanelAction;
+    QAction* exitAction;
     QAction* symbolsEnd_ = nullptr; // the separator after the symbols
     QList<QAction*> symbols_;
 };

@@ -77,7 +77,7 @@ struct CursorWatchingHttp : HttpClient {
     }
 };
 
-class FrmMngStockTest : public ::testing::Test {
+class ControlPanelWindowTest : public ::testing::Test {
   protected:
     PanelWorld world;
     NoUrls urls;
@@ -102,7 +102,7 @@ class FrmMngStockTest : public ::testing::Test {
     }
 
     static QRadioButton* Option(QWidget& panel, int index) {
-        auto* group = panel.findChild<QButtonGroup*>(QStringLiteral("optSound"));
+        auto* group = panel.findChild<QButtonGroup*>(QStringLiteral("soundSwitch"));
         return group ? qobject_cast<QRadioButton*>(group->button(index)) : nullptr;
     }
 
@@ -139,7 +139,7 @@ QRect Occupied(const QWidget& w) {
     return text.translated(w.pos()) & w.geometry();
 }
 
-TEST_F(FrmMngStockTest, HasEveryControlWithItsCaptionPlaceAndFrame) {
+TEST_F(ControlPanelWindowTest, HasEveryControlWithItsCaptionPlaceAndFrame) {
     auto panel = Open();
     EXPECT_EQ(panel->windowTitle(), "Brivana Control Panel   ");
     EXPECT_EQ(panel->minimumSize(), panel->maximumSize()); // fixed border
@@ -148,38 +148,38 @@ TEST_F(FrmMngStockTest, HasEveryControlWithItsCaptionPlaceAndFrame) {
     EXPECT_TRUE(panel->isModal());
 
     const std::vector<ControlSpec> controls = {
-        {"fraSource", "QWidget", "fraContent", ""},
-        {"lblSource", "QLabel", "fraSource", "Quote source:"},
-        {"cboSource", "QComboBox", "fraSource", "Own source (KeyData.xml)"},
-        {"lblSourceNote", "QLabel", "fraSource", ""},
-        {"Frame1", "QGroupBox", "fraContent", "Find Symbol"},
-        {"SkinLabel8", "QLabel", "Frame1", "Country:"},
-        {"cboCountry", "QComboBox", "Frame1", "United States"},
-        {"SkinLabel9", "QLabel", "Frame1", "Exchange:"},
-        {"cboExchange", "QComboBox", "Frame1", "NYSE"},
-        {"SkinLabel10", "QLabel", "Frame1", "Symbol:"},
-        {"txtStockID", "QLineEdit", "Frame1", ""},
-        {"cmdFind", "QPushButton", "Frame1", "Look up Symbol"},
-        {"cmdAdd", "QPushButton", "Frame1", "Add Stock"},
-        {"SkinLabel3", "QLabel", "Frame1", "Stock Name:"},
-        {"SkinLabel4", "QLabel", "Frame1", "Market:"},
-        {"sknlblStockName", "QLabel", "Frame1", ""},
-        {"sknlblMarket", "QLabel", "Frame1", ""},
-        {"Frame2", "QGroupBox", "fraContent", ""},
-        {"lvStock", "QTreeWidget", "Frame2", ""},
-        {"SkinLabel7", "QLabel", "Frame2", "Stock ID:"},
-        {"sknStockID", "QLabel", "Frame2", ""},
-        {"SkinLabel5", "QLabel", "Frame2", "Stock Name:"},
-        {"sknStockName", "QLabel", "Frame2", ""},
-        {"SkinLabel6", "QLabel", "Frame2", "Market:"},
-        {"sknMarket", "QLabel", "Frame2", ""},
-        {"cmdSave", "QPushButton", "Frame2", "Save"},
-        {"cmdDel", "QPushButton", "Frame2", "Delete Symbol"},
-        {"SkinLabel1", "QLabel", "Frame2", "Bottom"},
-        {"txtAlertBottom", "QLineEdit", "Frame2", "00000"},
-        {"SkinLabel2", "QLabel", "Frame2", "Top"},
-        {"txtAlertTop", "QLineEdit", "Frame2", "00000"},
-        {"cboSound", "QComboBox", "Frame2", "1.WAV"},
+        {"sourceSection", "QWidget", "content", ""},
+        {"sourceCaption", "QLabel", "sourceSection", "Quote source:"},
+        {"sourceList", "QComboBox", "sourceSection", "Own source (KeyData.xml)"},
+        {"sourceNote", "QLabel", "sourceSection", ""},
+        {"findSymbolGroup", "QGroupBox", "content", "Find Symbol"},
+        {"countryCaption", "QLabel", "findSymbolGroup", "Country:"},
+        {"countryList", "QComboBox", "findSymbolGroup", "United States"},
+        {"exchangeCaption", "QLabel", "findSymbolGroup", "Exchange:"},
+        {"exchangeList", "QComboBox", "findSymbolGroup", "NYSE"},
+        {"symbolCaption", "QLabel", "findSymbolGroup", "Symbol:"},
+        {"symbolBox", "QLineEdit", "findSymbolGroup", ""},
+        {"lookUpButton", "QPushButton", "findSymbolGroup", "Look up Symbol"},
+        {"addButton", "QPushButton", "findSymbolGroup", "Add Stock"},
+        {"foundNameCaption", "QLabel", "findSymbolGroup", "Stock Name:"},
+        {"foundMarketCaption", "QLabel", "findSymbolGroup", "Market:"},
+        {"foundName", "QLabel", "findSymbolGroup", ""},
+        {"foundMarket", "QLabel", "findSymbolGroup", ""},
+        {"watchListGroup", "QGroupBox", "content", ""},
+        {"watchList", "QTreeWidget", "watchListGroup", ""},
+        {"detailSymbolCaption", "QLabel", "watchListGroup", "Stock ID:"},
+        {"detailSymbol", "QLabel", "watchListGroup", ""},
+        {"detailNameCaption", "QLabel", "watchListGroup", "Stock Name:"},
+        {"detailName", "QLabel", "watchListGroup", ""},
+        {"detailMarketCaption", "QLabel", "watchListGroup", "Market:"},
+        {"detailMarket", "QLabel", "watchListGroup", ""},
+        {"saveButton", "QPushButton", "watchListGroup", "Save"},
+        {"deleteButton", "QPushButton", "watchListGroup", "Delete Symbol"},
+        {"bottomCaption", "QLabel", "watchListGroup", "Bottom"},
+        {"bottomThreshold", "QLineEdit", "watchListGroup", "00000"},
+        {"topCaption", "QLabel", "watchListGroup", "Top"},
+        {"topThreshold", "QLineEdit", "watchListGroup", "00000"},
+        {"soundList", "QComboBox", "watchListGroup", "1.WAV"},
     };
     for (const ControlSpec& c : controls) {
         SCOPED_TRACE(c.name);
@@ -201,7 +201,7 @@ TEST_F(FrmMngStockTest, HasEveryControlWithItsCaptionPlaceAndFrame) {
             text = cb->currentText();
         EXPECT_EQ(text, c.text);
     }
-    for (const char* list : {"cboSource", "cboCountry", "cboExchange", "cboSound"})
+    for (const char* list : {"sourceList", "countryList", "exchangeList", "soundList"})
         EXPECT_FALSE(Find<QComboBox>(*panel, list)->isEditable()) << list;
     // No control of a frame covers what another one shows.
     for (std::size_t i = 0; i < controls.size(); ++i)
@@ -220,31 +220,31 @@ TEST_F(FrmMngStockTest, HasEveryControlWithItsCaptionPlaceAndFrame) {
     ASSERT_TRUE(on && off);
     EXPECT_EQ(on->text(), "Enable Alert Sound");
     EXPECT_EQ(off->text(), "Disable Alert Sound");
-    EXPECT_EQ(on->objectName(), "optSound");
+    EXPECT_EQ(on->objectName(), "soundSwitch");
     for (const QRadioButton* option : {on, off})
-        for (const char* other : {"cboSound", "txtAlertTop", "cmdDel", "sknMarket"})
+        for (const char* other : {"soundList", "topThreshold", "deleteButton", "detailMarket"})
             EXPECT_FALSE(option->geometry().intersects(Occupied(*Find<QWidget>(*panel, other))))
                 << other;
     EXPECT_FALSE(on->geometry().intersects(off->geometry()));
     EXPECT_TRUE(on->isChecked());
     QTest::mouseClick(off, Qt::LeftButton);
     EXPECT_FALSE(on->isChecked());
-    EXPECT_FALSE(Find<QComboBox>(*panel, "cboSound")->isEnabled());
+    EXPECT_FALSE(Find<QComboBox>(*panel, "soundList")->isEnabled());
     QTest::mouseClick(on, Qt::LeftButton);
     EXPECT_FALSE(off->isChecked());
-    EXPECT_TRUE(Find<QComboBox>(*panel, "cboSound")->isEnabled());
+    EXPECT_TRUE(Find<QComboBox>(*panel, "soundList")->isEnabled());
 
     // Names, markets and symbols come from pages and the store: never markup.
     for (const QLabel* label : panel->findChildren<QLabel*>())
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
 }
 
-TEST_F(FrmMngStockTest, WatchListColumnsAndThresholdBoxes) {
+TEST_F(ControlPanelWindowTest, WatchListColumnsAndThresholdBoxes) {
     // The widest thresholds, beside a long symbol and market.
     world.AddRow("BRK-B.TO", "9999999.9999", "-9999999.9999", "Name", "NASDAQ");
     world.AddRow("ZED");
     auto panel = Open();
-    auto* list = Find<QTreeWidget>(*panel, "lvStock");
+    auto* list = Find<QTreeWidget>(*panel, "watchList");
     ASSERT_TRUE(list);
     const QStringList headings = {"Stock Symbol", "Stock Name", "Market", "Bottom", "Top"};
     ASSERT_EQ(list->columnCount(), 5);
@@ -267,7 +267,7 @@ TEST_F(FrmMngStockTest, WatchListColumnsAndThresholdBoxes) {
         const char* name;
         QColor colour;
     };
-    for (const Box& b : {Box{"txtAlertBottom", Qt::red}, Box{"txtAlertTop", Qt::green}}) {
+    for (const Box& b : {Box{"bottomThreshold", Qt::red}, Box{"topThreshold", Qt::green}}) {
         auto* box = Find<QLineEdit>(*panel, b.name);
         // The widest threshold a user types fits whole: with the cursor at
         // its end, its first digit is still in the box.
@@ -286,7 +286,7 @@ TEST_F(FrmMngStockTest, WatchListColumnsAndThresholdBoxes) {
     }
 }
 
-TEST_F(FrmMngStockTest, SkinIsAppliedWhenPresentAndMissingSkinLeavesDefaultLook) {
+TEST_F(ControlPanelWindowTest, SkinIsAppliedWhenPresentAndMissingSkinLeavesDefaultLook) {
     QFile skin(QStringLiteral(BRIVANA_SOURCE_DIR "/data/Skins/V-Avaded.skn"));
     ASSERT_TRUE(skin.open(QIODevice::ReadOnly | QIODevice::Text));
     EXPECT_EQ(Open()->styleSheet(), QString::fromUtf8(skin.readAll()));
@@ -295,31 +295,31 @@ TEST_F(FrmMngStockTest, SkinIsAppliedWhenPresentAndMissingSkinLeavesDefaultLook)
     world.state.paths = AppPaths::Portable(empty.path());
     auto plain = Open();
     EXPECT_TRUE(plain->styleSheet().isEmpty());
-    EXPECT_EQ(Find<QComboBox>(*plain, "cboCountry")->currentText(), "United States");
+    EXPECT_EQ(Find<QComboBox>(*plain, "countryList")->currentText(), "United States");
 }
 
-TEST_F(FrmMngStockTest, UserLooksUpAddsSavesAndDeletes) {
+TEST_F(ControlPanelWindowTest, UserLooksUpAddsSavesAndDeletes) {
     world.AddRow("ZED", "1", "2", "Zed Corp", "NYSE");
     ASSERT_TRUE(world.store->SaveSoundSetting("TRUE", "female.WAV").ok());
     world.portal.SetPage(kAcmePage);
     world.portal.SetUnknown("NOPE.TO");
     auto panel = Open();
 
-    auto* country = Find<QComboBox>(*panel, "cboCountry");
-    auto* exchange = Find<QComboBox>(*panel, "cboExchange");
-    auto* symbol = Find<QLineEdit>(*panel, "txtStockID");
-    auto* list = Find<QTreeWidget>(*panel, "lvStock");
-    auto* shownId = Find<QLabel>(*panel, "sknStockID");
-    auto* bottom = Find<QLineEdit>(*panel, "txtAlertBottom");
-    auto* top = Find<QLineEdit>(*panel, "txtAlertTop");
-    auto* soundList = Find<QComboBox>(*panel, "cboSound");
+    auto* country = Find<QComboBox>(*panel, "countryList");
+    auto* exchange = Find<QComboBox>(*panel, "exchangeList");
+    auto* symbol = Find<QLineEdit>(*panel, "symbolBox");
+    auto* list = Find<QTreeWidget>(*panel, "watchList");
+    auto* shownId = Find<QLabel>(*panel, "detailSymbol");
+    auto* bottom = Find<QLineEdit>(*panel, "bottomThreshold");
+    auto* top = Find<QLineEdit>(*panel, "topThreshold");
+    auto* soundList = Find<QComboBox>(*panel, "soundList");
 
     // Opening: the first entry is selected and shown; the sound as stored.
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_TRUE(list->topLevelItem(0)->isSelected());
     EXPECT_EQ(shownId->text(), "ZED");
-    EXPECT_EQ(Find<QLabel>(*panel, "sknStockName")->text(), "Zed Corp");
-    EXPECT_EQ(Find<QLabel>(*panel, "sknMarket")->text(), "NYSE");
+    EXPECT_EQ(Find<QLabel>(*panel, "detailName")->text(), "Zed Corp");
+    EXPECT_EQ(Find<QLabel>(*panel, "detailMarket")->text(), "NYSE");
     EXPECT_EQ(bottom->text(), "1");
     EXPECT_EQ(top->text(), "2");
     EXPECT_EQ(soundList->count(), 6);
@@ -334,12 +334,12 @@ TEST_F(FrmMngStockTest, UserLooksUpAddsSavesAndDeletes) {
     EXPECT_EQ(exchange->currentText(), "Toronto Stock Exchange");
 
     QTest::keyClicks(symbol, "abc");
-    QTest::mouseClick(Find<QPushButton>(*panel, "cmdFind"), Qt::LeftButton);
-    EXPECT_EQ(Find<QLabel>(*panel, "sknlblStockName")->text(), "Acme Widgets Inc");
-    EXPECT_EQ(Find<QLabel>(*panel, "sknlblMarket")->text(), "NYSE");
+    QTest::mouseClick(Find<QPushButton>(*panel, "lookUpButton"), Qt::LeftButton);
+    EXPECT_EQ(Find<QLabel>(*panel, "foundName")->text(), "Acme Widgets Inc");
+    EXPECT_EQ(Find<QLabel>(*panel, "foundMarket")->text(), "NYSE");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-    QTest::mouseClick(Find<QPushButton>(*panel, "cmdAdd"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*panel, "addButton"), Qt::LeftButton);
     EXPECT_EQ(world.portal.Requests(),
               QStringList({"q:abc.TO", "lookup:abc.TO", "q:abc.TO", "lookup:abc.TO"}));
     ASSERT_EQ(list->topLevelItemCount(), 2);
@@ -365,29 +365,29 @@ TEST_F(FrmMngStockTest, UserLooksUpAddsSavesAndDeletes) {
     Retype(top, " 20.5");
     QTest::mouseClick(Option(*panel, 1), Qt::LeftButton);
     EXPECT_FALSE(soundList->isEnabled());
-    QTest::mouseClick(Find<QPushButton>(*panel, "cmdSave"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*panel, "saveButton"), Qt::LeftButton);
     EXPECT_EQ(world.Rows(),
               QStringList({"ABC.TO|Acme Widgets Inc|NYSE|10|20.5", "ZED|Zed Corp|NYSE|1|2"}));
     EXPECT_EQ(world.Sound(), "false|female.WAV");
     EXPECT_EQ(list->topLevelItem(0)->text(4), "20.5");
 
-    QTest::mouseClick(Find<QPushButton>(*panel, "cmdDel"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*panel, "deleteButton"), Qt::LeftButton);
     EXPECT_EQ(world.Rows(), QStringList({"ZED|Zed Corp|NYSE|1|2"}));
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_TRUE(list->topLevelItem(0)->isSelected());
     EXPECT_EQ(shownId->text(), "ZED"); // the entry left is selected and shown
 
     Retype(symbol, "NOPE");
-    QTest::mouseClick(Find<QPushButton>(*panel, "cmdFind"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*panel, "lookUpButton"), Qt::LeftButton);
     EXPECT_EQ(world.messages.shown, QStringList({"Stock Symbol Not Found. "}));
-    EXPECT_EQ(Find<QLabel>(*panel, "sknlblStockName")->text(), "Acme Widgets Inc");
+    EXPECT_EQ(Find<QLabel>(*panel, "foundName")->text(), "Acme Widgets Inc");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // After an add and after a Save the entry selected in the list is the
 // symbol whose details are shown, and a Save goes to that symbol, in the
 // numbers of a German desktop.
-TEST_F(FrmMngStockTest, SelectedEntryIsTheSymbolShownAfterAddAndSave) {
+TEST_F(ControlPanelWindowTest, SelectedEntryIsTheSymbolShownAfterAddAndSave) {
     // The desktop's locale for this test only, also when it fails.
     struct GermanDesktop {
         QLocale before;
@@ -398,10 +398,10 @@ TEST_F(FrmMngStockTest, SelectedEntryIsTheSymbolShownAfterAddAndSave) {
     world.AddRow("ZED", "1.5", "2", "Zed Corp", "NYSE");
     world.portal.SetPage(kAcmePage);
     auto panel = Open();
-    auto* list = Find<QTreeWidget>(*panel, "lvStock");
-    auto* shownId = Find<QLabel>(*panel, "sknStockID");
-    auto* bottom = Find<QLineEdit>(*panel, "txtAlertBottom");
-    auto* top = Find<QLineEdit>(*panel, "txtAlertTop");
+    auto* list = Find<QTreeWidget>(*panel, "watchList");
+    auto* shownId = Find<QLabel>(*panel, "detailSymbol");
+    auto* bottom = Find<QLineEdit>(*panel, "bottomThreshold");
+    auto* top = Find<QLineEdit>(*panel, "topThreshold");
     const auto selected = [&] {
         const auto items = list->selectedItems();
         return items.size() == 1 ? items[0]->text(0)
@@ -411,8 +411,8 @@ TEST_F(FrmMngStockTest, SelectedEntryIsTheSymbolShownAfterAddAndSave) {
     ASSERT_EQ(shownId->text(), "ZED");
     EXPECT_EQ(bottom->text(), "1,5");
 
-    QTest::keyClicks(Find<QLineEdit>(*panel, "txtStockID"), "bbb");
-    QTest::mouseClick(Find<QPushButton>(*panel, "cmdAdd"), Qt::LeftButton);
+    QTest::keyClicks(Find<QLineEdit>(*panel, "symbolBox"), "bbb");
+    QTest::mouseClick(Find<QPushButton>(*panel, "addButton"), Qt::LeftButton);
     ASSERT_EQ(list->topLevelItemCount(), 3);
     EXPECT_EQ(selected(), "BBB");
     EXPECT_EQ(list->currentItem()->text(0), "BBB");
@@ -421,7 +421,7 @@ TEST_F(FrmMngStockTest, SelectedEntryIsTheSymbolShownAfterAddAndSave) {
     EXPECT_EQ(top->text(), "");
 
     Retype(top, "1.234,5");
-    QTest::mouseClick(Find<QPushButton>(*panel, "cmdSave"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*panel, "saveButton"), Qt::LeftButton);
     EXPECT_EQ(world.Rows(), QStringList({"ACW|Acme|NYSE|5|10", "BBB|Acme Widgets Inc|NYSE||1234.5",
                                          "ZED|Zed Corp|NYSE|1.5|2"}));
     EXPECT_EQ(selected(), "BBB");
@@ -430,16 +430,16 @@ TEST_F(FrmMngStockTest, SelectedEntryIsTheSymbolShownAfterAddAndSave) {
     EXPECT_TRUE(world.messages.shown.isEmpty());
 
     // The Delete that follows takes the entry the user sees.
-    QTest::mouseClick(Find<QPushButton>(*panel, "cmdDel"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*panel, "deleteButton"), Qt::LeftButton);
     EXPECT_EQ(world.Rows(), QStringList({"ACW|Acme|NYSE|5|10", "ZED|Zed Corp|NYSE|1.5|2"}));
 }
 
-TEST_F(FrmMngStockTest, KeyboardAloneLooksUpMovesInWorkOrderSavesAndCloses) {
+TEST_F(ControlPanelWindowTest, KeyboardAloneLooksUpMovesInWorkOrderSavesAndCloses) {
     world.AddRow("ZED", "1", "2", "Zed Corp", "NYSE");
     world.portal.SetPage(kAcmePage);
     auto panel = Open();
-    auto* symbol = Find<QLineEdit>(*panel, "txtStockID");
-    auto* name = Find<QLabel>(*panel, "sknlblStockName");
+    auto* symbol = Find<QLineEdit>(*panel, "symbolBox");
+    auto* name = Find<QLabel>(*panel, "foundName");
     const auto focused = [&] {
         QWidget* w = panel->focusWidget();
         return w ? w->objectName() : QString();
@@ -447,9 +447,9 @@ TEST_F(FrmMngStockTest, KeyboardAloneLooksUpMovesInWorkOrderSavesAndCloses) {
 
     // Every input box is announced by its caption.
     const std::pair<const char*, const char*> captions[] = {
-        {"cboSource", "Quote source"}, {"cboCountry", "Country"},    {"cboExchange", "Exchange"},
-        {"txtStockID", "Symbol"},      {"txtAlertBottom", "Bottom"}, {"txtAlertTop", "Top"},
-        {"cboSound", "Alert Sound"}};
+        {"sourceList", "Quote source"}, {"countryList", "Country"},    {"exchangeList", "Exchange"},
+        {"symbolBox", "Symbol"},        {"bottomThreshold", "Bottom"}, {"topThreshold", "Top"},
+        {"soundList", "Alert Sound"}};
     for (const auto& [box, caption] : captions) {
         QWidget* w = Find<QWidget>(*panel, box);
         EXPECT_EQ(w->accessibleName(), caption) << box;
@@ -473,21 +473,21 @@ TEST_F(FrmMngStockTest, KeyboardAloneLooksUpMovesInWorkOrderSavesAndCloses) {
     EXPECT_TRUE(world.messages.shown.isEmpty());
 
     // The source comes before the market.
-    Find<QWidget>(*panel, "cboSource")->setFocus();
+    Find<QWidget>(*panel, "sourceList")->setFocus();
     QTest::keyClick(panel->focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(focused(), "cboCountry");
+    EXPECT_EQ(focused(), "countryList");
     symbol->setFocus();
 
     // Tab walks the work: look up, add, the list, thresholds, save, delete,
     // then the sound.
-    const QStringList order = {"cmdFind",     "cmdAdd",  "lvStock", "txtAlertBottom",
-                               "txtAlertTop", "cmdSave", "cmdDel",  "optSound"};
-    auto* list = Find<QTreeWidget>(*panel, "lvStock");
+    const QStringList order = {"lookUpButton", "addButton",  "watchList",    "bottomThreshold",
+                               "topThreshold", "saveButton", "deleteButton", "soundSwitch"};
+    auto* list = Find<QTreeWidget>(*panel, "watchList");
     const QImage listBefore = list->grab().toImage();
     for (const QString& next : order) {
         QTest::keyClick(panel->focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(focused(), next);
-        if (next == "lvStock") {
+        if (next == "watchList") {
             // The list shows that the keyboard is in it: its border, and its
             // current entry.
             EXPECT_TRUE(list->currentItem() && list->currentItem()->isSelected());
@@ -501,12 +501,12 @@ TEST_F(FrmMngStockTest, KeyboardAloneLooksUpMovesInWorkOrderSavesAndCloses) {
         }
     }
     QTest::keyClick(panel->focusWidget(), Qt::Key_Tab);
-    if (focused() == "optSound") // the second option of the group
+    if (focused() == "soundSwitch") // the second option of the group
         QTest::keyClick(panel->focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(focused(), "cboSound");
+    EXPECT_EQ(focused(), "soundList");
 
     // Enter in a threshold box saves nothing; Enter on Save does.
-    auto* bottom = Find<QLineEdit>(*panel, "txtAlertBottom");
+    auto* bottom = Find<QLineEdit>(*panel, "bottomThreshold");
     bottom->setFocus();
     bottom->selectAll();
     QTest::keyClicks(bottom, "5");
@@ -514,7 +514,7 @@ TEST_F(FrmMngStockTest, KeyboardAloneLooksUpMovesInWorkOrderSavesAndCloses) {
     EXPECT_EQ(world.Rows(), QStringList({"ZED|Zed Corp|NYSE|1|2"}));
     QTest::keyClick(bottom, Qt::Key_Tab);
     QTest::keyClick(panel->focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(focused(), "cmdSave");
+    ASSERT_EQ(focused(), "saveButton");
     QTest::keyClick(panel->focusWidget(), Qt::Key_Return);
     EXPECT_EQ(world.Rows(), QStringList({"ZED|Zed Corp|NYSE|5|2"}));
 
@@ -522,7 +522,7 @@ TEST_F(FrmMngStockTest, KeyboardAloneLooksUpMovesInWorkOrderSavesAndCloses) {
     EXPECT_FALSE(panel->isVisible());
 }
 
-TEST_F(FrmMngStockTest, ChoosingAnotherQuoteSourceTakesEffectAtOnce) {
+TEST_F(ControlPanelWindowTest, ChoosingAnotherQuoteSourceTakesEffectAtOnce) {
     DemoPortal demo;
     SourceFiles files(demo);
     files.Write("sources/chart-json.xml",
@@ -537,9 +537,9 @@ TEST_F(FrmMngStockTest, ChoosingAnotherQuoteSourceTakesEffectAtOnce) {
     world.AddRow("ACW", "5", "10", "Old Name", "OLD");
     world.AddRow("NOPE", "1", "2", "Nope Corp", "NYSE");
     auto panel = Open();
-    auto* source = Find<QComboBox>(*panel, "cboSource");
-    auto* note = Find<QLabel>(*panel, "lblSourceNote");
-    auto* list = Find<QTreeWidget>(*panel, "lvStock");
+    auto* source = Find<QComboBox>(*panel, "sourceList");
+    auto* note = Find<QLabel>(*panel, "sourceNote");
+    auto* list = Find<QTreeWidget>(*panel, "watchList");
     ASSERT_EQ(source->count(), 3);
     EXPECT_EQ(source->currentText(), "Own source (KeyData.xml)");
     EXPECT_EQ(source->itemText(1), "Chart (demo) – no account");
@@ -582,14 +582,14 @@ TEST_F(FrmMngStockTest, ChoosingAnotherQuoteSourceTakesEffectAtOnce) {
     EXPECT_EQ(cell->text(QAccessible::Name), "Not known to Chart (demo)");
     EXPECT_TRUE(cell->text(QAccessible::Description).contains("does not know the symbol NOPE"));
     ClickEntry(list, 1);
-    EXPECT_EQ(Find<QLabel>(*panel, "sknStockName")->text(), "Nope Corp"); // as stored
+    EXPECT_EQ(Find<QLabel>(*panel, "detailName")->text(), "Nope Corp"); // as stored
 
     // The next opening shows the choice.
     const QString shownNote = note->text();
     panel.reset();
     auto again = Open();
-    EXPECT_EQ(Find<QComboBox>(*again, "cboSource")->currentText(), "Chart (demo) – no account");
-    EXPECT_EQ(Find<QLabel>(*again, "lblSourceNote")->text(), shownNote);
+    EXPECT_EQ(Find<QComboBox>(*again, "sourceList")->currentText(), "Chart (demo) – no account");
+    EXPECT_EQ(Find<QLabel>(*again, "sourceNote")->text(), shownNote);
     EXPECT_EQ(told, 1);
 }
 
@@ -611,17 +611,17 @@ int InkLines(const QImage& shot) {
     return lines;
 }
 
-TEST_F(FrmMngStockTest, LongNamesWrapIntoTheirLabelAndEveryListEntryFits) {
+TEST_F(ControlPanelWindowTest, LongNamesWrapIntoTheirLabelAndEveryListEntryFits) {
     const QString longName =
         QStringLiteral("International Business Machines Corporation of Armonk in the State of New "
                        "York and all its subsidiaries");
     world.portal.SetPage(QStringLiteral("<p><b>") + longName +
                          QStringLiteral("</b></p><small><b> (NYSE:IBM)</b></small>"));
     auto panel = Open();
-    auto* symbol = Find<QLineEdit>(*panel, "txtStockID");
-    auto* name = Find<QLabel>(*panel, "sknlblStockName");
+    auto* symbol = Find<QLineEdit>(*panel, "symbolBox");
+    auto* name = Find<QLabel>(*panel, "foundName");
     QTest::keyClicks(symbol, "ibm");
-    QTest::mouseClick(Find<QPushButton>(*panel, "cmdFind"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*panel, "lookUpButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return name->text() == longName; }));
     // Two lines in the label's two-line height, the rest cut with an ellipsis;
     // the name itself is kept whole for the add.
@@ -632,8 +632,8 @@ TEST_F(FrmMngStockTest, LongNamesWrapIntoTheirLabelAndEveryListEntryFits) {
 
     // Every country, and every exchange of every country, fits the closed
     // box and the open list.
-    auto* country = Find<QComboBox>(*panel, "cboCountry");
-    auto* exchange = Find<QComboBox>(*panel, "cboExchange");
+    auto* country = Find<QComboBox>(*panel, "countryList");
+    auto* exchange = Find<QComboBox>(*panel, "exchangeList");
     const auto fits = [](QComboBox* box, int i) {
         const QString text = box->itemText(i);
         SCOPED_TRACE(text.toStdString());
@@ -675,7 +675,7 @@ double Contrast(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-TEST_F(FrmMngStockTest, SkinShowsTheChosenOptionAndSwitchedOffControls) {
+TEST_F(ControlPanelWindowTest, SkinShowsTheChosenOptionAndSwitchedOffControls) {
     auto panel = Open();
     QRadioButton* on = Option(*panel, 0);
     QRadioButton* off = Option(*panel, 1);
@@ -693,7 +693,7 @@ TEST_F(FrmMngStockTest, SkinShowsTheChosenOptionAndSwitchedOffControls) {
     EXPECT_GE(Contrast(chosen.pixelColor(centre), chosen.pixelColor(ring)), 3.0);
     EXPECT_GE(Contrast(chosen.pixelColor(ring), other.pixelColor(ring)), 3.0);
 
-    auto* sound = Find<QComboBox>(*panel, "cboSound");
+    auto* sound = Find<QComboBox>(*panel, "soundList");
     sound->setEnabled(true);
     const QColor enabled = sound->grab().toImage().pixelColor(3, 3);
     sound->setEnabled(false);
@@ -701,7 +701,7 @@ TEST_F(FrmMngStockTest, SkinShowsTheChosenOptionAndSwitchedOffControls) {
     EXPECT_GE(Contrast(enabled, disabled), 3.0);
 }
 
-TEST_F(FrmMngStockTest, OpensModallyOverBannerWhileBannerKeepsTicking) {
+TEST_F(ControlPanelWindowTest, OpensModallyOverBannerWhileBannerKeepsTicking) {
     QWidget banner;
     banner.show();
     int ticks = 0;
@@ -717,7 +717,7 @@ TEST_F(FrmMngStockTest, OpensModallyOverBannerWhileBannerKeepsTicking) {
         if (modal && ticks >= 3) {
             seen = modal;
             closed = true;
-            EXPECT_EQ(modal->objectName(), "frmMngStock");
+            EXPECT_EQ(modal->objectName(), "controlPanel");
             EXPECT_EQ(modal->parentWidget(), &banner);
             modal->close();
         }

@@ -49,7 +49,7 @@ std::string Text(const QRect& r) {
 
 struct NoHandover : SignInHandover {
     void ShowBanner() override {}
-    void ShowAndHideStart() override {}
+    void ShowAndHideTray() override {}
 };
 
 // The program's German texts (and Qt's own) while it lives.
@@ -160,10 +160,10 @@ TEST_F(DialogsOnScreenTest, EveryControlIsWithinReachOnEveryScreenInEnglishAndGe
 TEST_F(DialogsOnScreenTest, GermanDesktopShowsGermanTexts) {
     German german;
     auto signin = std::make_unique<SignInWindow>(world.state, services, handover);
-    EXPECT_EQ(signin->findChild<QPushButton*>("cmdConnect")->text(), "Verbinden");
+    EXPECT_EQ(signin->findChild<QPushButton*>("connectButton")->text(), "Verbinden");
     EXPECT_EQ(signin->windowTitle(), "Sign-in Brivana "); // scripts find the window by it
     ControlPanelWindow panel(world.state, services);
-    EXPECT_EQ(panel.findChild<QGroupBox*>("Frame1")->title(), "Symbol suchen");
+    EXPECT_EQ(panel.findChild<QGroupBox*>("findSymbolGroup")->title(), "Symbol suchen");
     EXPECT_EQ(panel.windowTitle(), "Brivana Control Panel   ");
     // Qt's own texts too (the buttons of a message box), where the system has them.
     if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm")) {

@@ -5,8 +5,7 @@
 #include "signin/credential_cache.h"
 #include "signin/sign_in_window.h"
 #include "signin/signin_handover.h"
-#include "support/fake_services.h"
-#include "support/manual_clock.h"
+#include "support/fake_service_set.h"
 #include "support/test_database.h"
 #include "web/qstring_print.h"
 #include "web/testing/inline_web_worker.h"
@@ -27,20 +26,20 @@ using namespace brivana::test;
 
 namespace {
 
-class FrmSigninTest : public ::testing::Test, public SignInHandover {
+class SignInWindowTest : public ::testing::Test, public SignInHandover, protected FakeServiceSet {
   protected:
-    FrmSigninTest() : store(db.open()) {
+    SignInWindowTest() : store(db.open()) {
         state.paths = AppPaths::Portable(appDir.path());
         state.StockDatabase = store.get();
         state.siteConfig.ServiceAddress = QStringLiteral("https://svc.example");
     }
-    ~FrmSigninTest() override { delete window; }
+    ~SignInWindowTest() override { delete window; }
 
     void ShowBanner() override {
         handedOver << QStringLiteral("ShowBanner") + (window->isVisible() ? "" : " (hidden)");
     }
-    void ShowAndHideStart() override {
-        handedOver << QStringLiteral("ShowAndHideStart") + (window->isVisible() ? "" : " (hidden)");
+    void ShowAndHideTray() override {
+        handedOver << QStringLiteral("ShowAndHideTray") + (window->isVisible() ? "" : " (hidden)");
     }
 
     SignInWindow* open() {
@@ -54,8 +53,8 @@ class FrmSigninTest : public ::testing::Test, public SignInHandover {
         return found;
     }
     void type(const QString& name, const QString& password) {
-        control<QLineEdit>("txtUsername")->setText(name);
-        control<QLineEdit>("txtPassword")->setText(password);
+        control<QLineEdit>("nameBox")->setText(name);
+        control<QLineEdit>("passwordBox")->setText(password);
     }
     QString storedName() { return ValueText(store->LoginSetting().value->Data1); }
 
@@ -65,50 +64,46 @@ class FrmSigninTest : public ::testing::Test, public SignInHandover {
     AppState state;
     FakeHttp http;
     InlineWebWorker web{http};
-    FakeMessages messages;
-    FakeUrls urls;
-    SilentSound sound;
-    FakeKeyring keyring;
-    test::ManualClock clock;
-    Services services{web, messages, urls, sound, keyring, clock};
+    Services services = servicesWith(web);
     QStringList handedOver;
     QPointer<SignInWindow> window;
 };
 
-TEST_F(FrmSigninTest, OpensWithItsControlsCaptionsAndSize) {
+TEST_F(SignInWindowTest, OpensWithItsControlsCaptionsAndSize) {
     open();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Sign-in Brivana "));
-    EXPECT_EQ(control<QLabel>("SkinLabel1")->text(), QStringLiteral("Account"));
-    EXPECT_EQ(control<QLabel>("SkinLabel2")->text(), QStringLiteral("Password"));
-    EXPECT_EQ(control<QPushButton>("cmdNewUser")->text(), QStringLiteral("New User?"));
-    EXPECT_EQ(control<QPushButton>("cmdConnect")->text(), QStringLiteral("Connect"));
-    EXPECT_EQ(control<QPushButton>("cmdCancel")->text(), QStringLiteral("Cancel"));
-    EXPECT_EQ(control<QPushButton>("Cmd_forgot_password")->text(),
+    EXPECT_EQ(control<QLabel>("accountCaption")->text(), QStringLiteral("Account"));
+    EXPECT_EQ(control<QLabel>("passwordCaption")->text(), QStringLiteral("Password"));
+    EXPECT_EQ(control<QPushButton>("newUserButton")->text(), QStringLiteral("New User?"));
+    EXPECT_EQ(control<QPushButton>("connectButton")->text(), QStringLiteral("Connect"));
+    EXPECT_EQ(control<QPushButton>("cancelButton")->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(control<QPushButton>("forgotPasswordButton")->text(),
               QStringLiteral("I Forgot the password !"));
-    auto* remember = control<QCheckBox>("chkRmbPassword");
+    auto* remember = control<QCheckBox>("rememberPassword");
     EXPECT_EQ(remember->text(),
               QStringLiteral("I want this computer remember my name and password"));
     EXPECT_TRUE(remember->isChecked());
-    EXPECT_EQ(control<QLineEdit>("txtPassword")->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(control<QLineEdit>("txtUsername")->accessibleName(), QStringLiteral("Account"));
-    EXPECT_EQ(control<QLineEdit>("txtPassword")->accessibleName(), QStringLiteral("Password"));
-    EXPECT_FALSE(control<QLabel>("imgLogo")->pixmap().isNull());
+    EXPECT_EQ(control<QLineEdit>("passwordBox")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(control<QLineEdit>("nameBox")->accessibleName(), QStringLiteral("Account"));
+    EXPECT_EQ(control<QLineEdit>("passwordBox")->accessibleName(), QStringLiteral("Password"));
+    EXPECT_FALSE(control<QLabel>("logo")->pixmap().isNull());
 
     EXPECT_EQ(window->minimumSize(), window->maximumSize()); // fixed border
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
-TEST_F(FrmSigninTest, EveryCaptionFitsItsControl) {
+TEST_F(SignInWindowTest, EveryCaptionFitsItsControl) {
     open();
-    for (const char* name : {"SkinLabel1", "SkinLabel2", "cmdNewUser", "chkRmbPassword",
-                             "cmdConnect", "cmdCancel", "Cmd_forgot_password"}) {
+    for (const char* name :
+         {"accountCaption", "passwordCaption", "newUserButton", "rememberPassword", "connectButton",
+          "cancelButton", "forgotPasswordButton"}) {
         const QWidget* w = control<QWidget>(name);
         EXPECT_LE(w->sizeHint().width(), w->width()) << name;
     }
 }
 
-TEST_F(FrmSigninTest, SkinIsAppliedOnlyWhenTheFileIsThere) {
+TEST_F(SignInWindowTest, SkinIsAppliedOnlyWhenTheFileIsThere) {
     open();
     EXPECT_TRUE(window->styleSheet().isEmpty());
     delete window;
@@ -122,39 +117,39 @@ TEST_F(FrmSigninTest, SkinIsAppliedOnlyWhenTheFileIsThere) {
     EXPECT_EQ(window->styleSheet(), QStringLiteral("QPushButton { color: red; }"));
 }
 
-TEST_F(FrmSigninTest, RememberedNameAndPasswordAreFilledIn) {
+TEST_F(SignInWindowTest, RememberedNameAndPasswordAreFilledIn) {
     CredentialCache(store.get(), keyring, messages)
         .Save(QStringLiteral(" demo "), QStringLiteral("pw"));
     open();
-    EXPECT_EQ(control<QLineEdit>("txtUsername")->text(), QStringLiteral(" demo "));
-    EXPECT_EQ(control<QLineEdit>("txtPassword")->text(), QStringLiteral("pw"));
+    EXPECT_EQ(control<QLineEdit>("nameBox")->text(), QStringLiteral(" demo "));
+    EXPECT_EQ(control<QLineEdit>("passwordBox")->text(), QStringLiteral("pw"));
 }
 
-TEST_F(FrmSigninTest, WindowOpensAtOnceAndThePasswordFollowsTheKeyringsAnswer) {
+TEST_F(SignInWindowTest, WindowOpensAtOnceAndThePasswordFollowsTheKeyringsAnswer) {
     CredentialCache(store.get(), keyring, messages)
         .Save(QStringLiteral("demo"), QStringLiteral("pw"));
     // A locked keyring: it answers only once the user has unlocked it.
     keyring.hold = true;
     open();
-    EXPECT_EQ(control<QLineEdit>("txtUsername")->text(), QStringLiteral("demo"));
-    EXPECT_EQ(control<QLineEdit>("txtPassword")->text(), QString());
+    EXPECT_EQ(control<QLineEdit>("nameBox")->text(), QStringLiteral("demo"));
+    EXPECT_EQ(control<QLineEdit>("passwordBox")->text(), QString());
     keyring.answer();
-    EXPECT_EQ(control<QLineEdit>("txtPassword")->text(), QStringLiteral("pw"));
+    EXPECT_EQ(control<QLineEdit>("passwordBox")->text(), QStringLiteral("pw"));
 
     // A password the user typed meanwhile is never replaced.
     delete window;
     open();
-    QTest::keyClicks(control<QLineEdit>("txtPassword"), QStringLiteral("typed"));
+    QTest::keyClicks(control<QLineEdit>("passwordBox"), QStringLiteral("typed"));
     keyring.answer();
-    EXPECT_EQ(control<QLineEdit>("txtPassword")->text(), QStringLiteral("typed"));
+    EXPECT_EQ(control<QLineEdit>("passwordBox")->text(), QStringLiteral("typed"));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
-TEST_F(FrmSigninTest, PendingSignInStartsOnceAndCancelStillCloses) {
+TEST_F(SignInWindowTest, PendingSignInStartsOnceAndCancelStillCloses) {
     open();
     web.hold = true;
     type(QStringLiteral("demo"), QStringLiteral("pw"));
-    auto* connect = control<QPushButton>("cmdConnect");
+    auto* connect = control<QPushButton>("connectButton");
     connect->click();
     // A second press (the button is disabled; a key press on it alike) starts nothing.
     connect->setEnabled(true);
@@ -173,9 +168,9 @@ TEST_F(FrmSigninTest, PendingSignInStartsOnceAndCancelStillCloses) {
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
-TEST_F(FrmSigninTest, RefusalShowsTheMessageAndKeepsTheWindow) {
+TEST_F(SignInWindowTest, RefusalShowsTheMessageAndKeepsTheWindow) {
     open();
-    auto* connect = control<QPushButton>("cmdConnect");
+    auto* connect = control<QPushButton>("connectButton");
     bool enabledDuringRequest = true;
     http.during = [&] { enabledDuringRequest = connect->isEnabled(); };
     for (const char* body : {"YES", ""}) {
@@ -189,22 +184,22 @@ TEST_F(FrmSigninTest, RefusalShowsTheMessageAndKeepsTheWindow) {
     EXPECT_EQ(messages.titles,
               (QStringList{QStringLiteral("Brivanet"), QStringLiteral("Brivanet")}));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(control<QLineEdit>("txtPassword")->text(), QStringLiteral("wrong"));
+    EXPECT_EQ(control<QLineEdit>("passwordBox")->text(), QStringLiteral("wrong"));
     EXPECT_TRUE(handedOver.isEmpty());
     EXPECT_EQ(storedName(), QString());
 }
 
-TEST_F(FrmSigninTest, AcceptedSignInRemembersAndHandsOver) {
+TEST_F(SignInWindowTest, AcceptedSignInRemembersAndHandsOver) {
     open();
     http.body = "yes";
     type(QStringLiteral("  demo@brivana.test "), QStringLiteral("demo123"));
-    control<QPushButton>("cmdConnect")->click();
+    control<QPushButton>("connectButton")->click();
 
     EXPECT_EQ(http.requested,
               QStringList{QStringLiteral("POST https://svc.example/registration/signin.php "
                                          "email=demo%40brivana.test&passwd=demo123")});
     EXPECT_EQ(handedOver, (QStringList{QStringLiteral("ShowBanner"),
-                                       QStringLiteral("ShowAndHideStart (hidden)")}));
+                                       QStringLiteral("ShowAndHideTray (hidden)")}));
     EXPECT_EQ(storedName(), QStringLiteral("  demo@brivana.test "));
     EXPECT_EQ(
         keyring.entries.value(CredentialCache::KeyFor(QStringLiteral("  demo@brivana.test "))),
@@ -213,26 +208,26 @@ TEST_F(FrmSigninTest, AcceptedSignInRemembersAndHandsOver) {
     EXPECT_TRUE(window.isNull()) << "the window is gone after the hand-over";
 }
 
-TEST_F(FrmSigninTest, ClearedRememberBoxLeavesWhatWasStored) {
+TEST_F(SignInWindowTest, ClearedRememberBoxLeavesWhatWasStored) {
     CredentialCache(store.get(), keyring, messages)
         .Save(QStringLiteral("old"), QStringLiteral("old pw"));
     open();
     http.body = "yes";
     type(QStringLiteral("new"), QStringLiteral("new pw"));
-    control<QCheckBox>("chkRmbPassword")->click();
-    control<QPushButton>("cmdConnect")->click();
+    control<QCheckBox>("rememberPassword")->click();
+    control<QPushButton>("connectButton")->click();
     EXPECT_EQ(handedOver.size(), 2);
     EXPECT_EQ(storedName(), QStringLiteral("old"));
     EXPECT_EQ(keyring.entries.value(CredentialCache::KeyFor(QStringLiteral("old"))),
               QStringLiteral("old pw"));
 }
 
-TEST_F(FrmSigninTest, PasswordIsSentWholeOrCalledTooLongNeverCut) {
+TEST_F(SignInWindowTest, PasswordIsSentWholeOrCalledTooLongNeverCut) {
     open();
     http.body = "no";
-    auto* password = control<QLineEdit>("txtPassword");
-    auto* connect = control<QPushButton>("cmdConnect");
-    control<QLineEdit>("txtUsername")->setText(QStringLiteral("demo"));
+    auto* password = control<QLineEdit>("passwordBox");
+    auto* connect = control<QPushButton>("connectButton");
+    control<QLineEdit>("nameBox")->setText(QStringLiteral("demo"));
 
     // Inserted as a paste is: the box keeps all of it, Connect refuses it.
     const QString pasted(40'000, QLatin1Char('p'));
@@ -258,21 +253,21 @@ TEST_F(FrmSigninTest, PasswordIsSentWholeOrCalledTooLongNeverCut) {
 
 // Connect is the window's default: Enter signs in from either box and from
 // the remember box; on another button, Enter presses that button.
-TEST_F(FrmSigninTest, EnterSignsInWhereverTheFocusIsInTheBoxes) {
+TEST_F(SignInWindowTest, EnterSignsInWhereverTheFocusIsInTheBoxes) {
     http.body = "no";
     struct Case {
         const char* focus;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
     };
-    for (const Case& c : {Case{"txtPassword", Qt::Key_Return, Qt::NoModifier},
-                          Case{"txtPassword", Qt::Key_Enter, Qt::KeypadModifier},
-                          Case{"txtUsername", Qt::Key_Return, Qt::NoModifier},
-                          Case{"chkRmbPassword", Qt::Key_Enter, Qt::KeypadModifier}}) {
+    for (const Case& c : {Case{"passwordBox", Qt::Key_Return, Qt::NoModifier},
+                          Case{"passwordBox", Qt::Key_Enter, Qt::KeypadModifier},
+                          Case{"nameBox", Qt::Key_Return, Qt::NoModifier},
+                          Case{"rememberPassword", Qt::Key_Enter, Qt::KeypadModifier}}) {
         SCOPED_TRACE(c.focus);
         http.requested.clear();
         open();
-        EXPECT_TRUE(control<QPushButton>("cmdConnect")->isDefault());
+        EXPECT_TRUE(control<QPushButton>("connectButton")->isDefault());
         type(QStringLiteral("demo"), QStringLiteral("pw"));
         QWidget* focus = control<QWidget>(c.focus);
         focus->setFocus();
@@ -284,23 +279,23 @@ TEST_F(FrmSigninTest, EnterSignsInWhereverTheFocusIsInTheBoxes) {
     EXPECT_EQ(messages.shown.size(), 4);
 
     open();
-    auto* cancel = control<QPushButton>("cmdCancel");
+    auto* cancel = control<QPushButton>("cancelButton");
     cancel->setFocus();
     QTest::keyClick(cancel, Qt::Key_Return);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(http.requested.size(), 1); // none more
 }
 
-TEST_F(FrmSigninTest, ButtonsOpenThePagesAndCancelCloses) {
+TEST_F(SignInWindowTest, ButtonsOpenThePagesAndCancelCloses) {
     open();
-    control<QPushButton>("cmdNewUser")->click();
-    control<QPushButton>("Cmd_forgot_password")->click();
+    control<QPushButton>("newUserButton")->click();
+    control<QPushButton>("forgotPasswordButton")->click();
     EXPECT_EQ(urls.opened,
               (QStringList{QStringLiteral("https://svc.example/registration/signup.php"),
                            QStringLiteral("https://svc.example/registration/forgot.php")}));
     EXPECT_TRUE(http.requested.isEmpty());
 
-    control<QPushButton>("cmdCancel")->click();
+    control<QPushButton>("cancelButton")->click();
     EXPECT_FALSE(window->isVisible());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());

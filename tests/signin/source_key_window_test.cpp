@@ -8,8 +8,7 @@
 #include "platform/http/curl_http_client.h"
 #include "robustness/demo_portal_process.h"
 #include "signin/source_key_window.h"
-#include "support/fake_services.h"
-#include "support/manual_clock.h"
+#include "support/fake_service_set.h"
 #include "web/local_servers.h"
 #include "web/qstring_print.h"
 #include "web/testing/inline_web_worker.h"
@@ -32,7 +31,7 @@ namespace {
 
 const QString kGoodKey = QString::fromLatin1("demo-key");
 
-class SourceKeyWindowTest : public ::testing::Test {
+class SourceKeyWindowTest : public ::testing::Test, protected FakeServiceSet {
   protected:
     static void SetUpTestSuite() { portal = new DemoPortal; }
     static void TearDownTestSuite() {
@@ -54,9 +53,9 @@ class SourceKeyWindowTest : public ::testing::Test {
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    QLineEdit* txtKey() { return control<QLineEdit>("txtKey"); }
-    QPushButton* cmdOK() { return control<QPushButton>("cmdOK"); }
-    QString status() { return control<QLabel>("lblStatus")->text(); }
+    QLineEdit* keyBox() { return control<QLineEdit>("keyBox"); }
+    QPushButton* okButton() { return control<QPushButton>("okButton"); }
+    QString status() { return control<QLabel>("statusLine")->text(); }
     // The window, once closed, is deleted with the deferred deletions.
     bool gone() {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -76,12 +75,7 @@ class SourceKeyWindowTest : public ::testing::Test {
     AppState state;
     CurlHttpClient http;
     InlineWebWorker web{http};
-    FakeMessages messages;
-    FakeUrls urls;
-    SilentSound sound;
-    FakeKeyring keyring;
-    test::ManualClock clock;
-    Services services{web, messages, urls, sound, keyring, clock};
+    Services services = servicesWith(web);
     QuoteSource source = KeyedSource(portal->address);
     std::unique_ptr<QWidget> parent = std::make_unique<QWidget>();
     QPointer<SourceKeyWindow> window;
@@ -93,35 +87,35 @@ TEST_F(SourceKeyWindowTest, OpensWithItsTextsAndOKWaitsForAKey) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isModal());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Key for Keyed (demo)"));
-    EXPECT_EQ(control<QLabel>("lblExplain")->text(),
+    EXPECT_EQ(control<QLabel>("explanation")->text(),
               QStringLiteral("Keyed (demo) needs a key of your own. A free key is had at its "
                              "sign-up page."));
-    EXPECT_TRUE(control<QCheckBox>("chkRemember")->isChecked());
-    EXPECT_EQ(cmdOK()->text(), QStringLiteral("OK"));
-    EXPECT_EQ(control<QPushButton>("cmdCancel")->text(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(control<QCheckBox>("rememberKey")->isChecked());
+    EXPECT_EQ(okButton()->text(), QStringLiteral("OK"));
+    EXPECT_EQ(control<QPushButton>("cancelButton")->text(), QStringLiteral("Cancel"));
     EXPECT_TRUE(status().isEmpty());
-    for (const char* name :
-         {"txtKey", "chkShowKey", "lblSignUp", "chkRemember", "lblStatus", "cmdOK", "cmdCancel"})
+    for (const char* name : {"keyBox", "showKey", "signUpLink", "rememberKey", "statusLine",
+                             "okButton", "cancelButton"})
         EXPECT_FALSE(control<QWidget>(name)->accessibleName().isEmpty()) << name;
-    EXPECT_EQ(control<QCheckBox>("chkRemember")->accessibleName(),
+    EXPECT_EQ(control<QCheckBox>("rememberKey")->accessibleName(),
               QStringLiteral("Remember the key in the desktop keyring"));
 
     // Hidden as typed, unless the user asks to see it.
-    EXPECT_EQ(txtKey()->echoMode(), QLineEdit::Password);
-    control<QCheckBox>("chkShowKey")->click();
-    EXPECT_EQ(txtKey()->echoMode(), QLineEdit::Normal);
-    control<QCheckBox>("chkShowKey")->click();
-    EXPECT_EQ(txtKey()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(keyBox()->echoMode(), QLineEdit::Password);
+    control<QCheckBox>("showKey")->click();
+    EXPECT_EQ(keyBox()->echoMode(), QLineEdit::Normal);
+    control<QCheckBox>("showKey")->click();
+    EXPECT_EQ(keyBox()->echoMode(), QLineEdit::Password);
 
     // OK only for a box that holds more than blanks; Return on a blank box
     // sends nothing.
     for (const auto& [text, enabled] : {std::pair{"", false}, std::pair{"  \t", false},
                                         std::pair{" k ", true}, std::pair{"", false}}) {
-        txtKey()->setText(QString::fromLatin1(text));
-        EXPECT_EQ(cmdOK()->isEnabled(), enabled) << '"' << text << '"';
+        keyBox()->setText(QString::fromLatin1(text));
+        EXPECT_EQ(okButton()->isEnabled(), enabled) << '"' << text << '"';
     }
-    txtKey()->setText(QStringLiteral("   "));
-    QTest::keyClick(txtKey(), Qt::Key_Return);
+    keyBox()->setText(QStringLiteral("   "));
+    QTest::keyClick(keyBox(), Qt::Key_Return);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(web.timeouts.empty());
     EXPECT_TRUE(answers.empty());
@@ -143,9 +137,9 @@ TEST_F(SourceKeyWindowTest, GoodKeyIsUsedAndRememberedAsTheBoxSays) {
         reset(c.keyringAnswers);
         open();
         if (!c.remember)
-            control<QCheckBox>("chkRemember")->click();
-        txtKey()->setText(QStringLiteral(" ") + kGoodKey + QStringLiteral(" "));
-        QTest::keyClick(txtKey(), Qt::Key_Return); // Return is OK
+            control<QCheckBox>("rememberKey")->click();
+        keyBox()->setText(QStringLiteral(" ") + kGoodKey + QStringLiteral(" "));
+        QTest::keyClick(keyBox(), Qt::Key_Return); // Return is OK
 
         EXPECT_EQ(state.sourceKey, kGoodKey);
         EXPECT_EQ(answers, std::vector<bool>{true});
@@ -160,7 +154,7 @@ TEST_F(SourceKeyWindowTest, GoodKeyIsUsedAndRememberedAsTheBoxSays) {
         EXPECT_FALSE(messages.shown.join(u' ').contains(kGoodKey));
         ASSERT_FALSE(window.isNull());
         EXPECT_FALSE(window->isVisible());
-        EXPECT_TRUE(txtKey()->text().isEmpty()) << "the key leaves the box";
+        EXPECT_TRUE(keyBox()->text().isEmpty()) << "the key leaves the box";
         EXPECT_TRUE(gone());
     }
 }
@@ -180,16 +174,16 @@ TEST_F(SourceKeyWindowTest, RefusedOrUnreachableKeyKeepsTheWindowAndNothingElse)
         SCOPED_TRACE(c.status.toStdString());
         reset();
         open(KeyedSource(c.base));
-        txtKey()->setText(c.key);
-        cmdOK()->click();
+        keyBox()->setText(c.key);
+        okButton()->click();
 
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(status(), c.status);
         EXPECT_EQ(web.timeouts.size(), 1u);
-        EXPECT_EQ(window->focusWidget(), txtKey());
-        EXPECT_EQ(txtKey()->text(), c.key);
-        EXPECT_EQ(txtKey()->selectedText(), c.selected ? c.key : QString());
-        for (const char* name : {"txtKey", "chkShowKey", "chkRemember", "cmdOK", "cmdCancel"})
+        EXPECT_EQ(window->focusWidget(), keyBox());
+        EXPECT_EQ(keyBox()->text(), c.key);
+        EXPECT_EQ(keyBox()->selectedText(), c.selected ? c.key : QString());
+        for (const char* name : {"keyBox", "showKey", "rememberKey", "okButton", "cancelButton"})
             EXPECT_TRUE(control<QWidget>(name)->isEnabled()) << name;
         EXPECT_TRUE(state.sourceKey.isEmpty());
         EXPECT_EQ(keyring.calls, 0);
@@ -202,10 +196,10 @@ TEST_F(SourceKeyWindowTest, RefusedOrUnreachableKeyKeepsTheWindowAndNothingElse)
     // The user mends the refused key: the next OK checks again and takes it.
     reset();
     open();
-    txtKey()->setText(QStringLiteral("wrong-key"));
-    cmdOK()->click();
-    QTest::keyClicks(txtKey(), kGoodKey); // types over the selection
-    cmdOK()->click();
+    keyBox()->setText(QStringLiteral("wrong-key"));
+    okButton()->click();
+    QTest::keyClicks(keyBox(), kGoodKey); // types over the selection
+    okButton()->click();
     EXPECT_EQ(web.timeouts.size(), 2u);
     EXPECT_EQ(state.sourceKey, kGoodKey);
     EXPECT_EQ(answers, std::vector<bool>{true});
@@ -214,19 +208,19 @@ TEST_F(SourceKeyWindowTest, RefusedOrUnreachableKeyKeepsTheWindowAndNothingElse)
 TEST_F(SourceKeyWindowTest, CheckingLocksTheControlsAndEscapeAbandonsIt) {
     open();
     web.hold = true;
-    txtKey()->setText(kGoodKey);
-    cmdOK()->click();
+    keyBox()->setText(kGoodKey);
+    okButton()->click();
     EXPECT_EQ(status(), QStringLiteral("Checking the key\u2026"));
-    for (const char* name : {"txtKey", "chkShowKey", "lblSignUp", "chkRemember", "cmdOK"})
+    for (const char* name : {"keyBox", "showKey", "signUpLink", "rememberKey", "okButton"})
         EXPECT_FALSE(control<QWidget>(name)->isEnabled()) << name;
-    EXPECT_TRUE(control<QWidget>("cmdCancel")->isEnabled());
-    cmdOK()->setEnabled(true); // a second press starts nothing
-    cmdOK()->click();
+    EXPECT_TRUE(control<QWidget>("cancelButton")->isEnabled());
+    okButton()->setEnabled(true); // a second press starts nothing
+    okButton()->click();
     EXPECT_EQ(web.pending(), 1u);
 
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(txtKey()->text().isEmpty());
+    EXPECT_TRUE(keyBox()->text().isEmpty());
     EXPECT_EQ(web.pending(), 0u) << "the check is dropped";
     EXPECT_TRUE(web.release());
     EXPECT_TRUE(state.sourceKey.isEmpty());
@@ -240,8 +234,8 @@ TEST_F(SourceKeyWindowTest, EveryWayOutWithoutAKeyAnswersFalseOnce) {
         const char* way;
         std::function<void()> leave;
     } cases[] = {
-        {"Cancel", [this] { control<QPushButton>("cmdCancel")->click(); }},
-        {"Escape", [this] { QTest::keyClick(txtKey(), Qt::Key_Escape); }},
+        {"Cancel", [this] { control<QPushButton>("cancelButton")->click(); }},
+        {"Escape", [this] { QTest::keyClick(keyBox(), Qt::Key_Escape); }},
         {"title bar", [this] { window->close(); }},
         {"parent closed", [this] { parent = std::make_unique<QWidget>(); }},
     };
@@ -249,7 +243,7 @@ TEST_F(SourceKeyWindowTest, EveryWayOutWithoutAKeyAnswersFalseOnce) {
         SCOPED_TRACE(c.way);
         reset();
         open();
-        txtKey()->setText(kGoodKey);
+        keyBox()->setText(kGoodKey);
         c.leave();
         EXPECT_EQ(answers, std::vector<bool>{false});
         EXPECT_TRUE(gone());
@@ -264,18 +258,18 @@ TEST_F(SourceKeyWindowTest, KeyboardAloneReachesEachControlAndTheSignUpPage) {
     open();
     QApplication::setActiveWindow(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    EXPECT_EQ(QApplication::focusWidget(), txtKey());
+    EXPECT_EQ(QApplication::focusWidget(), keyBox());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("k"));
 
     QStringList walked;
     for (int i = 0; i < 5; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         walked << QApplication::focusWidget()->objectName();
-        if (walked.back() == QStringLiteral("lblSignUp"))
+        if (walked.back() == QStringLiteral("signUpLink"))
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
     EXPECT_EQ(walked,
-              (QStringList{"chkShowKey", "lblSignUp", "chkRemember", "cmdOK", "cmdCancel"}));
+              (QStringList{"showKey", "signUpLink", "rememberKey", "okButton", "cancelButton"}));
     EXPECT_EQ(urls.opened, QStringList{source.signUpPage});
     EXPECT_TRUE(window->isVisible()) << "the page opens, the window stays";
     EXPECT_TRUE(web.timeouts.empty());

@@ -3,11 +3,10 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "docking/banner_docking.h"
-#include "support/fake_services.h"
-#include "support/manual_clock.h"
-#include "tray/tray_window.h"
+#include "support/fake_service_set.h"
 #include "tray/tray_host.h"
 #include "tray/tray_menu.h"
+#include "tray/tray_window.h"
 #include "web/testing/inline_web_worker.h"
 
 #include <QAction>
@@ -41,40 +40,33 @@ struct CountingDocking : BannerDocking {
     void RestoreWindows() override {}
 };
 
-class FrmStartTest : public ::testing::Test {
+class TrayWindowTest : public ::testing::Test, protected FakeServiceSet {
   protected:
-    FrmStartTest() {
+    TrayWindowTest() {
         state.siteConfig.ServiceAddress = QStringLiteral("https://home.example");
         services.docking = &docking;
     }
 
-    QSystemTrayIcon* icon() { return start.findChild<QSystemTrayIcon*>(); }
-    QAction* entry(int index) {
-        return start.findChild<QAction*>(QStringLiteral("sub_menu_file_%1").arg(index));
-    }
+    QSystemTrayIcon* icon() { return tray.findChild<QSystemTrayIcon*>(); }
+    QAction* entry(const char* name) { return tray.findChild<QAction*>(QLatin1String(name)); }
 
     AppState state;
     FakeHttp http;
     InlineWebWorker web{http};
-    FakeMessages messages;
-    FakeUrls urls;
-    SilentSound sound;
-    FakeKeyring keyring;
     CountingDocking docking;
-    test::ManualClock clock;
-    Services services{web, messages, urls, sound, keyring, clock};
+    Services services = servicesWith(web);
     RecordingHost host;
-    TrayWindow start{state, services, host};
+    TrayWindow tray{state, services, host};
 };
 
-TEST_F(FrmStartTest, LoadsOnceWhenShownMeasuringTheScreenThenAddingTheIcon) {
+TEST_F(TrayWindowTest, LoadsOnceWhenShownMeasuringTheScreenThenAddingTheIcon) {
     EXPECT_EQ(docking.measured, 0);
     EXPECT_FALSE(icon()->isVisible());
 
-    start.show();
-    start.hide();
-    start.show();
-    start.hide();
+    tray.show();
+    tray.hide();
+    tray.show();
+    tray.hide();
 
     EXPECT_EQ(docking.measured, 1);
     EXPECT_TRUE(icon()->isVisible());
@@ -82,34 +74,34 @@ TEST_F(FrmStartTest, LoadsOnceWhenShownMeasuringTheScreenThenAddingTheIcon) {
     // There is no tray here: the icon still waits for one, and the user is
     // told once, when asked to (after the banner is shown), not while loading.
     EXPECT_TRUE(messages.shown.isEmpty());
-    start.TellTrayMissing();
-    start.TellTrayMissing();
+    tray.TellTrayMissing();
+    tray.TellTrayMissing();
     EXPECT_EQ(messages.shown, QStringList{QStringLiteral("can't add the tray")});
     EXPECT_EQ(messages.titles, QStringList{QStringLiteral("Brivanet")});
 }
 
-TEST_F(FrmStartTest, TrayStateSetsTheTipAndLoadsTheWindowFirst) {
+TEST_F(TrayWindowTest, TrayStateSetsTheTipAndLoadsTheWindowFirst) {
     const qint64 picture = [&] {
-        start.SetTrayState(true);
+        tray.SetTrayState(true);
         return icon()->icon().cacheKey();
     }();
     EXPECT_EQ(docking.measured, 1);
     EXPECT_EQ(icon()->toolTip(), QStringLiteral("Brivana--Connected"));
 
-    EXPECT_FALSE(start.SetTrayState(false)) << "no tray took the change";
+    EXPECT_FALSE(tray.SetTrayState(false)) << "no tray took the change";
     EXPECT_EQ(icon()->toolTip(), QStringLiteral("Brivana--Disconnected"));
     EXPECT_NE(icon()->icon().cacheKey(), picture) << "disconnected looks different";
 
-    start.SetTrayState(true);
+    tray.SetTrayState(true);
     EXPECT_EQ(icon()->toolTip(), QStringLiteral("Brivana--Connected"));
     EXPECT_TRUE(messages.shown.isEmpty()) << "no message box inside a refresh";
 }
 
-TEST_F(FrmStartTest, MenuOffersTheBannerTheControlPanelAndTheWatchListsSymbols) {
-    QMenu* menu = start.findChild<QMenu*>(QStringLiteral("file"));
+TEST_F(TrayWindowTest, MenuOffersTheBannerTheControlPanelAndTheWatchListsSymbols) {
+    QMenu* menu = tray.findChild<QMenu*>(QStringLiteral("trayMenu"));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title(), QStringLiteral("Vexa"));
-    EXPECT_TRUE(entry(1)->font().bold());
+    EXPECT_TRUE(entry("homePageAction")->font().bold());
     const auto captions = [menu] {
         QStringList shown;
         for (const QAction* a : menu->actions())
@@ -119,33 +111,33 @@ TEST_F(FrmStartTest, MenuOffersTheBannerTheControlPanelAndTheWatchListsSymbols) 
 
     // The symbols are listed as the menu opens, afresh each time.
     host.watchList = {QStringLiteral("AAA"), QStringLiteral("B&B")};
-    start.ShowTrayMenu();
-    EXPECT_EQ(menu->defaultAction(), entry(1));
+    tray.ShowTrayMenu();
+    EXPECT_EQ(menu->defaultAction(), entry("homePageAction"));
     EXPECT_EQ(captions(), (QStringList{"Brivana Online", "-", "Visible Banner", "Control Panel",
                                        "-", "AAA", "B&&B", "-", "Exit Applications"}));
     menu->hide();
     host.watchList = {QStringLiteral("CCC")};
-    start.ShowTrayMenu();
+    tray.ShowTrayMenu();
     EXPECT_EQ(captions(), (QStringList{"Brivana Online", "-", "Visible Banner", "Control Panel",
                                        "-", "CCC", "-", "Exit Applications"}));
     menu->actions()[5]->trigger();
-    start.findChild<QAction*>(QStringLiteral("mnuControlPanel"))->trigger();
+    tray.findChild<QAction*>(QStringLiteral("controlPanelAction"))->trigger();
     EXPECT_EQ(host.calls, (QStringList{"ShowSymbol CCC", "OpenControlPanel"}));
     menu->hide();
 }
 
-TEST_F(FrmStartTest, EntriesOpenTheHomePageShowTheBannerAndExit) {
-    start.show();
-    start.hide();
-    entry(1)->trigger();
+TEST_F(TrayWindowTest, EntriesOpenTheHomePageShowTheBannerAndExit) {
+    tray.show();
+    tray.hide();
+    entry("homePageAction")->trigger();
     EXPECT_EQ(urls.opened, QStringList{QStringLiteral("https://home.example")});
 
-    entry(3)->trigger();
+    entry("showBannerAction")->trigger();
     EXPECT_EQ(host.calls, QStringList{QStringLiteral("ShowBanner")});
 
     messages.shown.clear();
     host.calls.clear();
-    entry(5)->trigger();
+    entry("exitAction")->trigger();
     EXPECT_EQ(host.calls,
               (QStringList{QStringLiteral("CloseBanner"), QStringLiteral("EndApplication")}));
     EXPECT_FALSE(icon()->isVisible());

@@ -20,7 +20,7 @@ void ApplySkin(QWidget& dialog, const QString& skinPath) {
 
 void PutInScrollArea(QWidget& window, QWidget* content) {
     auto* scroll = new QScrollArea(&window);
-    scroll->setObjectName(QStringLiteral("scrContent"));
+    scroll->setObjectName(QStringLiteral("scrollArea"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     // Tab goes from control to control; the area scrolls to the one that
