@@ -355,7 +355,11 @@ TEST_F(X11DockingTest, TheBannerDocksAtThePrimaryMonitorsBottomInThisLayout) {
     const int otherY = beside ? 40 : (top > 0 ? 10 : height + 10);
     const xcb_window_t other = showWindow("Elsewhere", otherX, otherY, 200, 200);
     const xcb_window_t here = showWindow("Primary", left + 40, top + 250, 300, height - 300);
+    const xcb_window_t maximised = showWindow("Browser", left + 60, top + 60, 300, 300);
+    client.maximize(maximised);
+    ASSERT_TRUE(waitUntil([&] { return client.maximized(maximised); }));
     const WindowRect hereBefore = frame(here);
+    const XTestClient::Box maximisedBefore = client.box(maximised);
     const xcb_window_t banner = showBanner();
     const ScreenMetrics& m = state.screenMetrics;
     EXPECT_EQ(m.ScreenWidth, width);
@@ -384,11 +388,22 @@ TEST_F(X11DockingTest, TheBannerDocksAtThePrimaryMonitorsBottomInThisLayout) {
     ASSERT_EQ(strut.size(), 12u);
     EXPECT_EQ(strut[10], uint32_t(left));
     EXPECT_EQ(strut[11], uint32_t(left + width - 1));
+    const XTestClient::Box fitted = client.box(maximised);
+    EXPECT_LE(fitted.y + fitted.height, top + line());
 
-    // Closing the banner puts the moved window back where it stood.
+    // Closing the banner: the moved window goes back where it stood, the
+    // maximised one is as large as before. (The window system's events are
+    // read as the running program's event loop reads them.)
     tracker->RestoreWindows();
     EXPECT_TRUE(waitUntil([&] { return frame(here) == hereBefore; }))
         << "top " << frame(here).top << ", was " << hereBefore.top;
+    EXPECT_TRUE(waitUntil([&] {
+        x11->changedSinceLastScan();
+        const XTestClient::Box now = client.box(maximised);
+        return client.maximized(maximised) && now.y == maximisedBefore.y &&
+               now.width == maximisedBefore.width && now.height == maximisedBefore.height;
+    })) << "height "
+        << client.box(maximised).height << ", was " << maximisedBefore.height;
 }
 
 // A monitor unplugged, and plugged in again and chosen as the primary,

@@ -126,8 +126,17 @@ bool X11WindowSystem::Impl::onMonitor(const WindowRect& r) const {
     const int64_t here = overlap(r, monitor);
     if (here == 0)
         return false;
-    return std::none_of(monitors.begin(), monitors.end(),
-                        [&](const WindowRect& m) { return overlap(r, m) > here; });
+    // A monitor that takes in the whole primary (a cloned output, or the
+    // screen's own output beside monitors split from it) is no other place:
+    // a maximised window whose frame reaches past the primary's edge would
+    // otherwise lie more on it.
+    const auto contains = [](const WindowRect& outer, const WindowRect& inner) {
+        return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+               outer.bottom >= inner.bottom;
+    };
+    return std::none_of(monitors.begin(), monitors.end(), [&](const WindowRect& m) {
+        return !contains(m, monitor) && overlap(r, m) > here;
+    });
 }
 
 void X11WindowSystem::Impl::toMonitor(WindowPlacement& p) const {
