@@ -7,10 +7,11 @@
 # beside a bare Qt program with a 100 ms tick (the floor) and a reference
 # bar; then the floor showing the banner's advert; then the CPU a refresh
 # costs. Prints one line or table row per figure.
-#   desktop_figures.sh <build-dir> [idle seconds, default 60]
+#   desktop_figures.sh <build-dir> [seconds per window, default 60] [windows per state, default 3]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 idle=${2:-60}
+windows=${3:-3} # measured windows per state, their median reported
 src=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/brivana-bench.XXXXXX")
 pids=()
@@ -86,39 +87,57 @@ sign_in() {
 sign_in
 
 # Per-process figures from the kernel's per-thread accounting, summed over
-# every thread: CPU time and the times a thread was put on a processor
-# (schedstat), and the context switches (voluntary and not) beside them. The
+# every thread: CPU time (schedstat), the wake-ups (the voluntary context
+# switches: each time a thread went to sleep, to be woken again) and all
+# context switches beside them (a thread that is running and is put off the
+# processor for another, such as the X server it has just sent a request,
+# switches without having slept: no wake-up of its own). The
 # memory counted is what the program wrote: the private dirty pages of
 # smaps_rollup (heap, stacks, relocated data; the anonymous pages among them
 # shown apart). Pages of libraries and fonts read from disk are left out:
 # they are shared with any other program that maps them.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {print n + 0}'; }
-runs() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $3} END {print n + 0}'; }
+runs() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/{n += $2} END {print n + 0}'; }
 switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches:/{n += $2} END {print n + 0}'; }
 written_mb() { awk '/^Private_Dirty:/{d = $2} /^Anonymous:/{a = $2} END {printf "%.1f MB (%.1f anonymous)", d / 1024, a / 1024}' "/proc/$1/smaps_rollup"; }
 
-# measure_side_by_side <state> name=pid...: the same $idle seconds for every
-# process; one row each, with the ratio to the first (the floor).
-declare -A cpu_of # CPU nanoseconds of each process in the last measurement, by name
+# measure_side_by_side <state> name=pid...: $windows windows of $idle
+# seconds, the same for every process; one row each with the median over the
+# windows of its CPU, its ratio to the first process (the floor) in the same
+# window, and its wake-ups and context switches. A virtual machine's
+# neighbours move single windows by tens of percent.
+declare -A cpu_of # median CPU nanoseconds of each process per window, by name
+median() { tr ' ' '\n' | awk 'NF' | sort -g | awk '{v[NR] = $1} END {print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 measure_side_by_side() {
   local state=$1; shift
-  local names=() ps=() c0=() r0=() x0=() i
+  local names=() ps=() i w
   for arg in "$@"; do names+=("${arg%%=*}"); ps+=("${arg#*=}"); done
-  for i in "${!ps[@]}"; do
-    c0+=("$(cpu_ns "${ps[$i]}")"); r0+=("$(runs "${ps[$i]}")"); x0+=("$(switches "${ps[$i]}")")
+  local -A cpus=() ratios=() wakes=() sws=()
+  for ((w = 0; w < windows; w++)); do
+    local c0=() r0=() x0=()
+    for i in "${!ps[@]}"; do
+      c0+=("$(cpu_ns "${ps[$i]}")"); r0+=("$(runs "${ps[$i]}")"); x0+=("$(switches "${ps[$i]}")")
+    done
+    sleep "$idle"
+    local floor_ns=""
+    for i in "${!ps[@]}"; do
+      local d r x
+      d=$(($(cpu_ns "${ps[$i]}") - c0[i]))
+      r=$(($(runs "${ps[$i]}") - r0[i]))
+      x=$(($(switches "${ps[$i]}") - x0[i]))
+      [ -n "$floor_ns" ] || floor_ns=$d
+      cpus[$i]+="$d "
+      ratios[$i]+="$(awk -v d="$d" -v f="$floor_ns" 'BEGIN{printf "%.4f", (f > 0 ? d / f : 0)}') "
+      wakes[$i]+="$r "
+      sws[$i]+="$x "
+    done
   done
-  sleep "$idle"
-  local floor=""
   for i in "${!ps[@]}"; do
-    local c1 r1 x1
-    c1=$(cpu_ns "${ps[$i]}"); r1=$(runs "${ps[$i]}"); x1=$(switches "${ps[$i]}")
-    cpu_of[${names[$i]}]=$((c1 - c0[i]))
-    local share
-    share=$(awk -v d=$((c1 - c0[i])) -v s="$idle" 'BEGIN{printf "%.3f", 100 * d / 1e9 / s}')
-    [ -n "$floor" ] || floor=$share
-    awk -v st="$state" -v n="${names[$i]}" -v sh="$share" -v f="$floor" -v w=$((r1 - r0[i])) \
-      -v x=$((x1 - x0[i])) -v s="$idle" -v pm="$(written_mb "${ps[$i]}")" \
-      'BEGIN{printf "| %s | %s | %s %% | %.2fx | %.1f | %.1f | %s |\n", st, n, sh, (f > 0 ? sh / f : 0), w / s, x / s, pm}'
+    local d
+    d=$(echo "${cpus[$i]}" | median)
+    cpu_of[${names[$i]}]=${d%.*}
+    awk -v st="$state" -v n="${names[$i]}" -v d="$d" -v q="$(echo "${ratios[$i]}" | median)"       -v w="$(echo "${wakes[$i]}" | median)" -v x="$(echo "${sws[$i]}" | median)" -v s="$idle"       -v pm="$(written_mb "${ps[$i]}")" \
+      'BEGIN{printf "| %s | %s | %.3f %% | %.2fx | %.1f | %.1f | %s |\n", st, n, 100 * d / 1e9 / s, q, w / s, x / s, pm}'
   done
 }
 
@@ -140,7 +159,7 @@ with_others() { # the floor, the banner as $pid, the reference bar
   return 0
 }
 
-echo "Side by side over $idle s each (CPU and wake-ups from per-thread schedstat; ratio to the bare Qt floor):"
+echo "Side by side, median of $windows windows of $idle s per state (CPU from per-thread schedstat, wake-ups from the voluntary context switches; ratio to the bare Qt floor in the same window):"
 echo "| state | process | CPU (of a core) | × floor | wake-ups/s | context switches/s | written memory |"
 echo "|---|---|---|---|---|---|---|"
 
@@ -157,10 +176,14 @@ measure_side_by_side "idle, no advert" "${others[@]}"
 per_refresh=$(awk -v d="${cpu_of[banner]}" -v s="$idle" 'BEGIN{printf "%.2f", d / 1e6 / (s / 10)}')
 
 # Alert state, still no advert: a high threshold every demo price is above,
-# with the sound on. The banner reads thresholds at each refresh, so wait
-# for the next one.
+# with the sound on. The banner reads thresholds at each refresh; its first
+# alert sound loads the sound server's client and driver (a thread named
+# threaded-ml appears) and uploads the file once. Measured is what each
+# step costs from then on: from the refresh after that first sound.
 sqlite3 "$app/Data/Brivana.mdb" "UPDATE tblStockData SET LQAlrtTop = 0.01"
-sleep 12
+sound_thread() { cat /proc/"$pid"/task/*/comm | grep -qx threaded-ml; }
+until_true 40 sound_thread || echo "bench: no sound thread in the alert state" >&2
+sleep 11
 measure_side_by_side "high alert blinking, sound each refresh, no advert" "${others[@]}"
 kill "$pid"; wait "$pid" 2>/dev/null || true
 
