@@ -98,6 +98,12 @@ class DockingTest : public ::testing::Test {
         EXPECT_FALSE(tracker.ArrangeDesktop());
         return desk.moves();
     }
+    // Closes the banner; returns what that asked of the desktop.
+    std::vector<FakeCall> restore() {
+        desk.calls.clear();
+        tracker.RestoreWindows();
+        return desk.calls;
+    }
     std::vector<WindowId> recorded() const {
         std::vector<WindowId> ids;
         for (const ScannedWindow& w : tracker.ScannedWindows())
@@ -503,13 +509,11 @@ TEST_F(DockingTest, RestorePutsBackOnlyTheWindowsTheBannerMovedWhereTheyStood) {
     tick();
     desk.userMove(5, {30, 10, 430, 610});
     tick();
-    desk.calls.clear();
-    tracker.RestoreWindows();
     const std::vector<FakeCall> expected{{FakeCall::Undock, Banner, {}, 0},
                                          Place(3, 20, 100, 400, 600),
                                          Place(4, 500, 50, 400, 690),
                                          Refit(2)};
-    EXPECT_EQ(desk.calls, expected);
+    EXPECT_EQ(restore(), expected);
 
     // Closing and opening again moves nothing further: no creep.
     load();
@@ -538,12 +542,10 @@ TEST_F(DockingTest, WindowsTheWindowManagerMovedOutOfTheBandGoBackWhereTheyStood
     tick();
     desk.userMove(3, {100, 300, 300, 400});
     tick();
-    desk.calls.clear();
-    tracker.RestoreWindows();
     const std::vector<FakeCall> expected{{FakeCall::Undock, Banner, {}, 0},
                                          Place(1, 40, 520, 304, 160),
                                          Place(2, 500, 560, 300, 160)};
-    EXPECT_EQ(desk.calls, expected);
+    EXPECT_EQ(restore(), expected);
 }
 
 TEST_F(DockingTest, ATaskbarThatChangesDocksTheBannerAgain) {
