@@ -224,7 +224,7 @@ bool BannerLogic::QuoteAnswered(const QString& symbol, const QString& address,
     pacing_.answered();
 
     const QuoteReading reading =
-        ReadQuote(src, TrimSpaces(symbol), answer.status, answer.body, clock_.wallTime());
+        ReadQuote(src, TrimSpaces(symbol), answer.status, answer.body, now);
     switch (reading.outcome) {
     case QuoteReading::Outcome::UnknownSymbol:
         ClearQuoteValues();
