@@ -606,6 +606,36 @@ TEST_F(X11DockingTest, AWindowEnteringTheBandIsMovedOutWhenTheServerTellsOfIt) {
     tracker->RestoreWindows();
 }
 
+// On the event loop, as the program runs: a maximised window is fitted above
+// the banner, and then left alone. (openbox and fluxbox take a refit through
+// the window's normal size, and the passes see both sizes.)
+TEST_F(X11DockingTest, AMaximisedWindowIsFittedOnceOnTheEventLoop) {
+    int argc = 1;
+    char name[] = "x11_docking_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    trackOnTheEventLoop();
+    const xcb_window_t browser = showWindow("Browser", 40, 40, 300, 300);
+    client.maximize(browser);
+    ASSERT_TRUE(waitUntil([&] { return client.maximized(browser); }));
+
+    passOnEachChange();
+    showBanner();
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            const XTestClient::Box max = client.box(browser);
+            return client.maximized(browser) && max.y + max.height <= line();
+        },
+        10000));
+    spinUntil([] { return false; }, 1000);
+    const int requests = desk->requests;
+    spinUntil([] { return false; }, 1000);
+    EXPECT_EQ(desk->requests, requests) << "refits kept coming";
+    EXPECT_LE(requests, 1);
+    tracker->setDesktopChanged(nullptr);
+    tracker->RestoreWindows();
+}
+
 // The banner as the program makes it: a Qt window, docked before it is shown.
 TEST_F(X11DockingTest, AQtWindowDocksWhereThePlacementSays) {
     qputenv("QT_QPA_PLATFORM", "xcb");
