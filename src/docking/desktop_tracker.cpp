@@ -203,15 +203,20 @@ bool DesktopTracker::IsKnownWindow(WindowId window, int watchedEdge) const {
 }
 
 // A normal window that reaches into the band goes up, or is made shorter,
-// until its bottom is above the banner line; a maximised window is fitted
-// to the work area, which ends on the line.
+// until its bottom is above the banner line; a maximised window that reaches
+// into the band is fitted to the work area, which ends on the line.
 void DesktopTracker::makeRoomForBanner(WindowId window) {
     WindowPlacement placement;
     if (!windows_.placement(window, placement))
         return; // the window is gone: nothing to move
     if (placement.state == WindowState::Maximized) {
-        windows_.refitMaximized(window);
-        refittedWindows_.insert(window);
+        // One the window manager has fitted already is not asked again: some
+        // (openbox, fluxbox) take a refit through the window's normal size,
+        // which the next pass sees as a change, and asking each time would
+        // keep the window manager refitting it for as long as the banner shows.
+        if (Clamped(placement.normal).bottom > BannerLine(state_.screenMetrics))
+            windows_.refitMaximized(window);
+        refittedWindows_.insert(window); // fills the work area again on close
         return;
     }
     if (placement.state != WindowState::Normal)

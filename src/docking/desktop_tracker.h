@@ -104,7 +104,9 @@ class DesktopTracker : public BannerDocking {
     // window manager may move a window out of the new band itself (KWin
     // does) before the tracker first looks at it. Used up by that first look.
     std::unordered_map<WindowId, WindowRect> beforeDock_;
-    std::set<WindowId> refittedWindows_; // maximised windows fitted above the banner
+    // Maximised windows fitted above the banner, by the tracker or by the
+    // window manager.
+    std::set<WindowId> refittedWindows_;
 
     WindowId bannerWindow_ = 0; // 0 while the banner is not docked
     QPoint monitorOrigin_;      // the monitor's corner, from the last metrics

@@ -244,12 +244,24 @@ TEST_F(DockingTest, MovingUpFromLowLeavesTheStackingOrder) {
     EXPECT_EQ(desk.rect(2), (WindowRect{20, 606, 420, 666}));
 }
 
-TEST_F(DockingTest, MaximisedWindowIsFittedAboveTheBanner) {
+// Refitted, the window may pass through its normal size before it fills the
+// work area again, and the passes see both (openbox, fluxbox): fitted by
+// then, it is not asked again, and it fills the work area again on close.
+TEST_F(DockingTest, MaximisedWindowIsFittedAboveTheBannerOnce) {
     desk.addMaximized(5, "Browser");
     load();
     EXPECT_EQ(tick(), (std::vector<FakeCall>{Refit(5)}));
     EXPECT_EQ(recorded(), std::vector<WindowId>{5});
     EXPECT_EQ(tracker.ScannedWindows()[0].watchedEdge, 0); // watched by its maximised top
+
+    WindowPlacement& browser = desk.find(5)->placement;
+    browser = {WindowState::Normal, 0, 0, {269, 89, 755, 430}};
+    desk.touch();
+    EXPECT_EQ(tick(), std::vector<FakeCall>{});
+    browser = {WindowState::Maximized, 0, 0, {0, 0, 1024, 674}};
+    desk.touch();
+    EXPECT_EQ(tick(), std::vector<FakeCall>{});
+    EXPECT_EQ(restore(), (std::vector<FakeCall>{{FakeCall::Undock, Banner, {}, 0}, Refit(5)}));
 }
 
 TEST_F(DockingTest, WindowsThatAreNeverTracked) {

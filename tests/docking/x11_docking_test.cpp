@@ -135,6 +135,46 @@ class X11DockingTest : public ::testing::Test {
         });
     }
 
+    // Runs the event loop as the program does (sleeping when idle) until
+    // `done` holds or `ms` passed.
+    static bool spinUntil(const std::function<bool()>& done, int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            QEventLoop loop;
+            QTimer::singleShot(10, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return true;
+    }
+
+    // The tracking as the program runs it (with an application object): the
+    // backend reads its events on the event loop, and once passOnEachChange
+    // is called, the desktop's word of a change brings one pass in that
+    // event-loop turn, however many came.
+    void trackOnTheEventLoop() {
+        x11 = X11WindowSystem::open();
+        ASSERT_TRUE(x11);
+        desk = std::make_unique<CountingWindowSystem>(*x11);
+        tracker = std::make_unique<DesktopTracker>(*desk, state);
+        pass.setSingleShot(true);
+        pass.setInterval(0);
+        QObject::connect(&pass, &QTimer::timeout, [this] {
+            ++passes;
+            tracker->ArrangeDesktop();
+        });
+    }
+    void passOnEachChange() {
+        tracker->setDesktopChanged([this] {
+            ++told;
+            if (!pass.isActive())
+                pass.start();
+        });
+    }
+    QTimer pass;
+    int told = 0, passes = 0;
+
     XTestClient client;
     std::unique_ptr<X11WindowSystem> x11;
     std::unique_ptr<CountingWindowSystem> desk;
@@ -533,41 +573,12 @@ TEST_F(X11DockingTest, AWindowEnteringTheBandIsMovedOutWhenTheServerTellsOfIt) {
     char name[] = "x11_docking_test";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    // The backend reads its events on this event loop.
-    x11 = X11WindowSystem::open();
-    ASSERT_TRUE(x11);
-    desk = std::make_unique<CountingWindowSystem>(*x11);
-    tracker = std::make_unique<DesktopTracker>(*desk, state);
-    // Runs the event loop as the program does (sleeping when idle) until
-    // `done` holds or `ms` passed.
-    const auto spinUntil = [](const std::function<bool()>& done, int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QEventLoop loop;
-            QTimer::singleShot(10, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return true;
-    };
+    trackOnTheEventLoop();
 
     const xcb_window_t w = showWindow("Editor", 100, 300, 300, 200);
     showBanner();
     EXPECT_TRUE(settle());
-    int told = 0, passes = 0;
-    QTimer pass;
-    pass.setSingleShot(true);
-    pass.setInterval(0);
-    QObject::connect(&pass, &QTimer::timeout, [&] {
-        ++passes;
-        tracker->ArrangeDesktop();
-    });
-    tracker->setDesktopChanged([&] {
-        ++told;
-        if (!pass.isActive())
-            pass.start();
-    });
+    passOnEachChange();
     // Whatever the settling left to tell, then the desktop left alone.
     spinUntil([] { return false; }, 500);
     const int quietPasses = passes, quietTold = told;
@@ -591,6 +602,36 @@ TEST_F(X11DockingTest, AWindowEnteringTheBandIsMovedOutWhenTheServerTellsOfIt) {
     spinUntil([] { return false; }, 1000);
     EXPECT_LE(passes - afterPasses, told - afterTold);
     EXPECT_EQ(frame(w).bottom, line());
+    tracker->setDesktopChanged(nullptr);
+    tracker->RestoreWindows();
+}
+
+// On the event loop, as the program runs: a maximised window is fitted above
+// the banner, and then left alone. (openbox and fluxbox take a refit through
+// the window's normal size, and the passes see both sizes.)
+TEST_F(X11DockingTest, AMaximisedWindowIsFittedOnceOnTheEventLoop) {
+    int argc = 1;
+    char name[] = "x11_docking_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    trackOnTheEventLoop();
+    const xcb_window_t browser = showWindow("Browser", 40, 40, 300, 300);
+    client.maximize(browser);
+    ASSERT_TRUE(waitUntil([&] { return client.maximized(browser); }));
+
+    passOnEachChange();
+    showBanner();
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            const XTestClient::Box max = client.box(browser);
+            return client.maximized(browser) && max.y + max.height <= line();
+        },
+        10000));
+    spinUntil([] { return false; }, 1000);
+    const int requests = desk->requests;
+    spinUntil([] { return false; }, 1000);
+    EXPECT_EQ(desk->requests, requests) << "refits kept coming";
+    EXPECT_LE(requests, 1);
     tracker->setDesktopChanged(nullptr);
     tracker->RestoreWindows();
 }
