@@ -149,11 +149,12 @@ class X11DockingTest : public ::testing::Test {
         return true;
     }
 
-    // The tracking as the program runs it (with an application object): the
-    // backend reads its events on the event loop, and once passOnEachChange
-    // is called, the desktop's word of a change brings one pass in that
-    // event-loop turn, however many came.
+    // The tracking as the program runs it (with an application object, made
+    // here): the backend reads its events on the event loop, and once
+    // passOnEachChange is called, the desktop's word of a change brings one
+    // pass in that event-loop turn, however many came.
     void trackOnTheEventLoop() {
+        app = std::make_unique<QCoreApplication>(appArgc, appArgv);
         x11 = X11WindowSystem::open();
         ASSERT_TRUE(x11);
         desk = std::make_unique<CountingWindowSystem>(*x11);
@@ -172,6 +173,10 @@ class X11DockingTest : public ::testing::Test {
                 pass.start();
         });
     }
+    int appArgc = 1;
+    char appName[17] = "x11_docking_test";
+    char* appArgv[2] = {appName, nullptr};
+    std::unique_ptr<QCoreApplication> app; // declared first, so it goes last
     QTimer pass;
     int told = 0, passes = 0;
 
@@ -569,10 +574,6 @@ TEST_F(X11DockingTest, AKeptPictureIsCopiedIntoTheWindowWhereAsked) {
 // waits, so the quiet stretches count passes against reports, not against
 // the clock).
 TEST_F(X11DockingTest, AWindowEnteringTheBandIsMovedOutWhenTheServerTellsOfIt) {
-    int argc = 1;
-    char name[] = "x11_docking_test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     trackOnTheEventLoop();
 
     const xcb_window_t w = showWindow("Editor", 100, 300, 300, 200);
@@ -610,10 +611,6 @@ TEST_F(X11DockingTest, AWindowEnteringTheBandIsMovedOutWhenTheServerTellsOfIt) {
 // the banner, and then left alone. (openbox and fluxbox take a refit through
 // the window's normal size, and the passes see both sizes.)
 TEST_F(X11DockingTest, AMaximisedWindowIsFittedOnceOnTheEventLoop) {
-    int argc = 1;
-    char name[] = "x11_docking_test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     trackOnTheEventLoop();
     const xcb_window_t browser = showWindow("Browser", 40, 40, 300, 300);
     client.maximize(browser);
