@@ -146,9 +146,8 @@ void IndicatorLabel::setBackColour(const QColor& colour) {
     // An opaque colour covers the whole box: what lies beneath is not painted.
     const bool opaque = back_.isValid() && back_.alpha() == 255;
     setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-    if (opaque)
-        KeepLook();
-    if (blinking_ && ShowFromServer())
+    Look* look = opaque ? KeepLook() : nullptr;
+    if (blinking_ && look && ShowFromServer(*look))
         return;
     PaintNow(this, rect());
 }
@@ -168,8 +167,10 @@ IndicatorLabel::LookKey IndicatorLabel::lookKey() const {
 }
 
 IndicatorLabel::Look* IndicatorLabel::keptLook() {
-    if (!(lookKey() == keptFor_))
-        return nullptr;
+    return lookKey() == keptFor_ ? keptLookOfColour() : nullptr;
+}
+
+IndicatorLabel::Look* IndicatorLabel::keptLookOfColour() {
     for (Look& look : looks_) {
         if (look.colour == back_.rgba())
             return &look;
@@ -188,7 +189,7 @@ void IndicatorLabel::ForgetLook(Look& look) {
     look.inServer = 0;
 }
 
-void IndicatorLabel::KeepLook() {
+IndicatorLabel::Look* IndicatorLabel::KeepLook() {
     const LookKey key = lookKey();
     if (!(key == keptFor_)) {
         keptFor_ = key;
@@ -196,8 +197,10 @@ void IndicatorLabel::KeepLook() {
             ForgetLook(look);
         looks_.clear();
     }
-    if (keptLook() || size().isEmpty())
-        return;
+    if (Look* kept = keptLookOfColour())
+        return kept;
+    if (size().isEmpty())
+        return nullptr;
     QPixmap picture(size() * key.ratio);
     picture.setDevicePixelRatio(key.ratio);
     drawing_ = true;
@@ -208,27 +211,27 @@ void IndicatorLabel::KeepLook() {
         looks_.erase(looks_.begin());
     }
     looks_.push_back({back_.rgba(), std::move(picture), 0});
+    return &looks_.back();
 }
 
-bool IndicatorLabel::ShowFromServer() {
+bool IndicatorLabel::ShowFromServer(Look& look) {
     if (!pictures_ || !isVisible() || devicePixelRatioF() != 1.0)
         return false;
-    Look* look = keptLook();
     const WId window = this->window()->internalWinId();
-    if (!look || window == 0)
+    if (window == 0)
         return false;
-    if (look->inServer == 0) {
+    if (look.inServer == 0) {
         const QImage pixels =
-            look->picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        look->inServer =
+            look.picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        look.inServer =
             pictures_->keep(window, {pixels.width(), pixels.height(),
                                      reinterpret_cast<const uint32_t*>(pixels.constBits())});
-        if (look->inServer == 0) {
+        if (look.inServer == 0) {
             pictures_ = nullptr; // the server cannot: painted as usual from now on
             return false;
         }
     }
-    return pictures_->show(window, look->inServer, mapTo(this->window(), QPoint(0, 0)));
+    return pictures_->show(window, look.inServer, mapTo(this->window(), QPoint(0, 0)));
 }
 
 void IndicatorLabel::paintEvent(QPaintEvent* event) {

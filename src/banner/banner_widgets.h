@@ -80,12 +80,15 @@ class IndicatorLabel : public FittingLabel {
     };
     // The look kept for the colour and state on show, if any.
     Look* keptLook();
+    // The look kept for the colour on show, its state already checked.
+    Look* keptLookOfColour();
     const QPixmap* keptPicture();
-    // Draws the look of the colour on show into a picture, once.
-    void KeepLook();
+    // Draws the look of the colour on show into a picture, once; the look
+    // kept (none while the label has no size).
+    Look* KeepLook();
     void ForgetLook(Look& look);
-    // Shows the kept look through the display server; false when it cannot.
-    bool ShowFromServer();
+    // Shows a kept look through the display server; false when it cannot.
+    bool ShowFromServer(Look& look);
 
     QColor back_;
     LookKey keptFor_;
