@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -655,6 +656,14 @@ TEST_F(X11DockingTest, AQtWindowDocksWhereThePlacementSays) {
                b.height == 64;
     }));
     EXPECT_EQ(banner.geometry(), QRect(0, line(), 1024, 64));
+    // It asks for no focus: no input hint, and no offer of the focus either,
+    // which the toolkit lists and some window managers (sway) act on.
+    const std::vector<uint32_t> protocols =
+        client.cardinals(id, client.ewmh().WM_PROTOCOLS, XCB_ATOM_ATOM);
+    EXPECT_TRUE(std::find(protocols.begin(), protocols.end(), client.atom("WM_DELETE_WINDOW")) !=
+                protocols.end());
+    EXPECT_TRUE(std::find(protocols.begin(), protocols.end(), client.atom("WM_TAKE_FOCUS")) ==
+                protocols.end());
     tracker->RestoreWindows();
 }
 

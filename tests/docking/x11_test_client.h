@@ -199,10 +199,12 @@ class XTestClient {
         std::free(t);
         return b;
     }
-    std::vector<uint32_t> cardinals(xcb_window_t w, xcb_atom_t atom) {
+    // A property of 32-bit values (cardinals, or atoms with XCB_ATOM_ATOM).
+    std::vector<uint32_t> cardinals(xcb_window_t w, xcb_atom_t atom,
+                                    xcb_atom_t type = XCB_ATOM_CARDINAL) {
         std::vector<uint32_t> out;
-        auto* r = xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, w, atom, XCB_ATOM_CARDINAL, 0, 16), nullptr);
+        auto* r =
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, atom, type, 0, 16), nullptr);
         if (r && r->format == 32) {
             const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
             out.assign(v, v + xcb_get_property_value_length(r) / 4);
@@ -211,6 +213,13 @@ class XTestClient {
         return out;
     }
     xcb_ewmh_connection_t& ewmh() { return ewmh_; }
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return a;
+    }
 
   private:
     // The window manager of this desktop announced the request but left it
@@ -224,13 +233,6 @@ class XTestClient {
         static xcb_connection_t* const c = xcb_connect(nullptr, &number);
         screen = number;
         return c;
-    }
-    xcb_atom_t atom(const char* name) {
-        auto* reply = xcb_intern_atom_reply(
-            c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return a;
     }
     static bool& silentWindowManager() {
         static bool silent = false;

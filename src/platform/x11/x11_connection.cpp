@@ -137,18 +137,21 @@ std::unique_ptr<X11WindowSystem> X11WindowSystem::open(const char* displayName) 
     d->rootWidth = it.data->width_in_pixels;
     d->rootHeight = it.data->height_in_pixels;
 
-    // Every atom in one go: the EWMH set and the ICCCM state.
+    // Every atom in one go: the EWMH set, the ICCCM state and focus protocol.
     xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(d->c, &d->ewmh);
-    const char* const wmState = "WM_STATE";
-    const xcb_intern_atom_cookie_t stateCookie =
-        xcb_intern_atom(d->c, 0, static_cast<uint16_t>(std::strlen(wmState)), wmState);
+    const auto intern = [&](const char* name) {
+        return xcb_intern_atom(d->c, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    };
+    const xcb_intern_atom_cookie_t stateCookie = intern("WM_STATE");
+    const xcb_intern_atom_cookie_t takeFocusCookie = intern("WM_TAKE_FOCUS");
     d->sent();
     d->waiting();
     xcb_generic_error_t* error = nullptr;
     const bool ewmhOk = xcb_ewmh_init_atoms_replies(&d->ewmh, ewmhCookies, &error) != 0;
     std::free(error);
     auto state = d->reply(xcb_intern_atom_reply, stateCookie);
-    if (!ewmhOk || !state) {
+    auto takeFocus = d->reply(xcb_intern_atom_reply, takeFocusCookie);
+    if (!ewmhOk || !state || !takeFocus) {
         if (ewmhOk)
             xcb_ewmh_connection_wipe(&d->ewmh);
         xcb_disconnect(d->c);
@@ -156,6 +159,7 @@ std::unique_ptr<X11WindowSystem> X11WindowSystem::open(const char* displayName) 
         return nullptr;
     }
     d->wmStateAtom = state->atom;
+    d->takeFocusAtom = takeFocus->atom;
 
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;

@@ -95,6 +95,7 @@ struct X11WindowSystem::Impl {
     std::unordered_map<uint32_t, std::pair<uint16_t, uint16_t>> pictureSizes; // by pixmap
     xcb_window_t root = 0;
     xcb_atom_t wmStateAtom = XCB_ATOM_NONE;
+    xcb_atom_t takeFocusAtom = XCB_ATOM_NONE; // WM_TAKE_FOCUS
     uint32_t ownPid = static_cast<uint32_t>(getpid());
 
     Counters counters;
@@ -144,6 +145,7 @@ struct X11WindowSystem::Impl {
     int32_t bannerReserve = 0; // the reservation the banner's strut makes now
     // Writes the banner's strut for bannerReserve.
     void writeBannerStrut();
+    void offerNoFocus(xcb_window_t window);
 
     std::unordered_map<xcb_window_t, Client> clients; // as the last scan saw them
     std::unordered_set<xcb_window_t> touched;         // moved or sized since the last scan

@@ -142,6 +142,7 @@ void X11WindowSystem::dockBanner(WindowId banner, int32_t reserveBottom, const W
     xcb_atom_t states[] = {d->ewmh._NET_WM_STATE_STICKY, d->ewmh._NET_WM_STATE_SKIP_TASKBAR,
                            d->ewmh._NET_WM_STATE_SKIP_PAGER, d->ewmh._NET_WM_STATE_ABOVE};
     xcb_ewmh_set_wm_state(&d->ewmh, banner, 4, states);
+    d->offerNoFocus(banner);
 
     d->writeBannerStrut();
     const WindowRect& m = d->monitor;
@@ -155,6 +156,19 @@ void X11WindowSystem::dockBanner(WindowId banner, int32_t reserveBottom, const W
     xcb_change_window_attributes(d->c, banner, XCB_CW_EVENT_MASK, &structure);
     d->configure(banner, d->bannerPlace);
     sync(); // in place before the toolkit, on its own connection, shows the window
+}
+
+// The toolkit turns the input hint off for a window that takes no focus, but
+// still lists WM_TAKE_FOCUS among its protocols, which asks the window
+// manager to offer it the focus all the same (sway then focuses the banner
+// when it maps). Without it, no window manager offers the banner the focus.
+void X11WindowSystem::Impl::offerNoFocus(xcb_window_t window) {
+    const xcb_get_property_cookie_t q = property(window, ewmh.WM_PROTOCOLS, XCB_ATOM_ATOM, 32);
+    std::vector<uint32_t> protocols = values32(reply(xcb_get_property_reply, q).get());
+    if (std::erase(protocols, takeFocusAtom) == 0)
+        return;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, ewmh.WM_PROTOCOLS, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(protocols.size()), protocols.data());
 }
 
 void X11WindowSystem::Impl::writeBannerStrut() {
