@@ -136,7 +136,9 @@ measure_side_by_side() {
     local d
     d=$(echo "${cpus[$i]}" | median)
     cpu_of[${names[$i]}]=${d%.*}
-    awk -v st="$state" -v n="${names[$i]}" -v d="$d" -v q="$(echo "${ratios[$i]}" | median)"       -v w="$(echo "${wakes[$i]}" | median)" -v x="$(echo "${sws[$i]}" | median)" -v s="$idle"       -v pm="$(written_mb "${ps[$i]}")" \
+    awk -v st="$state" -v n="${names[$i]}" -v d="$d" -v q="$(echo "${ratios[$i]}" | median)" \
+      -v w="$(echo "${wakes[$i]}" | median)" -v x="$(echo "${sws[$i]}" | median)" -v s="$idle" \
+      -v pm="$(written_mb "${ps[$i]}")" \
       'BEGIN{printf "| %s | %s | %.3f %% | %.2fx | %.1f | %.1f | %s |\n", st, n, 100 * d / 1e9 / s, q, w / s, x / s, pm}'
   done
 }

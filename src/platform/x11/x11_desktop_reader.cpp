@@ -130,12 +130,12 @@ bool X11WindowSystem::Impl::onMonitor(const WindowRect& r) const {
     // screen's own output beside monitors split from it) is no other place:
     // a maximised window whose frame reaches past the primary's edge would
     // otherwise lie more on it.
-    const auto contains = [](const WindowRect& outer, const WindowRect& inner) {
+    const auto takesIn = [](const WindowRect& outer, const WindowRect& inner) {
         return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
                outer.bottom >= inner.bottom;
     };
     return std::none_of(monitors.begin(), monitors.end(), [&](const WindowRect& m) {
-        return !contains(m, monitor) && overlap(r, m) > here;
+        return !takesIn(m, monitor) && overlap(r, m) > here;
     });
 }
 
