@@ -31,23 +31,30 @@ using namespace std::chrono_literals;
 namespace {
 
 // The scheduled steps on the logic alone; the window-tracking pass stands
-// for anything else the event loop does meanwhile.
+// for anything else the event loop does meanwhile. Refreshes are counted
+// until the first page's values show: one that falls due in the same
+// event-loop turn as the answer, just after it, is a new refresh, not one
+// started while the page was in flight.
 struct Steps : ScheduledSteps {
     BannerLogic& logic;
     ThreadedWebWorker& web;
+    const test::FakeDisplay& display;
     int passes = 0, refreshes = 0, refreshesDue = 0, maxInFlight = 0;
-    Steps(BannerLogic& l, ThreadedWebWorker& w) : logic(l), web(w) {}
+    Steps(BannerLogic& l, ThreadedWebWorker& w, const test::FakeDisplay& d)
+        : logic(l), web(w), display(d) {}
+    bool valuesShown() const { return !display.caption(Field::lastTrade).isEmpty(); }
     void ArrangeDesktop() override {
         ++passes;
         maxInFlight = std::max(maxInFlight, web.inFlight());
     }
     void RefreshQuoteAndAdvert() override {
-        ++refreshes;
+        if (!valuesShown())
+            ++refreshes;
         logic.RefreshQuoteAndAdvert(QStringLiteral("ACW"));
     }
     bool RefreshInFlight() const override { return logic.WebBusy(); }
     bool CheckAlerts(bool soundStep) override {
-        if (soundStep)
+        if (soundStep && !valuesShown())
             ++refreshesDue; // the refresh's own check: one per refresh that fell due
         return logic.CheckAlerts(soundStep);
     }
@@ -102,7 +109,7 @@ class HangingPortalTest : public ::testing::Test {
 
 TEST_F(HangingPortalTest, TheEventLoopGoesOnDuringASlowRefreshWhoseValuesShowWhenTheyArrive) {
     fault("slow");
-    Steps steps(*logic, *web);
+    Steps steps(*logic, *web, display);
     BannerScheduler scheduler(steps, realTime, kFast);
     scheduler.Start();
     // A pass every 5 ms, from the test's own timer.
@@ -137,7 +144,7 @@ TEST_F(HangingPortalTest, TheEventLoopGoesOnDuringASlowRefreshWhoseValuesShowWhe
 
 TEST_F(HangingPortalTest, AHangingRefreshIsNeverStartedTwiceAndAbandonedAtOnce) {
     fault("hang");
-    Steps steps(*logic, *web);
+    Steps steps(*logic, *web, display);
     // The refreshes fall due on a clock of the test's own: the first and two
     // more come well within the refresh's time-out, which runs in real time.
     test::ManualClock ticks;
